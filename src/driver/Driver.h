@@ -1,0 +1,36 @@
+// The compiler driver: the main flow of one run, the home directory and the
+// working text table that the language compiler fills.
+#pragma once
+
+#include <cstddef>
+
+#include "common/Utils.h"
+#include "language/LanguageCatalogue.h"
+
+// The home directory: empty (the current directory) or a path that ends in a
+// backslash. Set once before the first compiler step.
+extern char HomeDirectory[kHomeDirectorySize];
+
+// The working text table (277 entries, the last one null) and the global
+// pointer through which the language compiler reaches it.
+extern const char* WorkingTextTable[kTextTableSize];
+extern const char** WorkingTexts;
+
+// What the home directory becomes for a value of "MARLIX" (null when unset):
+// empty for null or empty; otherwise the value with slashes turned into
+// backslashes and one backslash appended. Returns false, with out empty, when
+// the result would not fit into size bytes.
+bool ComputeHomeDirectory(const char* value, char* out, std::size_t size);
+
+// Set-up of a run: the working text table from the defaults, the registry,
+// the home directory from value (null: unset). Prints a complaint (and makes
+// every step find nothing) when the home directory is unusable: too long for
+// its buffer or on a drive letter this host does not have.
+void SetUpRun(const char* marlixValue);
+
+// Frees everything registered during the run.
+void ReleaseRun();
+
+// The whole run, as the program does it; returns the exit code: 0, or 1 when
+// an output could not be written or a source not read.
+int RunVelquist();

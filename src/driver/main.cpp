@@ -1,0 +1,4 @@
+// Entry point of velquist: no arguments are read; the run does the rest.
+#include "driver/Driver.h"
+
+int main() { return RunVelquist(); }

@@ -1,0 +1,4 @@
+// Placeholder until this compiler is built.
+#include "help/HelpFile.h"
+
+void CompileHelpFile() {}

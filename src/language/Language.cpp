@@ -1,0 +1,4 @@
+// Placeholder until this compiler is built.
+#include "language/Language.h"
+
+void CompileLanguage() {}

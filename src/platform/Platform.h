@@ -1,0 +1,166 @@
+// The host platform layer: the DOS file and console services the compilers
+// expect, mapped onto the host. Compilers name files the DOS way (backslash
+// paths built by HomePath, 8.3 patterns such as "*.CHS"); this layer turns
+// them into host paths at the moment a file is opened, searched or deleted,
+// and the compilers never call the host themselves.
+//
+// Host rules, in short:
+//  - a backslash is a directory separator; a path that begins with a drive
+//    letter and a colon names a drive this host does not have, and nothing is
+//    ever found there;
+//  - the last component of a path is resolved without regard to ASCII case:
+//    the entry with exactly that name, else the first entry (in search order)
+//    equal to it ignoring case, else the name as given (a new file);
+//  - outputs are written to a hidden temporary file beside their name and
+//    renamed over it only when complete, so a failed write never leaves a
+//    broken file behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Paths and directory search
+
+// Host path of a DOS path: backslashes become slashes, and the last component
+// is resolved without regard to case. Empty when the path is on a drive.
+std::string HostPath(const char* dosPath);
+
+// True when dosPath begins with a drive letter and a colon.
+bool NamesDrive(const char* dosPath);
+
+// The regular, not hidden files (names not beginning with a dot) whose
+// extension matches the pattern's "*.EXT" without regard to case, in the
+// directory part of dosPattern. Yields file names alone (the host's own
+// spelling), in ascending order of the name with a-z folded to A-Z, then the
+// raw name. Only patterns of the form <directory>*.<EXT> are supported.
+std::vector<std::string> FindFiles(const char* dosPattern);
+
+// Deletes every file that FindFiles(dosPattern) yields (a symbolic link is
+// removed as a link). Complains "\n  Cannot delete %s" for each one that
+// cannot be removed and marks the run as failed. Returns how many were deleted.
+int DeleteMatching(const char* dosPattern);
+
+// Drive, directory, base name and extension of a DOS path, as DOS splits
+// them: drive "C:" or empty; directory up to and including its last
+// backslash; extension from the last dot of the last component, dot included.
+struct PathParts {
+  std::string drive;
+  std::string directory;
+  std::string name;
+  std::string extension;
+};
+PathParts SplitPath(const char* dosPath);
+std::string MergePath(const PathParts& parts);
+// The same path with its extension replaced (extension given with its dot).
+std::string ReplaceExtension(const char* dosPath, const char* extension);
+
+// ---------------------------------------------------------------------------
+// Input streams
+
+enum class InputMode {
+  Binary,  // raw bytes
+  Text,    // DOS text: every CR byte dropped, a Ctrl-Z byte ends the file
+};
+
+struct InputFile;  // opaque
+
+// Opens a source. A missing file gives null silently. A file that exists but
+// cannot be read (no permission, a directory, ...) gives null with the
+// complaint "\n  Cannot read %s" and marks the run as failed.
+InputFile* OpenInput(const char* dosPath, InputMode mode);
+
+// Reads one line into buffer, with the semantics of a fixed buffer: at most
+// size-1 bytes, the line feed included when it fits, then a terminator. A
+// longer line is delivered in pieces. Returns the number of bytes stored
+// (NUL bytes of the source included), 0 at the end of the file.
+std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size);
+
+// Reads up to size bytes; returns how many were read (0 at the end).
+std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size);
+
+// Back to the first byte of the file.
+void RewindInput(InputFile* file);
+
+// True once a read failed for another reason than the end of the file. A
+// compiler that sees it complains with ReportUnreadable and discards its output.
+bool InputFailed(const InputFile* file);
+
+// The host path the file was opened under, for complaints.
+const char* InputName(const InputFile* file);
+
+void CloseInput(InputFile* file);
+
+// "\n  Cannot read %s" for the file, and the run marked as failed.
+void ReportUnreadable(const InputFile* file);
+
+// ---------------------------------------------------------------------------
+// Output streams (atomic)
+
+enum class OutputMode {
+  Binary,  // raw bytes
+  Text,    // DOS text: every line feed stored as CR LF
+};
+
+struct OutputFile;  // opaque
+
+// Starts a new output that will replace dosPath: a temporary file created
+// exclusively in the same directory, hidden from every directory search. On
+// failure complains "\n  Cannot write %s", marks the run as failed and gives
+// null; the existing file stays as it was.
+OutputFile* CreateOutput(const char* dosPath, OutputMode mode);
+
+// Appends bytes (in text mode, each line feed becomes CR LF). A failing write
+// is remembered and reported by CommitOutput.
+void WriteBytes(OutputFile* file, const void* data, std::size_t size);
+void WriteText(OutputFile* file, const char* text);
+
+// Number of bytes stored so far from the start of the file (CR bytes that
+// text mode adds included) at the current position.
+std::uint32_t OutputPosition(const OutputFile* file);
+
+// Moves the write position back to the first byte; later writes overwrite.
+void RewindOutput(OutputFile* file);
+
+// Flushes the output to disk and renames it over its name, keeping the
+// permission bits of the file it replaces. On any failure the temporary file
+// is removed, the old file stays, "\n  Cannot write %s" is printed and the run
+// marked as failed; returns false then. The handle is gone afterwards.
+bool CommitOutput(OutputFile* file);
+
+// Removes the temporary file without touching the old file. The handle is
+// gone afterwards. Null is allowed.
+void DiscardOutput(OutputFile* file);
+
+// ---------------------------------------------------------------------------
+// Console
+
+// Clears the screen when standard output is a terminal.
+void ConsoleClear();
+
+// Formatted console output. The bytes are CP437 text: when standard output is
+// a terminal with a UTF-8 locale, bytes 128 to 255 (and control characters
+// other than line feed and tab) are shown as their CP437 characters; when it
+// is not a terminal, exactly the bytes are written.
+void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsoleFlush();
+
+// Tests capture the console: between Begin and End every byte goes into a
+// string instead of standard output.
+void ConsoleCaptureBegin();
+std::string ConsoleCaptureEnd();
+
+// ---------------------------------------------------------------------------
+// Run status
+
+// Marks the run as failed (an output not written, a source not read); the
+// program then exits with 1 instead of 0.
+void MarkRunFailed();
+bool RunFailed();
+void ResetRunStatus();
+
+// After this call nothing is found, opened or created any more (the home
+// directory cannot be reached); used when the home directory is unusable.
+void SetFilesUnreachable(bool unreachable);

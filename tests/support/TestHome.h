@@ -1,0 +1,52 @@
+// Test helpers: private temporary home directories, running a compiler
+// in-process on one, and running the built velquist program.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A fresh, empty directory under the system's temporary directory, removed
+// with everything in it when the object goes.
+struct TempHome {
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  std::string path;  // host path, without a trailing slash
+
+  std::string File(const std::string& name) const;  // path + "/" + name
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;  // whole file; "" when missing
+  bool Exists(const std::string& name) const;
+  std::vector<std::string> List() const;  // names of all entries, sorted
+};
+
+// Runs one compiler step in-process with home as the home directory: the run
+// is set up as the driver does it, the console is captured, the step runs and
+// (unless release is false) the run is released. Returns the console bytes.
+std::string RunInHome(const TempHome& home, void (*step)(), bool release = true);
+
+// Result of running the built velquist program.
+struct ProgramResult {
+  int exitCode = -1;  // -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, if any
+  std::string output; // standard output (not a terminal)
+};
+
+struct ProgramOptions {
+  std::string workingDirectory;  // empty: the current directory
+  bool setMarlix = true;         // false: "MARLIX" unset
+  std::string marlix;            // the value when set
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none
+  int uid = -1;                  // run as this user (and group) when not -1
+};
+ProgramResult RunProgram(const ProgramOptions& options);
+
+// The bytes given as numbers, for expected file contents.
+std::string Bytes(std::initializer_list<int> values);
+
+// Little-endian fields of a byte string.
+unsigned ReadU16(const std::string& bytes, std::size_t offset);
+unsigned long ReadU32(const std::string& bytes, std::size_t offset);

@@ -1,4 +1,146 @@
-// Placeholder until this compiler is built.
+// The help file compiler. The source's blocks ("*B id,title" ... "*E") are
+// copied byte for byte behind an index of their numbers, titles and offsets.
+// The source is read twice (once to count the blocks, once to copy them) so
+// that only one line and the index are ever held in memory; the index is
+// written first as zeros and again, filled, after a rewind.
 #include "help/HelpFile.h"
 
-void CompileHelpFile() {}
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "common/Utils.h"
+#include "driver/Driver.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr std::size_t kLineBufferSize = 1024;
+constexpr char kIndexMarker[] = "*I\r\n";
+constexpr char kSeparator[] = "\r\n\r\n";
+constexpr std::size_t kTitleLength = sizeof(HelpIndexRecord::title) - 1;
+
+bool IsStartLine(const char* line, std::size_t length) {
+  return length >= 3 && line[0] == '*' && (line[1] == 'B' || line[1] == 'b') && line[2] == ' ';
+}
+
+bool IsEndLine(const char* line, std::size_t length) {
+  return length >= 2 && line[0] == '*' && (line[1] == 'E' || line[1] == 'e');
+}
+
+// The block number after "*B ": white space, an optional sign, decimal
+// digits; kept modulo 65536.
+std::uint16_t ParseBlockId(const char* text, const char* end) {
+  while (text < end && IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+  bool negative = false;
+  if (text < end && (*text == '+' || *text == '-')) negative = *text++ == '-';
+  std::uint16_t value = 0;
+  for (; text < end && *text >= '0' && *text <= '9'; ++text)
+    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+  return negative ? static_cast<std::uint16_t>(0u - value) : value;
+}
+
+// The title: everything after the first comma, trimmed on both sides, cut to
+// the 29 characters the field holds (and trimmed again after the cut).
+void ParseBlockTitle(const char* line, std::size_t length, char* title) {
+  std::memset(title, 0, kTitleLength + 1);
+  const void* comma = std::memchr(line, ',', length);
+  if (comma == nullptr) return;
+  char text[kLineBufferSize];
+  std::size_t start = static_cast<std::size_t>(static_cast<const char*>(comma) - line) + 1;
+  std::memcpy(text, line + start, length - start);
+  text[length - start] = '\0';
+  TrimRight(TrimLeft(text));
+  text[kTitleLength] = '\0';
+  TrimRight(text);
+  std::memcpy(title, text, std::strlen(text));
+}
+
+void StoreLittleEndian(unsigned char* out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The index as it is stored: little-endian fields, 36 bytes a record.
+void WriteIndex(OutputFile* output, const HelpIndexRecord* index, std::size_t records) {
+  for (std::size_t i = 0; i < records; ++i) {
+    unsigned char bytes[sizeof(HelpIndexRecord)];
+    StoreLittleEndian(bytes, index[i].id, 2);
+    std::memcpy(bytes + 2, index[i].title, sizeof index[i].title);
+    StoreLittleEndian(bytes + 32, static_cast<std::uint32_t>(index[i].offset), 4);
+    WriteBytes(output, bytes, sizeof bytes);
+  }
+}
+
+std::size_t CountStartLines(InputFile* source, char* line) {
+  std::size_t blocks = 0;
+  while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
+    if (IsStartLine(line, length)) ++blocks;
+  }
+  return blocks;
+}
+
+// Copies the blocks and fills the index; false when an offset would not fit
+// its 32-bit field.
+bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line) {
+  bool inside = false;
+  std::size_t k = 0;
+  while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
+    if (IsStartLine(line, length)) {
+      std::uint64_t offset = std::uint64_t{OutputPosition(output)} + length;
+      if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+      if (k < blocks) {  // the source may have grown since it was counted
+        index[k].id = ParseBlockId(line + 3, line + length);
+        ParseBlockTitle(line, length, index[k].title);
+        index[k].offset = static_cast<std::int32_t>(offset);
+        ++k;
+      }
+      inside = true;
+    }
+    if (inside) WriteBytes(output, line, length);
+    if (IsEndLine(line, length)) inside = false;
+  }
+  return true;
+}
+
+void CompileSource(InputFile* source, OutputFile* output) {
+  char line[kLineBufferSize];
+  std::size_t blocks = CountStartLines(source, line);
+  auto* index = static_cast<HelpIndexRecord*>(std::calloc(blocks + 1, sizeof(HelpIndexRecord)));
+  if (index == nullptr) {
+    ConsolePrint("\n  Not enough memory for the index of %zu help blocks", blocks);
+    MarkRunFailed();
+    DiscardOutput(output);
+    return;
+  }
+  RewindInput(source);
+  WriteBytes(output, kIndexMarker, 4);
+  WriteIndex(output, index, blocks + 1);
+  WriteBytes(output, kSeparator, 4);
+  bool fits = CopyBlocks(source, output, index, blocks, line);
+  index[blocks].offset = -1;
+  RewindOutput(output);
+  WriteBytes(output, kIndexMarker, 4);
+  WriteIndex(output, index, blocks + 1);
+  FreeAndNull(&index);
+  if (InputFailed(source)) {
+    ReportUnreadable(source);
+    DiscardOutput(output);
+  } else if (!fits) {
+    ConsolePrint("\n  Help file too large: block offsets past 2 GB do not fit the index");
+    MarkRunFailed();
+    DiscardOutput(output);
+  } else {
+    CommitOutput(output);
+  }
+}
+
+}  // namespace
+
+void CompileHelpFile() {
+  ConsolePrint("\nProcessing Help File.");
+  InputFile* source = OpenInput(HomePath(HomeDirectory, "MARLIX.HLP"), InputMode::Binary);
+  if (source == nullptr) return;
+  OutputFile* output = CreateOutput(HomePath(HomeDirectory, "MARLIX.HLX"), OutputMode::Binary);
+  if (output != nullptr) CompileSource(source, output);
+  CloseInput(source);
+}

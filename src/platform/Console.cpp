@@ -1,0 +1,136 @@
+// The console: clearing the screen and formatted output of CP437 text. On a
+// terminal with a UTF-8 locale the CP437 characters are shown as Unicode;
+// anywhere else exactly the bytes are written.
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace {
+
+bool capturing = false;
+std::string captured;
+
+// Unicode of the CP437 characters 128 to 255.
+constexpr char16_t kHighCharacters[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Unicode of the CP437 pictures of the control characters 0 to 31 and 127.
+constexpr char16_t kControlPictures[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char16_t kDeletePicture = 0x2302;
+
+enum class Terminal { None, Utf8, Other };
+
+Terminal TerminalKind() {
+  static const Terminal kind = [] {
+    if (!isatty(STDOUT_FILENO)) return Terminal::None;
+    const char* locale = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      locale = std::getenv(variable);
+      if (locale != nullptr && *locale != '\0') break;
+    }
+    if (locale == nullptr) return Terminal::Other;
+    std::string lowered = locale;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool utf8 = lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
+    return utf8 ? Terminal::Utf8 : Terminal::Other;
+  }();
+  return kind;
+}
+
+void AppendUtf8(std::string& out, char16_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// What a terminal is given for the bytes: control characters from a source
+// (an escape sequence, say) are shown as pictures, never obeyed.
+std::string ForTerminal(const std::string& bytes, Terminal kind) {
+  std::string out;
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
+      out.push_back(byte);
+    } else if (kind == Terminal::Other) {
+      out.push_back(c >= 0x80 ? byte : '?');
+    } else if (c >= 0x80) {
+      AppendUtf8(out, kHighCharacters[c - 0x80]);
+    } else {
+      AppendUtf8(out, c == 0x7F ? kDeletePicture : kControlPictures[c]);
+    }
+  }
+  return out;
+}
+
+void Emit(const std::string& bytes) {
+  if (capturing) {
+    captured += bytes;
+    return;
+  }
+  Terminal kind = TerminalKind();
+  const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
+
+}  // namespace
+
+void ConsoleClear() {
+  if (capturing || TerminalKind() == Terminal::None) return;
+  std::fputs("\x1b[H\x1b[2J", stdout);
+}
+
+void ConsolePrint(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(static_cast<std::size_t>(length));
+    Emit(text);
+  }
+  va_end(arguments);
+}
+
+void ConsoleFlush() { std::fflush(stdout); }
+
+void ConsoleCaptureBegin() {
+  capturing = true;
+  captured.clear();
+}
+
+std::string ConsoleCaptureEnd() {
+  capturing = false;
+  return std::move(captured);
+}

@@ -1,0 +1,18 @@
+// Internal to the host layer: how DOS paths become host paths.
+#pragma once
+
+#include <string>
+
+// The host directory and the host name of the last component of a DOS path
+// (backslashes turned into slashes; directory "." for a bare name).
+struct HostLocation {
+  std::string directory;
+  std::string name;
+};
+HostLocation LocateHost(const char* dosPath);
+
+// Joins a host directory and a name.
+std::string JoinHost(const std::string& directory, const std::string& name);
+
+// True when nothing may be found or created (an unusable home directory).
+bool FilesUnreachable();

@@ -1,0 +1,156 @@
+// DOS paths on the host: separators, drive letters, names resolved without
+// regard to case, the "*.EXT" directory search, deletion by pattern and the
+// splitting of paths into drive, directory, base name and extension.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/HostFiles.h"
+#include "platform/Platform.h"
+
+namespace {
+
+bool unreachable = false;
+
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Folded(const std::string& text) {
+  std::string folded = text;
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+  return folded;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
+
+// The search order: the name with a-z folded to A-Z, then the raw name.
+bool SearchOrderLess(const std::string& a, const std::string& b) {
+  std::string foldedA = Folded(a), foldedB = Folded(b);
+  if (foldedA != foldedB) return foldedA < foldedB;
+  return a < b;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* handle = opendir(directory.c_str());
+  if (handle == nullptr) return names;
+  while (dirent* entry = readdir(handle)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(handle);
+  std::sort(names.begin(), names.end(), SearchOrderLess);
+  return names;
+}
+
+std::string ExtensionOf(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace
+
+bool FilesUnreachable() { return unreachable; }
+void SetFilesUnreachable(bool value) { unreachable = value; }
+
+bool NamesDrive(const char* dosPath) {
+  unsigned char letter = static_cast<unsigned char>(dosPath[0]);
+  return ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && dosPath[1] == ':';
+}
+
+std::string JoinHost(const std::string& directory, const std::string& name) {
+  if (directory == ".") return name;
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+HostLocation LocateHost(const char* dosPath) {
+  std::string path = dosPath;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::string HostPath(const char* dosPath) {
+  if (unreachable || NamesDrive(dosPath)) return {};
+  HostLocation where = LocateHost(dosPath);
+  std::string exact = JoinHost(where.directory, where.name);
+  struct stat info;
+  if (where.name.empty() || lstat(exact.c_str(), &info) == 0) return exact;
+  for (const std::string& entry : DirectoryEntries(where.directory)) {
+    if (EqualIgnoringCase(entry, where.name)) return JoinHost(where.directory, entry);
+  }
+  return exact;
+}
+
+std::vector<std::string> FindFiles(const char* dosPattern) {
+  std::vector<std::string> found;
+  if (unreachable || NamesDrive(dosPattern)) return found;
+  HostLocation where = LocateHost(dosPattern);
+  if (where.name.rfind("*.", 0) != 0) return found;
+  std::string wanted = Folded(where.name.substr(1));
+  for (const std::string& entry : DirectoryEntries(where.directory)) {
+    if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
+    if (Folded(ExtensionOf(entry)) != wanted) continue;
+    struct stat info;
+    if (stat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    found.push_back(entry);
+  }
+  return found;
+}
+
+int DeleteMatching(const char* dosPattern) {
+  HostLocation where = LocateHost(dosPattern);
+  int deleted = 0;
+  for (const std::string& name : FindFiles(dosPattern)) {
+    std::string host = JoinHost(where.directory, name);
+    if (unlink(host.c_str()) == 0) {
+      ++deleted;
+    } else if (errno != ENOENT) {
+      ConsolePrint("\n  Cannot delete %s", host.c_str());
+      MarkRunFailed();
+    }
+  }
+  return deleted;
+}
+
+PathParts SplitPath(const char* dosPath) {
+  PathParts parts;
+  std::string rest = dosPath;
+  if (NamesDrive(dosPath)) {
+    parts.drive = rest.substr(0, 2);
+    rest.erase(0, 2);
+  }
+  std::size_t backslash = rest.rfind('\\');
+  if (backslash != std::string::npos) {
+    parts.directory = rest.substr(0, backslash + 1);
+    rest.erase(0, backslash + 1);
+  }
+  std::size_t dot = rest.rfind('.');
+  if (dot != std::string::npos && dot != 0) {
+    parts.extension = rest.substr(dot);
+    rest.erase(dot);
+  }
+  parts.name = rest;
+  return parts;
+}
+
+std::string MergePath(const PathParts& parts) { return parts.drive + parts.directory + parts.name + parts.extension; }
+
+std::string ReplaceExtension(const char* dosPath, const char* extension) {
+  PathParts parts = SplitPath(dosPath);
+  parts.extension = extension;
+  return MergePath(parts);
+}
+
+namespace {
+bool runFailed = false;
+}
+
+void MarkRunFailed() { runFailed = true; }
+bool RunFailed() { return runFailed; }
+void ResetRunStatus() { runFailed = false; }

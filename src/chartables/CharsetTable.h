@@ -1,0 +1,36 @@
+// The compiled charset table (.CHX): for each of the 256 byte values up to
+// three characters that replace it, behind a small header.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "chartables/TableSource.h"
+
+constexpr std::size_t kCharsetNameSize = 17;  // 16 characters and the terminator
+
+#pragma pack(push, 1)
+struct CharsetEntry {
+  std::uint8_t count;     // how many of chars are valid, 0 to 3
+  std::uint8_t chars[3];  // beyond count: what the identity entry left there
+};
+
+// The image written to the file unchanged; fields little-endian.
+struct CharsetTable {
+  std::int32_t number_a;
+  std::int16_t number_b;
+  std::int16_t range_mode;
+  char name_a[kCharsetNameSize];
+  char name_b[kCharsetNameSize];
+  std::array<CharsetEntry, 256> entries;
+};
+#pragma pack(pop)
+static_assert(sizeof(CharsetEntry) == 4);
+static_assert(sizeof(CharsetTable) == 1066);
+static_assert(offsetof(CharsetTable, name_a) == 8);
+static_assert(offsetof(CharsetTable, name_b) == 25);
+static_assert(offsetof(CharsetTable, entries) == 42);
+
+// Compiles one charset source, read through reader, into table.
+void CompileCharsetSource(TableReader& reader, CharsetTable& table);

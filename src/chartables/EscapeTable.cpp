@@ -1,0 +1,75 @@
+// The escape table compiler: every *.ESC source of the home directory into
+// its 1302-byte .ESX table. A name line, then record lines (a pair of raw
+// bytes and up to three replacement bytes), sorted by pair.
+#include "chartables/EscapeTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chartables/CharTables.h"
+
+int CompareEscapeRecords(const EscapeRecord* a, const EscapeRecord* b) {
+  const std::uint8_t* left = reinterpret_cast<const std::uint8_t*>(a);
+  const std::uint8_t* right = reinterpret_cast<const std::uint8_t*>(b);
+  for (std::size_t i = 0; i < sizeof(EscapeRecord); ++i) {
+    if (left[i] != right[i]) return left[i] < right[i] ? -1 : 1;
+    if (left[i] == 0) break;
+  }
+  return 0;
+}
+
+namespace {
+
+// Fills record from one record line: the first two bytes are the pair, as
+// they stand; tokens follow. A line shorter than two bytes gets 0 for each
+// missing pair byte and no replacement bytes, with a complaint.
+void StoreRecordLine(const TableReader& reader, const char* line, EscapeRecord& record) {
+  const std::size_t length = std::strlen(line);
+  if (length < 2) {
+    record.pair[0] = static_cast<std::uint8_t>(line[0]);  // the terminator when empty
+    ReportTableLine(reader, "Record line without a pair", line);
+    return;
+  }
+  record.pair[0] = static_cast<std::uint8_t>(line[0]);
+  record.pair[1] = static_cast<std::uint8_t>(line[1]);
+  const char* text = line + 2;
+  std::size_t stored = 0;
+  while (stored < 3) {
+    text = SkipWhiteSpace(text);
+    if (*text == '\0') break;
+    CharToken token;
+    text = ReadCharToken(text, token);
+    if (token.kind != TokenKind::None) record.chars[stored++] = token.value;
+  }
+}
+
+}  // namespace
+
+void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
+  std::memset(&table, 0, sizeof table);
+  bool nameSeen = false;
+  while (char* line = NextSignificantLine(reader)) {
+    if (!nameSeen) {
+      StoreTableName(reader, line, table.name, sizeof table.name, "");
+      nameSeen = true;
+      continue;
+    }
+    if (table.count == kMaxEscapeRecords || IsEndWord(line)) break;
+    StoreRecordLine(reader, line, table.records[table.count]);
+    ++table.count;
+  }
+  // Stable, so records that compare equal keep their source order and the
+  // output never depends on the sort.
+  std::stable_sort(table.records, table.records + table.count,
+                   [](const EscapeRecord& a, const EscapeRecord& b) { return CompareEscapeRecords(&a, &b) < 0; });
+}
+
+void CompileEscapeTables() {
+  for (const std::string& name : FindTableSources("*.ESC", "\nProcessing Escape Character Tables.")) {
+    TableFiles files;
+    if (!OpenTableFiles(name, ".ESX", files)) continue;
+    EscapeTable table;
+    CompileEscapeSource(files.reader, table);
+    FinishTableFiles(files, &table, sizeof table);
+  }
+}

@@ -1,0 +1,178 @@
+// Shared reading rules of the charset and escape table sources: finding and
+// opening the sources, significant lines, numbers and character tokens.
+#include "chartables/TableSource.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/Utils.h"
+#include "driver/Driver.h"
+
+// ---------------------------------------------------------------------------
+// Search and file handling
+
+std::vector<std::string> FindTableSources(const char* pattern, const char* heading) {
+  std::vector<std::string> names = FindFiles(HomePath(HomeDirectory, pattern));
+  if (!names.empty()) ConsolePrint("%s", heading);
+  return names;
+}
+
+bool OpenTableFiles(const std::string& name, const char* extension, TableFiles& files) {
+  // HomePath's buffer is overwritten by the next call: keep a copy.
+  const std::string sourcePath = HomePath(HomeDirectory, name.c_str());
+  files.sourceName = name;
+  files.reader.sourceName = files.sourceName.c_str();
+  files.reader.file = OpenInput(sourcePath.c_str(), InputMode::Text);
+  if (files.reader.file == nullptr) return false;
+  const std::string outputPath = ReplaceExtension(sourcePath.c_str(), extension);
+  files.output = CreateOutput(outputPath.c_str(), OutputMode::Binary);
+  if (files.output == nullptr) {
+    CloseInput(files.reader.file);
+    files.reader.file = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void FinishTableFiles(TableFiles& files, const void* image, std::size_t size) {
+  if (InputFailed(files.reader.file)) {
+    ReportUnreadable(files.reader.file);
+    DiscardOutput(files.output);
+  } else {
+    WriteBytes(files.output, image, size);
+    CommitOutput(files.output);
+  }
+  files.output = nullptr;
+  CloseInput(files.reader.file);
+  files.reader.file = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Significant lines
+
+bool IsSkippedLine(const char* line) { return line[0] == ';' || IsBlank(line) != 0; }
+
+void CutComment(char* line) {
+  // A ";" as the first byte makes a comment line and as the second byte is
+  // content; the search starts at the third byte, if the line has one.
+  if (std::strlen(line) > 2) {
+    char* comment = std::strchr(line + 2, ';');
+    if (comment != nullptr) *comment = '\0';
+  }
+  TrimRight(line);
+}
+
+char* NextSignificantLine(TableReader& reader) {
+  while (ReadLine(reader.file, reader.buffer, sizeof reader.buffer) != 0) {
+    ++reader.lineNumber;
+    // The terminator ReadLine stores after the bytes read ends the text at
+    // the latest; a NUL byte of the source ends it earlier.
+    if (IsSkippedLine(reader.buffer)) continue;
+    CutComment(reader.buffer);
+    return reader.buffer;
+  }
+  return nullptr;
+}
+
+void ReportTableLine(const TableReader& reader, const char* problem, const char* content) {
+  ConsolePrint("\n  %s in line %d of %s: %s", problem, reader.lineNumber, reader.sourceName, content);
+}
+
+void StoreTableName(const TableReader& reader, char* line, char* field, std::size_t fieldSize,
+                    const char* suffix) {
+  TrimLeft(line);
+  const std::size_t suffixLength = std::strlen(suffix);
+  const std::size_t room = fieldSize - 1 - suffixLength;
+  std::size_t length = std::strlen(line);
+  if (length > room) {
+    char problem[48];
+    std::snprintf(problem, sizeof problem, "Name cut to %zu characters", room);
+    ReportTableLine(reader, problem, line);
+    length = room;
+  }
+  std::memset(field, 0, fieldSize);
+  std::memcpy(field, line, length);
+  std::memcpy(field + length, suffix, suffixLength);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and character tokens
+
+const char* SkipWhiteSpace(const char* text) {
+  while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+  return text;
+}
+
+static int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::uint16_t ParseHex(const char* text) {
+  std::uint16_t value = 0;
+  for (text = SkipWhiteSpace(text); HexDigitValue(*text) >= 0; ++text) {
+    value = static_cast<std::uint16_t>(value * 16 + HexDigitValue(*text));
+  }
+  return value;
+}
+
+std::int32_t ParseDecimal(const char* text) {
+  text = SkipWhiteSpace(text);
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = (*text++ == '-');
+  std::uint32_t value = 0;  // unsigned, so that a long number wraps instead of overflowing
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+bool IsEndWord(const char* text) {
+  static constexpr char kEnd[] = "END";
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kEnd[i]) return false;  // also stops at the terminator
+  }
+  return text[3] == '\0';
+}
+
+// Skips the rest of a word: every byte up to the next white space or the end.
+static const char* SkipToWhiteSpace(const char* text) {
+  while (*text != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+  return text;
+}
+
+const char* ReadCharToken(const char* text, CharToken& token) {
+  token = CharToken{};
+  if (text[0] != '\\') {
+    token.kind = TokenKind::Plain;
+    token.value = static_cast<unsigned char>(text[0]);
+    return text + 1;
+  }
+  switch (text[1]) {
+    case '0':
+      token.kind = TokenKind::BackslashZero;
+      break;
+    case '\\':
+      token.kind = TokenKind::Plain;
+      token.value = '\\';
+      break;
+    case 'd':
+      token.kind = TokenKind::Numeric;
+      token.value = static_cast<unsigned char>(ParseDecimal(text + 2) & 0xFF);
+      break;
+    case 'x':
+      token.kind = TokenKind::Numeric;
+      token.value = static_cast<unsigned char>(ParseHex(text + 2) & 0xFF);
+      break;
+    default:
+      // The backslash is dropped; the byte after it (or the terminator) is
+      // read as a token of its own.
+      return text + 1;
+  }
+  // A backslash token runs to the next white space: the number (which may
+  // have been read across a blank) does not move this point.
+  return SkipToWhiteSpace(text + 2);
+}

@@ -1,0 +1,110 @@
+// What the charset and escape table compilers share: the search for their
+// sources and the handling of one source's files, the reading of significant
+// lines, the character tokens and ParseHex.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// Source lines are read through a buffer of this size: at most 255 characters
+// a line; a longer physical line comes in pieces, each a line of its own.
+constexpr std::size_t kTableLineBufferSize = 256;
+
+// ---------------------------------------------------------------------------
+// Search and file handling
+
+// The reading state of one source.
+struct TableReader {
+  InputFile* file = nullptr;
+  const char* sourceName = "";  // for complaints
+  int lineNumber = 0;  // every line read, comments and blank lines included
+  char buffer[kTableLineBufferSize] = {};
+};
+
+// The files of one source being compiled. Stays where it was opened: the
+// reader names the source through sourceName.
+struct TableFiles {
+  std::string sourceName;  // the name as the search found it
+  TableReader reader;      // reads the source
+  OutputFile* output = nullptr;
+};
+
+// The bare names of the home directory's files matching pattern ("*.CHS").
+// When there is at least one, heading is printed once, before any is opened.
+std::vector<std::string> FindTableSources(const char* pattern, const char* heading);
+
+// Opens the source name (text mode) for files.reader and starts its output
+// beside it, with the same base name and the given extension. False, with
+// nothing left open, when either fails; the caller goes on with the next one.
+bool OpenTableFiles(const std::string& name, const char* extension, TableFiles& files);
+
+// Writes the compiled image with one write and commits it, then closes the
+// source. A source that failed while being read is reported and its output
+// discarded instead, so no half-read table replaces a good one.
+void FinishTableFiles(TableFiles& files, const void* image, std::size_t size);
+
+// ---------------------------------------------------------------------------
+// Significant lines
+
+// True for a comment line (";" as its first byte) or a blank line.
+bool IsSkippedLine(const char* line);
+
+// Cuts the comment of a significant line (the first ";" at the third byte or
+// later, and everything after it) and removes trailing white space.
+void CutComment(char* line);
+
+// The next significant line of the source, comment cut and trailing white
+// space removed; null at the end of the source. The line ends at its first
+// NUL byte, as a C string does.
+char* NextSignificantLine(TableReader& reader);
+
+// Prints "\n  <problem> in line <n> of <source>: <content>".
+void ReportTableLine(const TableReader& reader, const char* problem, const char* content);
+
+// Stores the name held by line (leading white space removed here, trailing
+// already gone), followed by suffix, NUL-terminated and zero-padded into a
+// field of fieldSize bytes. A name too long for the room that the suffix
+// leaves is cut to fit, with the complaint "Name cut to <n> characters", so
+// the suffix is always kept whole (it must leave some room).
+void StoreTableName(const TableReader& reader, char* line, char* field, std::size_t fieldSize,
+                    const char* suffix);
+
+// ---------------------------------------------------------------------------
+// Numbers and character tokens
+
+// The hexadecimal number at text: leading white space skipped, then digits
+// 0-9, A-F, a-f for as long as they come, kept in 16 bits (so only the last
+// four count). No digits give 0.
+std::uint16_t ParseHex(const char* text);
+
+// The decimal number at text, read as the standard conversion does: leading
+// white space skipped, one optional sign, digits up to the first other byte;
+// no digits give 0. The value wraps around in 32 bits instead of overflowing.
+std::int32_t ParseDecimal(const char* text);
+
+// True when the rest of the line is the word END, ASCII letters in any case.
+bool IsEndWord(const char* text);
+
+// What one character token gave.
+enum class TokenKind : std::uint8_t {
+  None,           // no character: a backslash before any other byte
+  Plain,          // a byte standing for itself, or two backslashes
+  BackslashZero,  // backslash-0: each table decides what it stores for it
+  Numeric,        // backslash-d or backslash-x with its number
+};
+struct CharToken {
+  TokenKind kind = TokenKind::None;
+  unsigned char value = 0;  // the character (0 for None and BackslashZero)
+};
+
+// Reads the token at text (which is neither white space nor the terminator)
+// and returns where the search for the next token starts; the caller skips
+// white space before each token.
+const char* ReadCharToken(const char* text, CharToken& token);
+
+// First byte at or after text that is not white space (the terminator if none).
+const char* SkipWhiteSpace(const char* text);

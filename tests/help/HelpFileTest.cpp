@@ -1,0 +1,174 @@
+// The help file compiler: index layout, block copying and the title and id
+// rules, checked on the bytes of MARLIX.HLX.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestHome.h"
+#include "help/HelpFile.h"
+
+namespace {
+
+const std::string kHeading = "\nProcessing Help File.";
+const std::string kMarker = "*I\r\n";
+const std::string kSeparator = "\r\n\r\n";
+
+std::string Compile(const TempHome& home, const std::string& source) {
+  home.Write("MARLIX.HLP", source);
+  EXPECT_EQ(RunInHome(home, CompileHelpFile), kHeading);
+  return home.Read("MARLIX.HLX");
+}
+
+std::string Record(unsigned id, const std::string& title, long offset) {
+  std::string record(36, '\0');
+  record[0] = static_cast<char>(id & 0xFF);
+  record[1] = static_cast<char>(id >> 8);
+  record.replace(2, title.size(), title);
+  for (int i = 0; i < 4; ++i) record[32 + i] = static_cast<char>(static_cast<unsigned long>(offset) >> (8 * i));
+  return record;
+}
+
+const std::string kTerminator = Record(0, "", -1);
+
+struct Block {
+  unsigned id;
+  std::string title;
+  long offset;
+};
+
+// The index records of a compiled file, terminator excluded.
+std::vector<Block> IndexOf(const std::string& file) {
+  std::vector<Block> blocks;
+  for (std::size_t at = 4; at + 36 <= file.size(); at += 36) {
+    long offset = static_cast<long>(static_cast<std::int32_t>(ReadU32(file, at + 32)));
+    if (offset == -1) break;
+    blocks.push_back({ReadU16(file, at), std::string(file.c_str() + at + 2), offset});
+  }
+  return blocks;
+}
+
+TEST(HelpFile, SourceWithoutBlocksGivesTheEmptyIndex) {
+  TempHome home;
+  EXPECT_EQ(Compile(home, "Only commentary\r\n*E stray end line\r\n"), kMarker + kTerminator + kSeparator);
+}
+
+TEST(HelpFile, WorkedExampleOfOneBlock) {
+  TempHome home;
+  std::string file = Compile(home, "*B 1,Intro\r\nHello\r\n*E\r\n");
+  ASSERT_EQ(file.size(), 103u);
+  EXPECT_EQ(file, kMarker + Record(1, "Intro", 92) + kTerminator + kSeparator + "*B 1,Intro\r\nHello\r\n*E\r\n");
+  EXPECT_EQ(file.substr(92, 7), "Hello\r\n");
+}
+
+TEST(HelpFile, OnlyBlocksReachTheFileAndEveryStartLineCounts) {
+  TempHome home;
+  const std::string source =
+      "before\r\n"
+      "*b 7,First\r\n"      // lower-case b opens a block
+      "text one\r\n"
+      "*B 8,Second\r\n"     // a start line inside an open block opens a new record
+      "text two\r\n"
+      "*Ethat's all\r\n"    // *E with anything after it ends the block
+      "dropped\r\n"
+      "*B9,no blank\r\n"    // not a start line: outside, dropped
+      "*B\t9,tab\r\n"       // neither
+      "*e\r\n"              // end line outside a block: dropped
+      "*B 7,Again\n"        // bare line feeds stay bare
+      "last line without end";
+  std::string file = Compile(home, source);
+  std::size_t texts = 4 + 36 * 4 + 4;
+  std::string copied =
+      "*b 7,First\r\ntext one\r\n*B 8,Second\r\ntext two\r\n*Ethat's all\r\n*B 7,Again\nlast line without end";
+  ASSERT_EQ(file.size(), texts + copied.size());
+  EXPECT_EQ(file.substr(texts), copied);
+  std::vector<Block> index = IndexOf(file);
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[0].id, 7u);
+  EXPECT_EQ(index[0].title, "First");
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(index[0].offset), 8), "text one");
+  EXPECT_EQ(index[1].title, "Second");
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(index[1].offset), 8), "text two");
+  EXPECT_EQ(index[2].id, 7u);  // blocks may share an id
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(index[2].offset)), "last line without end");
+  EXPECT_EQ(file.substr(4 + 36 * 3, 36), kTerminator);
+}
+
+TEST(HelpFile, IdsAndTitles) {
+  struct Case {
+    std::string startLine;
+    unsigned id;
+    std::string title;
+  } cases[] = {
+      {"*B 12,  Main menu  \r\n", 12, "Main menu"},
+      {"*B 12\r\n", 12, ""},
+      {"*B 3,Files, folders\r\n", 3, "Files, folders"},
+      {"*B -1,Minus\r\n", 0xFFFF, "Minus"},
+      {"*B +5,Plus\r\n", 5, "Plus"},
+      {"*B 65537,Wraps\r\n", 1, "Wraps"},
+      {"*B 123456789012345678901234567890,Huge\r\n", 2770, "Huge"},  // the number modulo 65536
+      {"*B    42 anything, Title\r\n", 42, "Title"},
+      {"*B ,No number\r\n", 0, "No number"},
+      {"*B x1,Letters first\r\n", 0, "Letters first"},
+      {"*B 1,12345678901234567890123456789012345\r\n", 1, "12345678901234567890123456789"},
+      {"*B 1,1234567890123456789012345678 tail\r\n", 1, "1234567890123456789012345678"},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    std::string file = Compile(home, c.startLine + "*E\r\n");
+    std::vector<Block> index = IndexOf(file);
+    ASSERT_EQ(index.size(), 1u) << c.startLine;
+    EXPECT_EQ(index[0].id, c.id) << c.startLine;
+    EXPECT_EQ(index[0].title, c.title) << c.startLine;
+    // Bytes behind the title's terminator are zeros.
+    EXPECT_EQ(file.substr(4 + 2 + c.title.size(), 30 - c.title.size()), std::string(30 - c.title.size(), '\0'));
+  }
+}
+
+TEST(HelpFile, RawBytesAreDataAndLongLinesComeInPieces) {
+  TempHome home;
+  std::string text = std::string("nul\0cr\rctrl-z\x1a end\r\n", 20);
+  std::string longLine(1023, 'x');
+  std::string source = "*B 1,Raw\r\n" + text + longLine + "*B 2,Piece\n" + "*E\n";
+  std::string file = Compile(home, source);
+  std::size_t texts = 4 + 36 * 3 + 4;
+  EXPECT_EQ(file.substr(texts), source);
+  std::vector<Block> index = IndexOf(file);
+  // The 1023 x's are read as one piece, so the "*B 2" that follows them is the
+  // start of a line of its own: a start line.
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[1].title, "Piece");
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(index[1].offset)), "*E\n");
+}
+
+TEST(HelpFile, MissingSourceLeavesAnOldCompiledFile) {
+  TempHome home;
+  home.Write("MARLIX.HLX", "old");
+  EXPECT_EQ(RunInHome(home, CompileHelpFile), kHeading);
+  EXPECT_EQ(home.Read("MARLIX.HLX"), "old");
+}
+
+TEST(HelpFile, LowerCaseNamesAreReadAndReplaced) {
+  TempHome home;
+  home.Write("marlix.hlp", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  home.Write("marlix.hlx", "stale");
+  EXPECT_EQ(RunInHome(home, CompileHelpFile), kHeading);
+  EXPECT_EQ(home.List(), (std::vector<std::string>{"marlix.hlp", "marlix.hlx"}));
+  EXPECT_EQ(home.Read("marlix.hlx").size(), 103u);
+}
+
+TEST(HelpFile, ManyBlocks) {
+  TempHome home;
+  std::string source;
+  for (int i = 0; i < 5000; ++i) source += "*B " + std::to_string(i) + ",Block " + std::to_string(i) + "\r\ntext\r\n*E\r\n";
+  std::string file = Compile(home, source);
+  std::vector<Block> index = IndexOf(file);
+  ASSERT_EQ(index.size(), 5000u);
+  for (int i = 0; i < 5000; i += 997) {
+    EXPECT_EQ(index[i].id, static_cast<unsigned>(i));
+    EXPECT_EQ(index[i].title, "Block " + std::to_string(i));
+    EXPECT_EQ(file.substr(static_cast<std::size_t>(index[i].offset), 6), "text\r\n");
+  }
+  EXPECT_EQ(file.size(), 4 + 36 * 5001 + 4 + source.size());
+}
+
+}  // namespace

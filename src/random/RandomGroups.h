@@ -1,0 +1,74 @@
+// The group table of one random source: the 61-byte group records, the six
+// growable entry arrays of each group, the current group, and the folded
+// name comparison that lookups and the index order share.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kRandomListCount = 6;               // lists per group, one per marker
+constexpr int kMaxRandomGroups = 512;             // groups per source, templates and copies included
+constexpr std::size_t kRandomNameLength = 20;     // characters of a group name
+constexpr std::size_t kMaxTemplateNameLength = kRandomNameLength - 1;  // room for the colon
+constexpr std::uint32_t kMaxListEntries = 65535;  // a list's count is 16 bits
+constexpr int kNoGroup = -1;
+
+// One group as the random index stores it: little-endian, no gaps. The
+// reserved slots held entry-array pointers in the editor's own tables; here
+// they are always zero, so no memory address ever reaches a user's file.
+#pragma pack(push, 1)
+struct RandomGroup {
+  char name[kRandomNameLength + 1];          // NUL-terminated, zero-padded
+  std::uint16_t counts[kRandomListCount];    // entries in lists 0 to 5
+  std::uint8_t reserved[24];                 // always zero
+  std::uint32_t entriesOffset;               // set when the index is written
+};
+#pragma pack(pop)
+static_assert(sizeof(RandomGroup) == 61, "a group record is 61 bytes");
+static_assert(std::endian::native == std::endian::little,
+              "records and entries are written as they stand in memory");
+
+// A list's entries: byte offsets into the random text file. The count lives
+// in the record; capacity grows geometrically up to kMaxListEntries.
+struct EntryArray {
+  std::uint32_t* entries;
+  std::uint32_t capacity;
+};
+
+struct GroupSlot {
+  RandomGroup record;
+  EntryArray lists[kRandomListCount];
+};
+
+enum class GroupResult { Made, TableFull, NoMemory };
+enum class EntryResult { Added, ListFull, NoMemory };
+
+// Folded comparison of two names: a-z count as A-Z, bytes as unsigned values,
+// the first difference decides and a name that ends first is the smaller.
+int CompareRandomNames(const char* left, const char* right);
+
+// Releases every group with its entry arrays; the table is empty afterwards
+// and there is no current group.
+void ReleaseGroupTable();
+
+int GroupCount();
+GroupSlot& GroupAt(int index);
+
+// The group that item lines go to, or kNoGroup.
+int CurrentGroup();
+void ClearCurrentGroup();
+
+// Index of the first group, in creation order, whose name equals name
+// (folded), or kNoGroup.
+int FindGroup(const char* name);
+
+// Appends a group named name (at most kRandomNameLength characters; the
+// caller cuts longer names) and makes it the current group. With a template
+// index, the new group gets the template's counts and copies of its entries;
+// with kNoGroup it starts empty. On failure nothing is appended and there is
+// no current group.
+GroupResult AddGroup(const char* name, int templateIndex);
+
+// Appends offset to list of the current group.
+EntryResult AddEntry(int list, std::uint32_t offset);

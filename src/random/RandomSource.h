@@ -1,0 +1,13 @@
+// Reading one random source: every line is a comment, a blank line, an item,
+// an assignment or a heading; items go to the random text file, groups and
+// entries into the group table.
+#pragma once
+
+struct InputFile;
+struct OutputFile;
+
+// Empties the group table, then reads source to its end: item texts are
+// written to textFile, groups and their entries are collected in the group
+// table. A line that passes a limit is reported with sourceName and its line
+// number.
+void ReadRandomSource(InputFile* source, OutputFile* textFile, const char* sourceName);

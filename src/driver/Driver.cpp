@@ -54,7 +54,11 @@ void SetUpRun(const char* marlixValue) {
   }
 }
 
-void ReleaseRun() { AllocRegistry(RegFreeAll); }
+void ReleaseRun() {
+  AllocRegistry(RegFreeAll);
+  // The stored texts are gone: the table must not point at them any more.
+  std::copy(DefaultTextTable, DefaultTextTable + kTextTableSize, WorkingTextTable);
+}
 
 int RunVelquist() {
   ConsoleClear();

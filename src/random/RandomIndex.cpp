@@ -34,7 +34,7 @@ int CollectRetainedGroups(std::array<int, kMaxRandomGroups>& order) {
 
 std::uint32_t EntryCount(const RandomGroup& record) {
   std::uint32_t total = 0;
-  for (std::uint16_t count : record.counts) total += count;
+  for (int list = 0; list < kRandomListCount; ++list) total += record.counts[list];
   return total;
 }
 

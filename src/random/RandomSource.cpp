@@ -55,7 +55,7 @@ bool IsCommentOrBlank(const char* text) {
 // A name longer than a record holds keeps its first 20 characters.
 void CutGroupName(char* name) {
   if (std::strlen(name) <= kRandomNameLength) return;
-  Complain("Group name over 20 characters", name);
+  Complain("Name cut to 20 characters", name);
   name[kRandomNameLength] = '\0';
   TrimRight(name);
 }

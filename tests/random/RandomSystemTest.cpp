@@ -169,7 +169,7 @@ TEST(RandomSystem, DosTextSourceWithCarriageReturnsAndCtrlZ) {
 TEST(RandomSystem, LongLineIsTakenInPieces) {
   TempHome home;
   std::string console = CompileRandom(home, "G\n- " + std::string(300, 'x') + "\n");
-  EXPECT_EQ(console, "\n  Group name over 20 characters in line 3 of MARLIX.RAN: " + std::string(47, 'x'));
+  EXPECT_EQ(console, "\n  Name cut to 20 characters in line 3 of MARLIX.RAN: " + std::string(47, 'x'));
   EXPECT_EQ(home.Read("MARLIX.RLN"), std::string(253, 'x'));
   auto groups = ReadIndex(home.Read("MARLIX.RDX"));
   ASSERT_EQ(Names(groups), (TextList{"G", std::string(20, 'x')}));

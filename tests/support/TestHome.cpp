@@ -2,6 +2,7 @@
 #include "TestHome.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -90,7 +91,8 @@ ProgramResult RunProgram(const ProgramOptions& options) {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.uid != -1) {
-      if (setgid(options.uid) != 0 || setuid(options.uid) != 0) _exit(125);
+      // Supplementary groups go too: root's group would still grant access.
+      if (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0) _exit(125);
     }
     execl(VELQUIST_BINARY, VELQUIST_BINARY, static_cast<char*>(nullptr));
     _exit(127);

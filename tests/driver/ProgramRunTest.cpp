@@ -1,0 +1,225 @@
+// Whole runs of the built velquist program: the console bytes of a run, where
+// the home directory is, and that a compiled file is never lost or left
+// half-written when its source cannot be read or the output cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TerminalRun.h"
+#include "TestHome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kBanner = "\nVelquist 2.31 - Marlix Files Compiler.\n" + std::string(79, '\xC4') + "\n";
+const std::string kHeadings =
+    "\nProcessing Language Definitions."
+    "\nProcessing Keyboard Definitions."
+    "\nProcessing Help File.";
+const std::string kFinished = "\n\nFinished!\n";
+
+// One help block: the compiled file is 103 bytes.
+const std::string kHelpSource = "*B 1,Intro\r\nHello\r\n*E\r\n";
+const std::string kOldHelp = "old compiled help, to be kept byte for byte";
+
+// The user the permission cases run as: root ignores permission bits.
+int UnprivilegedUid() { return geteuid() == 0 ? 65534 : -1; }
+
+ProgramResult RunIn(const TempHome& home) {
+  ProgramOptions options;
+  options.marlix = home.path;
+  return RunProgram(options);
+}
+
+// The compiled help file of kHelpSource, made in a home of its own.
+std::string CompiledHelp() {
+  TempHome home;
+  home.Write("MARLIX.HLP", kHelpSource);
+  EXPECT_EQ(RunIn(home).exitCode, 0);
+  return home.Read("MARLIX.HLX");
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ProgramRun, WithoutSourcesTheConsoleShowsBannerHeadingsAndFinished) {
+  TempHome home;
+  TempHome elsewhere;
+  ProgramOptions set;
+  set.marlix = home.path;
+  set.workingDirectory = elsewhere.path;
+  ProgramOptions unset;
+  unset.setMarlix = false;
+  unset.workingDirectory = home.path;
+  ProgramOptions empty;
+  empty.marlix = "";
+  empty.workingDirectory = home.path;
+  for (const ProgramOptions& options : {set, unset, empty}) {
+    SCOPED_TRACE(options.setMarlix ? "MARLIX=" + options.marlix : "MARLIX unset");
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.output, kBanner + kHeadings + kFinished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(home.List(), Names{});
+    EXPECT_EQ(elsewhere.List(), Names{});
+  }
+}
+
+TEST(ProgramRun, TheHomeDirectoryIsMarlixOrTheWorkingDirectory) {
+  const std::string compiled = CompiledHelp();
+  ASSERT_EQ(compiled.size(), 103u);
+  const struct {
+    bool setMarlix;
+    std::string suffix;  // appended to the home path in MARLIX
+    bool backslashes;    // MARLIX written with backslashes
+    bool runInHome;
+  } cases[] = {
+      {false, "", false, true},  // unset: the working directory
+      {true, "", false, false},
+      {true, "/", false, false},
+      {true, "", true, false},   // \tmp\velquist-test-...: backslashes are separators
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    TempHome elsewhere;
+    home.Write("MARLIX.HLP", kHelpSource);
+    ProgramOptions options;
+    options.setMarlix = c.setMarlix;
+    options.marlix = home.path + c.suffix;
+    if (c.backslashes) {
+      for (char& ch : options.marlix) {
+        if (ch == '/') ch = '\\';
+      }
+    }
+    options.workingDirectory = c.runInHome ? home.path : elsewhere.path;
+    SCOPED_TRACE(c.setMarlix ? "MARLIX=" + options.marlix : "MARLIX unset");
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, kBanner + kHeadings + kFinished);
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+    EXPECT_EQ(elsewhere.List(), Names{});
+  }
+}
+
+TEST(ProgramRun, AnUnusableHomeIsNamedOnceAndNothingIsWritten) {
+  const std::string tooLong = "/" + std::string(5000, 'm');
+  for (const std::string& marlix : {std::string("C:\\MAIL"), std::string("c:/mail/"), std::string("C:"), tooLong}) {
+    SCOPED_TRACE(marlix.substr(0, 20));
+    // Sources in the working directory and under a directory named "C:" must
+    // stay unread: the home directory is not the working directory.
+    TempHome home;
+    home.Write("MARLIX.HLP", kHelpSource);
+    fs::create_directories(home.File("C:/MAIL"));
+    home.Write("C:/MAIL/MARLIX.HLP", kHelpSource);
+    home.Write("C:/MARLIX.HLP", kHelpSource);
+    ProgramOptions options;
+    options.marlix = marlix;
+    options.workingDirectory = home.path;
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.output.rfind(kBanner + "\n  ", 0), 0u) << "the message follows the banner";
+    EXPECT_EQ(Occurrences(result.output, "\n  "), 1u) << result.output.substr(0, 400);
+    EXPECT_EQ(result.output.substr(result.output.size() - kHeadings.size() - kFinished.size()), kHeadings + kFinished);
+    EXPECT_EQ(home.List(), (Names{"C:", "MARLIX.HLP"}));
+    EXPECT_FALSE(home.Exists("C:/MAIL/MARLIX.HLX"));
+    EXPECT_FALSE(home.Exists("C:/MARLIX.HLX"));
+  }
+}
+
+TEST(ProgramRun, AReadOnlyHomeKeepsTheOldCompiledFile) {
+  TempHome home;
+  home.Write("MARLIX.HLP", kHelpSource);
+  home.Write("MARLIX.HLX", kOldHelp);
+  fs::permissions(home.path, static_cast<fs::perms>(0555));
+  ProgramOptions options;
+  options.marlix = home.path;
+  options.uid = UnprivilegedUid();
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + kFinished);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
+}
+
+TEST(ProgramRun, AnUnreadableSourceIsNamedAndItsCompiledFileKept) {
+  TempHome home;
+  home.Write("MARLIX.HLP", kHelpSource);
+  home.Write("MARLIX.HLX", kOldHelp);
+  fs::permissions(home.File("MARLIX.HLP"), fs::perms::none);
+  ProgramOptions options;
+  options.marlix = home.path;
+  options.uid = UnprivilegedUid();
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot read " + home.File("MARLIX.HLP") + kFinished);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
+}
+
+TEST(ProgramRun, AWriteCutShortByTheFileSizeLimitLeavesTheOldFile) {
+  std::string source;
+  for (int id = 1; id <= 200; ++id) source += "*B " + std::to_string(id) + ",Topic\r\nSome help text.\r\n*E\r\n";
+  for (long limit : {0L, 100L, 10000L}) {  // nothing, a little, most of the file
+    SCOPED_TRACE(limit);
+    TempHome home;
+    home.Write("MARLIX.HLP", source);
+    home.Write("MARLIX.HLX", kOldHelp);
+    ProgramOptions options;
+    options.marlix = home.path;
+    options.fileSizeLimit = limit;
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + kFinished);
+    EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
+    EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
+  }
+}
+
+TEST(ProgramRun, NamesOfAnyCaseAreReadAndReplaced) {
+  const std::string compiled = CompiledHelp();
+  const struct {
+    std::string source;
+    std::string existing;  // empty: no compiled file yet
+    Names after;
+  } cases[] = {
+      {"marlix.hlp", "", {"MARLIX.HLX", "marlix.hlp"}},
+      {"marlix.hlp", "marlix.hlx", {"marlix.hlp", "marlix.hlx"}},
+      {"Marlix.Hlp", "MaRlIx.HlX", {"MaRlIx.HlX", "Marlix.Hlp"}},
+      {"MARLIX.HLP", "MARLIX.HLX", {"MARLIX.HLP", "MARLIX.HLX"}},  // a stale output replaced
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.existing);
+    TempHome home;
+    home.Write(c.source, kHelpSource);
+    if (!c.existing.empty()) home.Write(c.existing, kOldHelp);
+    ProgramResult result = RunIn(home);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, kBanner + kHeadings + kFinished);
+    EXPECT_EQ(home.List(), c.after);
+    std::string output = c.existing.empty() ? "MARLIX.HLX" : c.existing;
+    EXPECT_EQ(home.Read(output), compiled);
+  }
+}
+
+TEST(ProgramRun, OnAUtf8TerminalTheScreenIsClearedAndTheRuleIsALine) {
+  TempHome home;
+  ProgramOptions options;
+  options.marlix = home.path;
+  ProgramResult result = RunProgramOnTerminal(options, "C.UTF-8");
+  std::string rule;
+  for (int i = 0; i < 79; ++i) rule += "\xE2\x94\x80";  // U+2500 in UTF-8
+  const std::string expected =
+      "\x1b[H\x1b[2J" "\nVelquist 2.31 - Marlix Files Compiler.\n" + rule + "\n" + kHeadings + kFinished;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, expected);
+}
+
+}  // namespace

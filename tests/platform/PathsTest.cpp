@@ -1,0 +1,171 @@
+// DOS paths on the host: names resolved without regard to case, the "*.EXT"
+// directory search and its order, deletion by pattern, drive letters, and
+// the splitting and merging of paths.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestHome.h"
+#include "platform/Platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The DOS spelling of a file in home, as HomePath builds it.
+std::string Dos(const TempHome& home, const std::string& name) {
+  std::string path = home.path + "/" + name;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(HostPath, ResolvesTheLastComponentWithoutRegardToCase) {
+  const struct {
+    Names entries;
+    std::string asked;
+    std::string expected;
+  } cases[] = {
+      {{"MARLIX.HLP", "marlix.hlp"}, "marlix.hlp", "marlix.hlp"},  // the exact name first
+      {{"MARLIX.HLP", "marlix.hlp"}, "Marlix.Hlp", "MARLIX.HLP"},  // else the first in search order
+      {{"marlix.hlp", "Marlix.hlp"}, "MARLIX.HLP", "Marlix.hlp"},
+      {{"marlix.hlp"}, "MARLIX.HLP", "marlix.hlp"},
+      {{"other.hlp"}, "MARLIX.HLP", "MARLIX.HLP"},  // else the name as given
+      {{"MARLIX.HLP.OLD", "XMARLIX.HLP"}, "marlix.hlp", "marlix.hlp"},
+      {{"\xC4.HLP"}, "\xC4.hlp", "\xC4.HLP"},
+      {{"\xE4.HLP"}, "\xC4.HLP", "\xC4.HLP"},  // only a-z are folded
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TempHome home;
+    for (const std::string& entry : c.entries) home.Write(entry, "x");
+    EXPECT_EQ(HostPath(Dos(home, c.asked).c_str()), home.File(c.expected));
+  }
+}
+
+TEST(HostPath, BackslashesAreSeparatorsAndDrivesAreNotReached) {
+  EXPECT_EQ(HostPath("\\no-such-velquist-dir\\a\\B.TXT"), "/no-such-velquist-dir/a/B.TXT");
+  EXPECT_EQ(HostPath("NAME.EXT"), "NAME.EXT");
+  for (const char* path : {"C:\\MAIL\\MARLIX.HLP", "c:MARLIX.HLP", "D:", "z:\\"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(NamesDrive(path));
+    EXPECT_EQ(HostPath(path), "");
+  }
+  for (const char* path : {"\\MAIL", "MAIL:", "1:\\X", ":"}) EXPECT_FALSE(NamesDrive(path)) << path;
+}
+
+// A directory with every kind of entry the search must sort out.
+struct SearchFixture {
+  SearchFixture() {
+    for (const char* name : {"b.chs", "A.CHS", "a.chs", "C.Chs", "_x.chs", "Z.chs", ".hidden.chs",
+                             "x.chsx", "chs", "y.ch", "target.txt", "back\\slash.chs"}) {
+      home.Write(name, name);
+    }
+    fs::create_directory(home.File("dir.chs"));
+    fs::create_symlink(home.File("target.txt"), home.File("link.chs"));    // to a file: found
+    fs::create_symlink(home.File("dir.chs"), home.File("dirlink.chs"));    // to a directory: not
+    fs::create_symlink(home.File("missing.txt"), home.File("dangling.chs"));  // to nothing: not
+  }
+  TempHome home;
+  const Names found = {"A.CHS", "a.chs", "b.chs", "C.Chs", "link.chs", "Z.chs", "_x.chs"};
+};
+
+TEST(FindFiles, RegularFilesOnlyInFoldedThenRawOrder) {
+  SearchFixture fixture;
+  for (const char* pattern : {"*.CHS", "*.chs", "*.cHs"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(FindFiles(Dos(fixture.home, pattern).c_str()), fixture.found);
+  }
+  EXPECT_EQ(FindFiles(Dos(fixture.home, "*.CH").c_str()), Names{"y.ch"});
+  EXPECT_EQ(FindFiles(Dos(fixture.home, "*.ESC").c_str()), Names{});
+  EXPECT_EQ(FindFiles(Dos(fixture.home, "nodir\\*.CHS").c_str()), Names{});
+}
+
+TEST(FindFiles, DeleteMatchingRemovesExactlyWhatTheSearchFinds) {
+  SearchFixture fixture;
+  Names before = fixture.home.List();
+  EXPECT_EQ(DeleteMatching(Dos(fixture.home, "*.chs").c_str()), static_cast<int>(fixture.found.size()));
+  Names expected;
+  for (const std::string& name : before) {
+    if (std::find(fixture.found.begin(), fixture.found.end(), name) == fixture.found.end()) expected.push_back(name);
+  }
+  EXPECT_EQ(fixture.home.List(), expected);
+  EXPECT_EQ(fixture.home.Read("target.txt"), "target.txt");  // the link went, not its target
+  EXPECT_TRUE(fs::is_directory(fixture.home.File("dir.chs")));
+}
+
+// Runs body with the working directory set to home (restored afterwards).
+template <typename Body>
+void InDirectory(const TempHome& home, Body body) {
+  std::string previous = fs::current_path().string();
+  ASSERT_EQ(chdir(home.path.c_str()), 0);
+  body();
+  ASSERT_EQ(chdir(previous.c_str()), 0);
+}
+
+TEST(FindFiles, DriveLetterPathsFindNothing) {
+  // Files under a directory named "C:" must not be taken for drive C.
+  TempHome home;
+  fs::create_directory(home.File("C:"));
+  home.Write("C:/X.CHS", "x");
+  home.Write("C:X.CHS", "x");
+  InDirectory(home, [&] {
+    ResetRunStatus();
+    ConsoleCaptureBegin();
+    EXPECT_EQ(FindFiles("C:\\*.CHS"), Names{});
+    EXPECT_EQ(FindFiles("C:*.CHS"), Names{});
+    EXPECT_EQ(OpenInput("C:\\X.CHS", InputMode::Binary), nullptr);
+    EXPECT_EQ(DeleteMatching("C:\\*.CHS"), 0);
+    EXPECT_EQ(ConsoleCaptureEnd(), "");
+    EXPECT_FALSE(RunFailed());
+  });
+  EXPECT_TRUE(home.Exists("C:/X.CHS"));
+  EXPECT_TRUE(home.Exists("C:X.CHS"));
+}
+
+TEST(PathParts, SplitAndMerge) {
+  const struct {
+    std::string path;
+    PathParts parts;
+  } cases[] = {
+      {"C:\\MAIL\\KOI8.CHS", {"C:", "\\MAIL\\", "KOI8", ".CHS"}},
+      {"KOI8.CHS", {"", "", "KOI8", ".CHS"}},
+      {"\\tmp\\home\\koi8.chs", {"", "\\tmp\\home\\", "koi8", ".chs"}},
+      {"\\dir.d\\NAME", {"", "\\dir.d\\", "NAME", ""}},  // a dot in the directory is no extension
+      {"a.b.c", {"", "", "a.b", ".c"}},
+      {"D:NAME.X", {"D:", "", "NAME", ".X"}},
+      {"", {"", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PathParts parts = SplitPath(c.path.c_str());
+    EXPECT_EQ(parts.drive, c.parts.drive);
+    EXPECT_EQ(parts.directory, c.parts.directory);
+    EXPECT_EQ(parts.name, c.parts.name);
+    EXPECT_EQ(parts.extension, c.parts.extension);
+    EXPECT_EQ(MergePath(parts), c.path);
+  }
+}
+
+TEST(PathParts, ReplaceExtensionKeepsTheBaseAsWritten) {
+  const struct {
+    const char* path;
+    const char* extension;
+    const char* expected;
+  } cases[] = {
+      {"\\home\\koi8.chs", ".CHX", "\\home\\koi8.CHX"},
+      {"\\home\\KOI8.CHS", ".CHX", "\\home\\KOI8.CHX"},
+      {"\\home\\Mixed.Ran", ".RLN", "\\home\\Mixed.RLN"},
+      {"\\h.d\\NOEXT", ".CHX", "\\h.d\\NOEXT.CHX"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.expected) << c.path;
+}
+
+}  // namespace

@@ -109,18 +109,24 @@ TEST(Input, RewindStartsAgainAtTheFirstByte) {
   }
 }
 
-TEST(Input, MissingSourceIsSilentAndADirectoryIsUnreadable) {
+TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
   TempHome home;
   fs::create_directory(home.File("MARLIX.HLP"));
+  ASSERT_EQ(mkfifo(home.File("MARLIX.KEY").c_str(), 0666), 0);  // must not block the run
   ResetRunStatus();
   ConsoleCaptureBegin();
   EXPECT_EQ(OpenInput(Dos(home, "MARLIX.LNG").c_str(), InputMode::Text), nullptr);
+  EXPECT_EQ(OpenInput(Dos(home, "nodir\\MARLIX.LNG").c_str(), InputMode::Text), nullptr);
   EXPECT_EQ(ConsoleCaptureEnd(), "");
   EXPECT_FALSE(RunFailed());
-  ConsoleCaptureBegin();
-  EXPECT_EQ(OpenInput(Dos(home, "marlix.hlp").c_str(), InputMode::Binary), nullptr);
-  EXPECT_EQ(ConsoleCaptureEnd(), "\n  Cannot read " + home.File("MARLIX.HLP"));
-  EXPECT_TRUE(RunFailed());
+  for (const char* name : {"MARLIX.HLP", "MARLIX.KEY"}) {
+    SCOPED_TRACE(name);
+    ResetRunStatus();
+    ConsoleCaptureBegin();
+    EXPECT_EQ(OpenInput(Dos(home, name).c_str(), InputMode::Binary), nullptr);
+    EXPECT_EQ(ConsoleCaptureEnd(), "\n  Cannot read " + home.File(name));
+    EXPECT_TRUE(RunFailed());
+  }
   ResetRunStatus();
 }
 

@@ -44,13 +44,15 @@ void SetUpRun(const char* marlixValue) {
   AllocRegistry(RegInit);
   SetFilesUnreachable(false);
   if (!ComputeHomeDirectory(marlixValue, HomeDirectory, sizeof HomeDirectory)) {
-    ConsolePrint("\n  The home directory in MARLIX is longer than %zu characters: no files are read or written.",
+    ConsolePrint("\n  The home directory in MARLIX is too long (at most %zu characters): no files are read or written.",
                  sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
+    MarkRunFailed();
   } else if (NamesDrive(HomeDirectory)) {
     ConsolePrint("\n  The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
                  HomeDirectory, HomeDirectory);
     SetFilesUnreachable(true);
+    MarkRunFailed();
   }
 }
 

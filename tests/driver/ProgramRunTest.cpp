@@ -130,6 +130,7 @@ TEST(ProgramRun, AnUnusableHomeIsNamedOnceAndNothingIsWritten) {
     EXPECT_EQ(home.List(), (Names{"C:", "MARLIX.HLP"}));
     EXPECT_FALSE(home.Exists("C:/MAIL/MARLIX.HLX"));
     EXPECT_FALSE(home.Exists("C:/MARLIX.HLX"));
+    EXPECT_EQ(result.exitCode, 1) << "nothing could be compiled: not a success";
   }
 }
 

@@ -1,0 +1,4 @@
+; only three header lines
+7
+-3
+-1

@@ -175,6 +175,14 @@ TEST(LanguageCompiler, ComplaintsCountEveryLine) {
       {"ST_ImportFile " + std::string(1100, 'a') + "\nXX_Next x\n",
        "\n  Unknown language in line 2: " + pieceRest + "\n  Unknown language in line 3: XX_Next",
        {{0, std::string(1009, 'a')}}},
+      // Exactly 1023 characters: the line feed that does not fit is a blank
+      // line of its own; 1022 characters and the line feed are one line.
+      {"ST_ImportFile " + std::string(1009, 'a') + "\nXX_Next x\n",
+       "\n  Unknown language in line 3: XX_Next",
+       {{0, std::string(1009, 'a')}}},
+      {"ST_ImportFile " + std::string(1008, 'a') + "\nXX_Next x\n",
+       "\n  Unknown language in line 2: XX_Next",
+       {{0, std::string(1008, 'a')}}},
       {std::string(40000, '\n') + "XX_Far away\n", "\n  Unknown language in line 40001: XX_Far", {}},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "FormatChecks.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -389,6 +390,8 @@ std::string CheckHomeFiles(const std::string& directory) {
   for (const std::string& name : names) {
     std::string path = directory + "/" + name;
     if (name.rfind(".velquist-", 0) == 0) report(name, "temporary file left behind");
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;  // a case may put others there
     if (EndsWithIgnoringCase(name, ".CHX")) report(name, CheckCharsetTable(ReadWholeFile(path)));
     if (EndsWithIgnoringCase(name, ".ESX")) report(name, CheckEscapeTable(ReadWholeFile(path)));
     if (EndsWithIgnoringCase(name, ".LNX")) report(name, CheckLanguageFile(ReadWholeFile(path)));

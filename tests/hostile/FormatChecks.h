@@ -36,8 +36,8 @@ std::string CheckHelpFile(const std::string& bytes);
 // every id, title and offset, and the block texts, byte for byte.
 std::string CheckHelpFileAgainstSource(const std::string& compiled, const std::string& source);
 
-// Every compiled file in the host directory, chosen by extension (either
-// case), checked as above; a .RDX without its .RLN and any temporary file
+// Every compiled file (a regular file) in the host directory, chosen by
+// extension (either case), checked as above; a .RDX without its .RLN and any temporary file
 // ".velquist-*" count as faults too (a .RLN may stand alone: its index may
 // have failed to be written). Problems are given one a
 // line, each with its file name.

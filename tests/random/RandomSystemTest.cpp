@@ -56,13 +56,17 @@ TEST(RandomSystem, DefaultTemplateFirstAndOtherTemplatesAbsent) {
   EXPECT_EQ(Texts(texts, groups[0], 0), TextList{"d1"});
 }
 
+// Names are split at commas, semicolons, blanks and tabs; a name that exists
+// already (beta) is skipped.
 TEST(RandomSystem, AssignmentCopiesTheTemplateOnceForEveryNewName) {
   TempHome home;
-  CompileRandom(home, "Sig:\n- Bye\n* Cheers\n  Sig = alpha,beta;gamma  delta  \nSig=beta\n");
+  CompileRandom(home,
+                "Sig:\n- Bye\n* Cheers\n  Sig = alpha,beta;gamma  delta  \nSig=beta\n"
+                "Sig\t=\tepsilon\tzeta\t\n");
   std::string texts = home.Read("MARLIX.RLN");
   EXPECT_EQ(texts, "Bye\r\nCheers\r\n");
   auto groups = ReadIndex(home.Read("MARLIX.RDX"));
-  ASSERT_EQ(Names(groups), (TextList{"alpha", "beta", "delta", "gamma"}));
+  ASSERT_EQ(Names(groups), (TextList{"alpha", "beta", "delta", "epsilon", "gamma", "zeta"}));
   for (const IndexedGroup& group : groups) {
     EXPECT_EQ(group.entries[0], std::vector<unsigned long>{0}) << group.name;
     EXPECT_EQ(group.entries[1], std::vector<unsigned long>{5}) << group.name;

@@ -22,12 +22,12 @@ namespace {
 
 // Fills record from one record line: the first two bytes are the pair, as
 // they stand; tokens follow. A line shorter than two bytes gets 0 for each
-// missing pair byte and no replacement bytes, with a complaint.
-void StoreRecordLine(const TableReader& reader, const char* line, EscapeRecord& record) {
+// missing pair byte and no replacement bytes; like every record line it is
+// taken without a message.
+void StoreRecordLine(const char* line, EscapeRecord& record) {
   const std::size_t length = std::strlen(line);
   if (length < 2) {
     record.pair[0] = static_cast<std::uint8_t>(line[0]);  // the terminator when empty
-    ReportTableLine(reader, "Record line without a pair", line);
     return;
   }
   record.pair[0] = static_cast<std::uint8_t>(line[0]);
@@ -55,7 +55,7 @@ void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
       continue;
     }
     if (table.count == kMaxEscapeRecords || IsEndWord(line)) break;
-    StoreRecordLine(reader, line, table.records[table.count]);
+    StoreRecordLine(line, table.records[table.count]);
     ++table.count;
   }
   // Stable, so records that compare equal keep their source order and the

@@ -108,14 +108,11 @@ TEST(EscapeTable, SourcesGiveTheirRecords) {
 }
 
 // Lines too short for a pair still make a record (0 for the missing bytes,
-// no replacement bytes) and count toward the 255, with a complaint; the
-// bytes of an earlier, longer line never show through.
-TEST(EscapeTable, ShortRecordLinesMakeEmptyRecordsWithAComplaint) {
+// no replacement bytes) and count toward the 255, silently like every other
+// record line; the bytes of an earlier, longer line never show through.
+TEST(EscapeTable, ShortRecordLinesMakeEmptyRecordsSilently) {
   CompiledTable compiled = CompileEscape("N\nq\n  ; indented comment\nab x\n");
-  EXPECT_EQ(compiled.console,
-            "\nProcessing Escape Character Tables."
-            "\n  Record line without a pair in line 2 of T.ESC: q"
-            "\n  Record line without a pair in line 3 of T.ESC: ");
+  EXPECT_EQ(compiled.console, "\nProcessing Escape Character Tables.");
   const std::vector<Record> records = {{0, 0, 0, 0, 0}, {'a', 'b', 'x', 0, 0}, {'q', 0, 0, 0, 0}};
   EXPECT_EQ(RecordsOf(compiled.bytes), records);
   EXPECT_EQ(compiled.bytes, EscapeImage("N", records));

@@ -16,3 +16,7 @@ std::string JoinHost(const std::string& directory, const std::string& name);
 
 // True when nothing may be found or created (an unusable home directory).
 bool FilesUnreachable();
+
+// Remembers an output committed in this run, so that no later name of another
+// letter case resolves to it.
+void NoteWrittenThisRun(const std::string& hostPath);

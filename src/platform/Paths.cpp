@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
@@ -15,6 +16,11 @@
 namespace {
 
 bool unreachable = false;
+
+// Host paths of the outputs written in this run. A name that differs from one
+// of them only in case is a file of its own, not that output again: sources
+// "X.RAN" and "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other.
+std::set<std::string> writtenThisRun;
 
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -82,7 +88,8 @@ std::string HostPath(const char* dosPath) {
   struct stat info;
   if (where.name.empty() || lstat(exact.c_str(), &info) == 0) return exact;
   for (const std::string& entry : DirectoryEntries(where.directory)) {
-    if (EqualIgnoringCase(entry, where.name)) return JoinHost(where.directory, entry);
+    std::string candidate = JoinHost(where.directory, entry);
+    if (EqualIgnoringCase(entry, where.name) && writtenThisRun.count(candidate) == 0) return candidate;
   }
   return exact;
 }
@@ -151,6 +158,11 @@ namespace {
 bool runFailed = false;
 }
 
+void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
+
 void MarkRunFailed() { runFailed = true; }
 bool RunFailed() { return runFailed; }
-void ResetRunStatus() { runFailed = false; }
+void ResetRunStatus() {
+  runFailed = false;
+  writtenThisRun.clear();
+}

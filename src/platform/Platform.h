@@ -10,7 +10,8 @@
 //    ever found there;
 //  - the last component of a path is resolved without regard to ASCII case:
 //    the entry with exactly that name, else the first entry (in search order)
-//    equal to it ignoring case, else the name as given (a new file);
+//    equal to it ignoring case that this run has not written itself, else the
+//    name as given (a new file);
 //  - outputs are written to a hidden temporary file beside their name and
 //    renamed over it only when complete, so a failed write never leaves a
 //    broken file behind.
@@ -159,6 +160,7 @@ std::string ConsoleCaptureEnd();
 // program then exits with 1 instead of 0.
 void MarkRunFailed();
 bool RunFailed();
+// Starts a new run: not failed, and no output written yet.
 void ResetRunStatus();
 
 // After this call nothing is found, opened or created any more (the home

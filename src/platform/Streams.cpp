@@ -235,7 +235,9 @@ bool CommitOutput(OutputFile* file) {
   bool ok = !file->failed && fchmod(file->fd, ModeForNewFile(file->finalPath)) == 0 && fsync(file->fd) == 0;
   ok = (close(file->fd) == 0) && ok;
   ok = ok && rename(file->tempPath.c_str(), file->finalPath.c_str()) == 0;
-  if (!ok) {
+  if (ok) {
+    NoteWrittenThisRun(file->finalPath);
+  } else {
     unlink(file->tempPath.c_str());
     ComplainUnwritable(file->finalPath);
   }

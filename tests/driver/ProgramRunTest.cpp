@@ -210,6 +210,23 @@ TEST(ProgramRun, NamesOfAnyCaseAreReadAndReplaced) {
   }
 }
 
+TEST(ProgramRun, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
+  // Two sources whose names differ only in case compile into outputs of their
+  // own: the second never replaces what the first has just written.
+  TempHome home;
+  home.Write("X.RAN", "First\n- one\n");
+  home.Write("x.ran", "Second\n- two\n");
+  home.Write("T.CHS", "0\n0\n0\nUpper\nUpper\n");
+  home.Write("t.chs", "0\n0\n0\nlower\nlower\n");
+  ProgramResult result = RunIn(home);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(home.List(), (Names{"T.CHS", "T.CHX", "X.RAN", "X.RDX", "X.RLN", "t.CHX", "t.chs", "x.RDX", "x.RLN", "x.ran"}));
+  EXPECT_EQ(home.Read("X.RLN"), "one\r\n");
+  EXPECT_EQ(home.Read("x.RLN"), "two\r\n");
+  EXPECT_EQ(home.Read("T.CHX").substr(8, 5), "Upper");
+  EXPECT_EQ(home.Read("t.CHX").substr(8, 5), "lower");
+}
+
 TEST(ProgramRun, OnAUtf8TerminalTheScreenIsClearedAndTheRuleIsALine) {
   TempHome home;
   ProgramOptions options;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,8 @@ static_assert(sizeof(CharsetTable) == 1066);
 static_assert(offsetof(CharsetTable, name_a) == 8);
 static_assert(offsetof(CharsetTable, name_b) == 25);
 static_assert(offsetof(CharsetTable, entries) == 42);
+static_assert(std::endian::native == std::endian::little,
+              "the image is written as it stands in memory");
 
 // Compiles one charset source, read through reader, into table.
 void CompileCharsetSource(TableReader& reader, CharsetTable& table);

@@ -2,6 +2,7 @@
 // of characters with up to three replacement bytes, sorted by pair.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,8 @@ static_assert(sizeof(EscapeRecord) == 5);
 static_assert(sizeof(EscapeTable) == 1302);
 static_assert(offsetof(EscapeTable, count) == 20);
 static_assert(offsetof(EscapeTable, records) == 22);
+static_assert(std::endian::native == std::endian::little,
+              "the image is written as it stands in memory");
 
 // Compares the five bytes of two records as strings of at most five bytes,
 // unsigned: the first difference decides; a 0 byte shared at the same place

@@ -110,19 +110,26 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   return found;
 }
 
+// Removes one host file (a link as a link); a file already gone is no fault.
+static bool RemoveHostFile(const std::string& host) {
+  if (unlink(host.c_str()) == 0 || errno == ENOENT) return true;
+  ConsolePrint("\n  Cannot delete %s", host.c_str());
+  MarkRunFailed();
+  return false;
+}
+
 int DeleteMatching(const char* dosPattern) {
   HostLocation where = LocateHost(dosPattern);
   int deleted = 0;
   for (const std::string& name : FindFiles(dosPattern)) {
-    std::string host = JoinHost(where.directory, name);
-    if (unlink(host.c_str()) == 0) {
-      ++deleted;
-    } else if (errno != ENOENT) {
-      ConsolePrint("\n  Cannot delete %s", host.c_str());
-      MarkRunFailed();
-    }
+    if (RemoveHostFile(JoinHost(where.directory, name))) ++deleted;
   }
   return deleted;
+}
+
+bool DeleteFile(const char* dosPath) {
+  std::string host = HostPath(dosPath);
+  return !host.empty() && RemoveHostFile(host);
 }
 
 PathParts SplitPath(const char* dosPath) {

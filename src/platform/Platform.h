@@ -44,6 +44,11 @@ std::vector<std::string> FindFiles(const char* dosPattern);
 // cannot be removed and marks the run as failed. Returns how many were deleted.
 int DeleteMatching(const char* dosPattern);
 
+// Deletes one file (a symbolic link as a link); a file that is not there is
+// no fault. Complains "\n  Cannot delete %s" and marks the run as failed when
+// it cannot be removed. True when the file is gone.
+bool DeleteFile(const char* dosPath);
+
 // Drive, directory, base name and extension of a DOS path, as DOS splits
 // them: drive "C:" or empty; directory up to and including its last
 // backslash; extension from the last dot of the last component, dot included.
@@ -130,6 +135,17 @@ void RewindOutput(OutputFile* file);
 // is removed, the old file stays, "\n  Cannot write %s" is printed and the run
 // marked as failed; returns false then. The handle is gone afterwards.
 bool CommitOutput(OutputFile* file);
+
+// Commits two outputs that are of use only together (a random text file and
+// the index that points into it): both are written out and flushed to disk
+// first, and renamed over their names only when both succeeded, so either
+// both old files stay or both new ones replace them. On failure both
+// temporary files are removed, each output that failed draws "\n  Cannot
+// write %s" and the run is marked as failed; returns false then. (Only a
+// rename that fails after the other one succeeded, which nothing short of a
+// change to the directory itself causes, could part the two.) Both handles
+// are gone afterwards.
+bool CommitOutputPair(OutputFile* first, OutputFile* second);
 
 // Removes the temporary file without touching the old file. The handle is
 // gone afterwards. Null is allowed.

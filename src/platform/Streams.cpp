@@ -230,19 +230,64 @@ static mode_t ModeForNewFile(const std::string& finalPath) {
   return 0666 & ~mask;
 }
 
-bool CommitOutput(OutputFile* file) {
+// Everything of a commit but the rename: the rest written, the permission
+// bits set, the data on disk and the file closed. False on any failure.
+static bool FinishWriting(OutputFile* file) {
   Flush(file);
   bool ok = !file->failed && fchmod(file->fd, ModeForNewFile(file->finalPath)) == 0 && fsync(file->fd) == 0;
-  ok = (close(file->fd) == 0) && ok;
-  ok = ok && rename(file->tempPath.c_str(), file->finalPath.c_str()) == 0;
-  if (ok) {
-    NoteWrittenThisRun(file->finalPath);
-  } else {
-    unlink(file->tempPath.c_str());
-    ComplainUnwritable(file->finalPath);
-  }
+  return (close(file->fd) == 0) && ok;
+}
+
+static bool RenameIntoPlace(OutputFile* file) {
+  if (rename(file->tempPath.c_str(), file->finalPath.c_str()) != 0) return false;
+  NoteWrittenThisRun(file->finalPath);
+  return true;
+}
+
+// Removes the temporary file of an output that failed, with its complaint.
+static void Abandon(OutputFile* file) {
+  unlink(file->tempPath.c_str());
+  ComplainUnwritable(file->finalPath);
+}
+
+// A directory of the output's name: the rename could only fail.
+static bool NameIsDirectory(const OutputFile* file) {
+  struct stat info;
+  return stat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CommitOutput(OutputFile* file) {
+  bool ok = FinishWriting(file) && RenameIntoPlace(file);
+  if (!ok) Abandon(file);
   delete file;
   return ok;
+}
+
+bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  bool firstReady = FinishWriting(first) && !NameIsDirectory(first);
+  bool secondReady = FinishWriting(second) && !NameIsDirectory(second);
+  bool firstPlaced = firstReady && secondReady && RenameIntoPlace(first);
+  bool secondPlaced = firstPlaced && RenameIntoPlace(second);
+  if (!firstPlaced) {
+    // Neither replaced its old file. Each that failed is named (the first
+    // also when both were ready and its rename failed); a good one goes quietly.
+    bool firstFailed = !firstReady || secondReady;
+    if (firstFailed) {
+      Abandon(first);
+    } else {
+      unlink(first->tempPath.c_str());
+    }
+    if (secondReady) {
+      unlink(second->tempPath.c_str());
+    } else {
+      Abandon(second);
+    }
+  } else if (!secondPlaced) {
+    Abandon(second);
+  }
+  delete first;
+  delete second;
+  return secondPlaced;
 }
 
 void DiscardOutput(OutputFile* file) {

@@ -60,7 +60,7 @@ void WriteEntries(OutputFile* index, const int* order, int retained) {
 
 }  // namespace
 
-bool WriteRandomIndex(const char* dosPath) {
+void WriteRandomIndex(OutputFile* index) {
   std::array<int, kMaxRandomGroups> order{};
   int retained = CollectRetainedGroups(order);
   // Only retained groups are sorted, so a group whose name begins with byte
@@ -68,11 +68,8 @@ bool WriteRandomIndex(const char* dosPath) {
   std::stable_sort(order.begin(), order.begin() + retained, [](int left, int right) {
     return CompareRandomNames(GroupAt(left).record.name, GroupAt(right).record.name) < 0;
   });
-  OutputFile* index = CreateOutput(dosPath, OutputMode::Binary);
-  if (index == nullptr) return false;
   std::uint16_t recordCount = static_cast<std::uint16_t>(retained);
   WriteBytes(index, &recordCount, sizeof recordCount);
   WriteRecords(index, order.data(), retained);
   WriteEntries(index, order.data(), retained);
-  return CommitOutput(index);
 }

@@ -14,8 +14,10 @@
 
 namespace {
 
-// One source: the text file is committed once the source has been read; the
-// index follows only when the text file it points into was written.
+// One source. The random text file and the index are replaced together, once
+// the whole source has been read and both are written: every entry of an
+// index points into its own text file, so an old index must never stand
+// beside a new text file, nor a new index beside an old one.
 void CompileRandomSource(const char* fileName) {
   std::string sourcePath = HomePath(HomeDirectory, fileName);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
@@ -26,25 +28,44 @@ void CompileRandomSource(const char* fileName) {
     return;
   }
   ReadRandomSource(source, textFile, fileName);
-  bool textWritten = false;
   if (InputFailed(source)) {
     ReportUnreadable(source);
     DiscardOutput(textFile);
+  } else if (OutputFile* index = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RDX").c_str(), OutputMode::Binary)) {
+    WriteRandomIndex(index);
+    CommitOutputPair(textFile, index);
   } else {
-    textWritten = CommitOutput(textFile);
+    DiscardOutput(textFile);
   }
-  if (textWritten) WriteRandomIndex(ReplaceExtension(sourcePath.c_str(), ".RDX").c_str());
   ReleaseGroupTable();
   CloseInput(source);
+}
+
+// True when one of the sources has the base name of file, spelt the same.
+bool HasSource(const std::string& file, const std::vector<std::string>& sources) {
+  std::string base = SplitPath(file.c_str()).name;
+  for (const std::string& source : sources) {
+    if (SplitPath(source.c_str()).name == base) return true;
+  }
+  return false;
+}
+
+// Deletes the random text files and indexes whose source is gone, so none
+// outlives its source. The others are replaced when their source is
+// compiled, and stay as they are when it cannot be.
+void DeleteStaleOutputs(const std::vector<std::string>& sources) {
+  for (const char* pattern : {"*.RLN", "*.RDX"}) {
+    for (const std::string& name : FindFiles(HomePath(HomeDirectory, pattern))) {
+      if (!HasSource(name, sources)) DeleteFile(HomePath(HomeDirectory, name.c_str()));
+    }
+  }
 }
 
 }  // namespace
 
 void CompileRandomSystem() {
-  // Old outputs go first, so none survives the source it was made from.
-  DeleteMatching(HomePath(HomeDirectory, "*.RLN"));
-  DeleteMatching(HomePath(HomeDirectory, "*.RDX"));
   std::vector<std::string> sources = FindFiles(HomePath(HomeDirectory, "*.RAN"));
+  DeleteStaleOutputs(sources);
   if (sources.empty()) return;
   ConsolePrint("\nProcessing Random System.");
   for (const std::string& name : sources) CompileRandomSource(name.c_str());

@@ -106,21 +106,15 @@ TEST(RandomLimits, NulByteEndsTheLineContent) {
 
 // An index that cannot be written leaves the text file; a text file that
 // cannot be written gets no index pointing into it.
+// The text file and the index are replaced together or not at all: an index
+// must never point into a text file it was not made with.
 TEST(RandomLimits, OutputsThatCannotBeWritten) {
-  struct Case {
-    const char* blocked;
-    bool textFileWritten;
-  };
-  for (const Case& c : {Case{"MARLIX.RDX", true}, Case{"MARLIX.RLN", false}}) {
+  for (const char* blocked : {"MARLIX.RDX", "MARLIX.RLN"}) {
     TempHome home;
-    std::filesystem::create_directory(home.File(c.blocked));
+    std::filesystem::create_directory(home.File(blocked));
     std::string console = CompileRandom(home, "Greeting\n- Hello\n");
-    EXPECT_NE(console.find("Cannot write"), std::string::npos) << c.blocked << console;
-    if (c.textFileWritten) {
-      EXPECT_EQ(home.Read("MARLIX.RLN"), "Hello\r\n");
-    } else {
-      EXPECT_FALSE(home.Exists("MARLIX.RDX"));
-    }
+    EXPECT_NE(console.find("Cannot write " + home.File(blocked)), std::string::npos) << blocked << console;
+    EXPECT_EQ(home.List(), (TextList{"MARLIX.RAN", blocked})) << blocked;
   }
 }
 

@@ -143,7 +143,8 @@ const std::vector<HostileCase>& Cases() {
          for (const std::string& name : EveryCompiledFile()) fs::create_directory(s.directory + "/" + name);
        },
        {"Cannot write */EXAMPLE.CHX", "Cannot write */EXAMPLE.ESX", "Cannot write */MARLIX.LNX",
-        "Cannot write */MARLIX.KBD", "Cannot write */EXAMPLE.RLN", "Cannot write */MARLIX.HLX"},
+        "Cannot write */MARLIX.KBD", "Cannot write */EXAMPLE.RLN", "Cannot write */EXAMPLE.RDX",
+        "Cannot write */MARLIX.HLX"},
        1, {}},
       {"sources that are symbolic links, to files elsewhere and to nothing",
        [](CaseHome& s) {

@@ -19,7 +19,7 @@ const char* const kHeadings[] = {
 const char* const kLineComplaints[] = {
     "Unknown language in line ",  "Missing text in line ",          "Invalid key in line ",
     "Invalid command in line ",   "Too many key bindings in line ", "Too many macros in line ",
-    "Group name over 20 characters in line ", "Too many groups in line ", "Too many items in one list in line ",
+    "Too many groups in line ", "Too many items in one list in line ",
     "Template name over 19 characters in line ", "Name cut to ", "Record line without a pair in line ",
 };
 

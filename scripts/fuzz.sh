@@ -41,9 +41,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVELQUIST_FUZZ=ON -DVELQUIST_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${VELQUIST_BUILD_JOBS:-$(nproc)}" --target fuzzers
 
-# Every input is compiled in a private home; a memory file system keeps the
-# many small writes fast.
-if [[ -z ${TMPDIR:-} && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+# Every input is compiled in a private home, made under a directory of this
+# run (on a memory file system when there is one, to keep the many small
+# writes fast) that goes when the run ends, with the home of any target that
+# died.
+scratch_root=${TMPDIR:-/tmp}
+[[ -z ${TMPDIR:-} && -w /dev/shm ]] && scratch_root=/dev/shm
+TMPDIR=$(mktemp -d "$scratch_root/velquist-fuzz-run.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/findings" "$build/logs"

@@ -147,10 +147,20 @@ int StoreLanguageText(int slot, char* value) {
   auto* copy = static_cast<char*>(std::malloc(size));
   if (copy == nullptr) return 1;
   std::memcpy(copy, value, size);
-  if (AllocRegistry(RegAdd, copy) != 0) {  // not registered: it would never be freed
+  if (AllocRegistry(RegAdd, copy) == 0) {
+    WorkingTexts[slot] = copy;
+    return 0;
+  }
+  // The registry is full. A text stored earlier in this slot gives up its
+  // place, so the last definition still wins; a slot that holds its default
+  // keeps it. A copy that is not registered would never be freed.
+  char* previous = const_cast<char*>(WorkingTexts[slot]);
+  if (previous == DefaultTextTable[slot]) {
     std::free(copy);
     return 1;
   }
+  AllocRegistry(RegReplace, copy, previous);
+  std::free(previous);
   WorkingTexts[slot] = copy;
   return 0;
 }

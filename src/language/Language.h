@@ -20,8 +20,10 @@ void CompileLanguage();
 
 // Strips one pair of surrounding quotes from value (in place), makes a heap
 // copy of it, registers the copy and puts it into the slot of the working
-// text table. Returns 0, or 1 when there is no memory for the copy or the
-// registry cannot take it: the slot then keeps its previous text.
+// text table. When the registry is full, the copy takes the registry place
+// of a text stored earlier in the same slot (which is freed). Returns 0, or 1
+// when there is no memory for the copy or no place for it: the slot then
+// keeps its previous text.
 int StoreLanguageText(int slot, char* value);
 
 // Compares the name fields of two records byte by byte with the letters a-z

@@ -261,18 +261,21 @@ TEST(LanguageCompiler, TextsMustStayBelow64K) {
   EXPECT_EQ(tooLarge.file, largest.file);  // the previous compiled file stays
 }
 
-TEST(LanguageCompiler, FullRegistryKeepsThePreviousText) {
+TEST(LanguageCompiler, AFullRegistryStillLetsTheLastDefinitionWin) {
+  // Once the registry holds its 16,300 texts, a new text for a slot that
+  // holds a stored text takes that text's place in the registry (the old one
+  // is freed), so the last definition still wins; a slot that still holds
+  // its default cannot take a text any more and keeps the default.
   std::string source;
   for (int line = 1; line <= kRegistryMaxEntries; ++line) source += "ST_ImportFile stored\n";
-  source += "ST_ImportFile refused\nWT_ImportPick refused too\n";
+  source += "ST_ImportFile last\nWT_ImportPick refused\n";
   Result result = CompileSource(source);
-  int first = kRegistryMaxEntries + 1;
-  EXPECT_EQ(result.console, kHeading + "\n  No memory for the text in line " + std::to_string(first) +
-                                ": ST_ImportFile\n  No memory for the text in line " + std::to_string(first + 1) +
-                                ": WT_ImportPick");
+  int refusedLine = kRegistryMaxEntries + 2;
+  EXPECT_EQ(result.console,
+            kHeading + "\n  No memory for the text in line " + std::to_string(refusedLine) + ": WT_ImportPick");
   EXPECT_TRUE(result.runFailed);
   EXPECT_EQ(result.registered, kRegistryMaxEntries);
-  EXPECT_EQ(result.file, ExpectedFile({{0, "stored"}}));
+  EXPECT_EQ(result.file, ExpectedFile({{0, "last"}}));
 }
 
 TEST(LanguageCompiler, ExampleSourceCompilesCleanly) {

@@ -87,11 +87,18 @@ std::string HostPath(const char* dosPath) {
   std::string exact = JoinHost(where.directory, where.name);
   struct stat info;
   if (where.name.empty() || lstat(exact.c_str(), &info) == 0) return exact;
-  for (const std::string& entry : DirectoryEntries(where.directory)) {
-    std::string candidate = JoinHost(where.directory, entry);
-    if (EqualIgnoringCase(entry, where.name) && writtenThisRun.count(candidate) == 0) return candidate;
+  // The first match in search order, found in one pass over the directory
+  // (no sort: a home with thousands of sources is looked up once per output).
+  std::string best;
+  DIR* handle = opendir(where.directory.c_str());
+  if (handle == nullptr) return exact;
+  while (dirent* entry = readdir(handle)) {
+    std::string name = entry->d_name;
+    if (!EqualIgnoringCase(name, where.name) || writtenThisRun.count(JoinHost(where.directory, name)) != 0) continue;
+    if (best.empty() || SearchOrderLess(name, best)) best = name;
   }
-  return exact;
+  closedir(handle);
+  return best.empty() ? exact : JoinHost(where.directory, best);
 }
 
 std::vector<std::string> FindFiles(const char* dosPattern) {

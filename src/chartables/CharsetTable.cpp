@@ -49,7 +49,7 @@ void StoreHeaderLine(TableReader& reader, int number, char* line, CharsetTable& 
 // backslash-x value of 0 or 1 is stored only behind another character.
 void StoreTableLine(const char* text, CharsetEntry& entry) {
   while (entry.count < 3) {
-    text = SkipWhiteSpace(text);
+    text = SkipSpace(text);
     if (*text == '\0') break;
     CharToken token;
     text = ReadCharToken(text, token);
@@ -74,7 +74,7 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
     }
     CharsetEntry& entry = table.entries[current];
     entry.count = 0;
-    const char* text = SkipWhiteSpace(line);
+    const char* text = SkipSpace(line);
     if (current == kLastEntry || IsEndWord(text)) return;
     StoreTableLine(text, entry);
     ++current;

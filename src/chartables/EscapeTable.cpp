@@ -35,7 +35,7 @@ void StoreRecordLine(const char* line, EscapeRecord& record) {
   const char* text = line + 2;
   std::size_t stored = 0;
   while (stored < 3) {
-    text = SkipWhiteSpace(text);
+    text = SkipSpace(text);
     if (*text == '\0') break;
     CharToken token;
     text = ReadCharToken(text, token);

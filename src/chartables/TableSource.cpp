@@ -98,11 +98,6 @@ void StoreTableName(const TableReader& reader, char* line, char* field, std::siz
 // ---------------------------------------------------------------------------
 // Numbers and character tokens
 
-const char* SkipWhiteSpace(const char* text) {
-  while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-  return text;
-}
-
 static int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -112,28 +107,16 @@ static int HexDigitValue(char c) {
 
 std::uint16_t ParseHex(const char* text) {
   std::uint16_t value = 0;
-  for (text = SkipWhiteSpace(text); HexDigitValue(*text) >= 0; ++text) {
+  for (text = SkipSpace(text); HexDigitValue(*text) >= 0; ++text) {
     value = static_cast<std::uint16_t>(value * 16 + HexDigitValue(*text));
   }
   return value;
 }
 
-std::int32_t ParseDecimal(const char* text) {
-  text = SkipWhiteSpace(text);
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = (*text++ == '-');
-  std::uint32_t value = 0;  // unsigned, so that a long number wraps instead of overflowing
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
-}
-
 bool IsEndWord(const char* text) {
   static constexpr char kEnd[] = "END";
   for (std::size_t i = 0; i < 3; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kEnd[i]) return false;  // also stops at the terminator
+    if (FoldAsciiLetter(static_cast<unsigned char>(text[i])) != kEnd[i]) return false;  // also stops at the terminator
   }
   return text[3] == '\0';
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Utils.h"
 #include "platform/Platform.h"
 
 // Source lines are read through a buffer of this size: at most 255 characters
@@ -81,11 +82,6 @@ void StoreTableName(const TableReader& reader, char* line, char* field, std::siz
 // four count). No digits give 0.
 std::uint16_t ParseHex(const char* text);
 
-// The decimal number at text, read as the standard conversion does: leading
-// white space skipped, one optional sign, digits up to the first other byte;
-// no digits give 0. The value wraps around in 32 bits instead of overflowing.
-std::int32_t ParseDecimal(const char* text);
-
 // True when the rest of the line is the word END, ASCII letters in any case.
 bool IsEndWord(const char* text);
 
@@ -106,5 +102,3 @@ struct CharToken {
 // white space before each token.
 const char* ReadCharToken(const char* text, CharToken& token);
 
-// First byte at or after text that is not white space (the terminator if none).
-const char* SkipWhiteSpace(const char* text);

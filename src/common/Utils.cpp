@@ -130,6 +130,25 @@ static constexpr std::uint8_t kScanCodes[128] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
 };
 
+int CompareFoldedNames(const char* a, const char* b, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; ++i) {
+    int x = FoldAsciiLetter(static_cast<unsigned char>(a[i]));
+    int y = FoldAsciiLetter(static_cast<unsigned char>(b[i]));
+    if (x != y || x == 0) return x - y;
+  }
+  return 0;
+}
+
+std::int32_t ParseDecimal(const char* text) {
+  text = SkipSpace(text);
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = (*text++ == '-');
+  std::uint32_t value = 0;  // unsigned, so that a long number wraps instead of overflowing
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
 std::uint8_t CharScanCode(int c) { return c >= 0 && c < 128 ? kScanCodes[c] : 0; }
 
 void* GrowBuffer(void* block, std::uint32_t size) {

@@ -11,6 +11,23 @@
 // carriage return and blank. A byte of 128 or above is never white space.
 inline bool IsWhiteSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
+// Names and keywords are compared with the ASCII letters a-z folded onto A-Z;
+// no other byte is changed.
+constexpr unsigned char FoldAsciiLetter(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Compares two names byte by byte after FoldAsciiLetter, as unsigned values,
+// over at most limit bytes: the difference of the first two folded bytes that
+// differ, or 0 when the names are equal (a name that ends first is smaller).
+int CompareFoldedNames(const char* a, const char* b, std::size_t limit);
+
+// The decimal number at text, read as the standard conversion reads it:
+// leading white space skipped, one optional sign, digits up to the first
+// other byte; no digits give 0. The value wraps around in 32 bits instead of
+// overflowing, so its low bits are those of the number written.
+std::int32_t ParseDecimal(const char* text);
+
 // Capacity of the path buffer of HomePath: the longest home directory plus the
 // longest file name a directory search can deliver, plus the terminator.
 constexpr std::size_t kHomeDirectorySize = 4096;  // home directory buffer, terminator included

@@ -28,17 +28,6 @@ bool IsEndLine(const char* line, std::size_t length) {
   return length >= 2 && line[0] == '*' && (line[1] == 'E' || line[1] == 'e');
 }
 
-// The block number after "*B ": white space, an optional sign, decimal
-// digits; kept modulo 65536.
-std::uint16_t ParseBlockId(const char* text, const char* end) {
-  while (text < end && IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = false;
-  if (text < end && (*text == '+' || *text == '-')) negative = *text++ == '-';
-  std::uint16_t value = 0;
-  for (; text < end && *text >= '0' && *text <= '9'; ++text)
-    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
-  return negative ? static_cast<std::uint16_t>(0u - value) : value;
-}
 
 // The title: everything after the first comma, trimmed on both sides, cut to
 // the 29 characters the field holds (and trimmed again after the cut).
@@ -89,7 +78,7 @@ bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, s
       std::uint64_t offset = std::uint64_t{OutputPosition(output)} + length;
       if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
       if (k < blocks) {  // the source may have grown since it was counted
-        index[k].id = ParseBlockId(line + 3, line + length);
+        index[k].id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
         ParseBlockTitle(line, length, index[k].title);
         index[k].offset = static_cast<std::int32_t>(offset);
         ++k;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/Utils.h"
+
 const KeyboardTable KeyboardCatalogue = {{
   {0xFF01, kGeneral, "Help"},
   {0xFF02, kGeneral, "Menu"},
@@ -331,16 +333,8 @@ const KeyboardTable KeyboardCatalogue = {{
 
 }};
 
-static unsigned char FoldLetter(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 int CompareKeyboardEntries(const KeyboardEntry& first, const KeyboardEntry& second) {
-  for (std::size_t i = 0; i < kKeyboardNameSize; ++i) {
-    int a = FoldLetter(static_cast<unsigned char>(first.name[i]));
-    int b = FoldLetter(static_cast<unsigned char>(second.name[i]));
-    if (a != b) return a - b;
-    if (a == 0) return 0;
-  }
-  return 0;
+  return CompareFoldedNames(first.name, second.name, kKeyboardNameSize);
 }
 
 static bool NameBefore(const KeyboardEntry& first, const KeyboardEntry& second) {

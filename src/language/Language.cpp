@@ -26,11 +26,6 @@ std::array<LanguageName, kLanguageNameCount> sortedNames;
 
 bool NameLess(const LanguageName& a, const LanguageName& b) { return CompareLanguageNames(a, b) < 0; }
 
-unsigned char FoldCase(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
 void SortNames() {
   sortedNames = LanguageNameTable;
   std::sort(sortedNames.begin(), sortedNames.end(), NameLess);
@@ -133,11 +128,7 @@ void WriteCompiledFile() {
 }  // namespace
 
 int CompareLanguageNames(const LanguageName& a, const LanguageName& b) {
-  for (std::size_t i = 0; i < kLanguageNameField; ++i) {
-    int difference = FoldCase(a.name[i]) - FoldCase(b.name[i]);
-    if (difference != 0 || a.name[i] == '\0') return difference;
-  }
-  return 0;
+  return CompareFoldedNames(a.name, b.name, kLanguageNameField);
 }
 
 int StoreLanguageText(int slot, char* value) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 
+#include "common/Utils.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -22,11 +23,10 @@ bool unreachable = false;
 // "X.RAN" and "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other.
 std::set<std::string> writtenThisRun;
 
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string Folded(const std::string& text) {
   std::string folded = text;
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](char c) { return static_cast<char>(FoldAsciiLetter(static_cast<unsigned char>(c))); });
   return folded;
 }
 

@@ -2,6 +2,7 @@
 // group and folded name comparison.
 #include "random/RandomGroups.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/Utils.h"
@@ -13,8 +14,6 @@ constexpr std::uint32_t kFirstCapacity = 8;
 GroupSlot groupTable[kMaxRandomGroups];
 int groupCount = 0;
 int currentGroup = kNoGroup;
-
-unsigned char FoldLetter(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
 // Makes room for at least one more entry in array holding count entries.
 bool GrowEntries(EntryArray& array, std::uint32_t count) {
@@ -56,14 +55,7 @@ bool CopyEntries(GroupSlot& slot, const GroupSlot& source) {
 }  // namespace
 
 int CompareRandomNames(const char* left, const char* right) {
-  const auto* a = reinterpret_cast<const unsigned char*>(left);
-  const auto* b = reinterpret_cast<const unsigned char*>(right);
-  for (;; ++a, ++b) {
-    unsigned char x = FoldLetter(*a);
-    unsigned char y = FoldLetter(*b);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == '\0') return 0;
-  }
+  return CompareFoldedNames(left, right, SIZE_MAX);
 }
 
 void ReleaseGroupTable() {

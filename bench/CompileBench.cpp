@@ -74,15 +74,17 @@ double Seconds(void (*work)()) {
 
 // Runs step on the prepared home and reports its time relative to copying
 // the source, measured in the same iteration.
-void MeasureAgainstCopy(benchmark::State& state, void (*step)(), const char* sourceName) {
+void MeasureAgainstCopy(benchmark::State& state, void (*step)(const RunContext&), const char* sourceName) {
   static std::string from, to;
+  static void (*measured)(const RunContext&);
+  measured = step;
   from = Home().path + "/" + sourceName;
   to = Home().path + "/COPY.BIN";
   ConsoleCaptureBegin();
   double stepTotal = 0, copyTotal = 0;
   for (auto _ : state) {
     SetUpRun(Home().path.c_str());
-    stepTotal += Seconds(step);
+    stepTotal += Seconds([] { measured(CurrentRun()); });
     copyTotal += Seconds([] { CopyThroughHost(from.c_str(), to.c_str()); });
     ReleaseRun();
   }

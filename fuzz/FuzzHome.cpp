@@ -91,11 +91,11 @@ std::string ReadFuzzFile(const char* name) {
   return content.str();
 }
 
-std::string RunFuzzStep(void (*step)(), void (*check)()) {
+std::string RunFuzzStep(void (*step)(const RunContext&), void (*check)()) {
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetUpRun(Home().c_str());
-  step();
+  step(CurrentRun());
   if (check != nullptr) check();
   ReleaseRun();
   std::string console = ConsoleCaptureEnd();

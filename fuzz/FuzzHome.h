@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/RunContext.h"
+
 // Empties the private home (making it on the first call) and writes the
 // input there as the source file name.
 void PrepareFuzzHome(const char* sourceName, const std::uint8_t* data, std::size_t size);
@@ -22,7 +24,7 @@ std::string ReadFuzzFile(const char* name);
 // (if given) looks at the run before it is released. Returns the console text.
 // Aborts when the step marked the run as failed: a healthy home and any source
 // at all must never make it fail.
-std::string RunFuzzStep(void (*step)(), void (*check)() = nullptr);
+std::string RunFuzzStep(void (*step)(const RunContext&), void (*check)() = nullptr);
 
 // Aborts, naming what and the fault, when fault is not empty.
 void RequireNoFault(const char* what, const std::string& fault);

@@ -3,5 +3,7 @@
 // an escape table .ESX, each beside its source.
 #pragma once
 
-void CompileCharsetTables();
-void CompileEscapeTables();
+#include "common/RunContext.h"
+
+void CompileCharsetTables(const RunContext& run);
+void CompileEscapeTables(const RunContext& run);

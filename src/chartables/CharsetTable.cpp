@@ -81,10 +81,10 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
   }
 }
 
-void CompileCharsetTables() {
-  for (const std::string& name : FindTableSources("*.CHS", "\nProcessing Charset Tables.")) {
+void CompileCharsetTables(const RunContext& run) {
+  for (const std::string& name : FindTableSources(run, "*.CHS", "\nProcessing Charset Tables.")) {
     TableFiles files;
-    if (!OpenTableFiles(name, ".CHX", files)) continue;
+    if (!OpenTableFiles(run, name, ".CHX", files)) continue;
     CharsetTable table;
     CompileCharsetSource(files.reader, table);
     FinishTableFiles(files, &table, sizeof table);

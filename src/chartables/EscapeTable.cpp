@@ -64,10 +64,10 @@ void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
                    [](const EscapeRecord& a, const EscapeRecord& b) { return CompareEscapeRecords(&a, &b) < 0; });
 }
 
-void CompileEscapeTables() {
-  for (const std::string& name : FindTableSources("*.ESC", "\nProcessing Escape Character Tables.")) {
+void CompileEscapeTables(const RunContext& run) {
+  for (const std::string& name : FindTableSources(run, "*.ESC", "\nProcessing Escape Character Tables.")) {
     TableFiles files;
-    if (!OpenTableFiles(name, ".ESX", files)) continue;
+    if (!OpenTableFiles(run, name, ".ESX", files)) continue;
     EscapeTable table;
     CompileEscapeSource(files.reader, table);
     FinishTableFiles(files, &table, sizeof table);

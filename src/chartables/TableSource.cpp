@@ -6,20 +6,19 @@
 #include <cstring>
 
 #include "common/Utils.h"
-#include "driver/Driver.h"
 
 // ---------------------------------------------------------------------------
 // Search and file handling
 
-std::vector<std::string> FindTableSources(const char* pattern, const char* heading) {
-  std::vector<std::string> names = FindFiles(HomePath(HomeDirectory, pattern));
+std::vector<std::string> FindTableSources(const RunContext& run, const char* pattern, const char* heading) {
+  std::vector<std::string> names = FindFiles(HomePath(run.homeDirectory, pattern));
   if (!names.empty()) ConsolePrint("%s", heading);
   return names;
 }
 
-bool OpenTableFiles(const std::string& name, const char* extension, TableFiles& files) {
+bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
-  const std::string sourcePath = HomePath(HomeDirectory, name.c_str());
+  const std::string sourcePath = HomePath(run.homeDirectory, name.c_str());
   files.sourceName = name;
   files.reader.sourceName = files.sourceName.c_str();
   files.reader.file = OpenInput(sourcePath.c_str(), InputMode::Text);
@@ -75,7 +74,7 @@ char* NextSignificantLine(TableReader& reader) {
 }
 
 void ReportTableLine(const TableReader& reader, const char* problem, const char* content) {
-  ConsolePrint("\n  %s in line %d of %s: %s", problem, reader.lineNumber, reader.sourceName, content);
+  ConsolePrint("\n  %s in line %lld of %s: %s", problem, reader.lineNumber, reader.sourceName, content);
 }
 
 void StoreTableName(const TableReader& reader, char* line, char* field, std::size_t fieldSize,

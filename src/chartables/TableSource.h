@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RunContext.h"
 #include "common/Utils.h"
 #include "platform/Platform.h"
 
@@ -22,7 +23,7 @@ constexpr std::size_t kTableLineBufferSize = 256;
 struct TableReader {
   InputFile* file = nullptr;
   const char* sourceName = "";  // for complaints
-  int lineNumber = 0;  // every line read, comments and blank lines included
+  long long lineNumber = 0;  // every line read, comments and blank lines included
   char buffer[kTableLineBufferSize] = {};
 };
 
@@ -36,12 +37,12 @@ struct TableFiles {
 
 // The bare names of the home directory's files matching pattern ("*.CHS").
 // When there is at least one, heading is printed once, before any is opened.
-std::vector<std::string> FindTableSources(const char* pattern, const char* heading);
+std::vector<std::string> FindTableSources(const RunContext& run, const char* pattern, const char* heading);
 
 // Opens the source name (text mode) for files.reader and starts its output
 // beside it, with the same base name and the given extension. False, with
 // nothing left open, when either fails; the caller goes on with the next one.
-bool OpenTableFiles(const std::string& name, const char* extension, TableFiles& files);
+bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files);
 
 // Writes the compiled image with one write and commits it, then closes the
 // source. A source that failed while being read is reported and its output

@@ -17,6 +17,12 @@ char HomeDirectory[kHomeDirectorySize];
 const char* WorkingTextTable[kTextTableSize];
 const char** WorkingTexts = WorkingTextTable;
 
+namespace {
+RunContext currentRun;
+}
+
+const RunContext& CurrentRun() { return currentRun; }
+
 bool ComputeHomeDirectory(const char* value, char* out, std::size_t size) {
   if (size == 0) return false;
   out[0] = '\0';
@@ -31,14 +37,15 @@ bool ComputeHomeDirectory(const char* value, char* out, std::size_t size) {
 }
 
 static void PrintBanner() {
-  ConsolePrint("\nVelquist 2.31 - Marlix Files Compiler.\n");
+  ConsolePrint("\nVelquist " VELQUIST_VERSION " - Marlix Files Compiler.\n");
   char rule[80];
   std::memset(rule, 0xC4, 79);
   rule[79] = '\0';
   ConsolePrint("%s\n", rule);
 }
 
-void SetUpRun(const char* marlixValue) {
+void SetUpRun(const char* marlixValue, const RunOptions& options) {
+  currentRun = RunContext{HomeDirectory, WorkingTextTable, options};
   std::copy(DefaultTextTable, DefaultTextTable + kTextTableSize, WorkingTextTable);
   WorkingTexts = WorkingTextTable;
   AllocRegistry(RegInit);
@@ -66,12 +73,13 @@ int RunVelquist() {
   ConsoleClear();
   PrintBanner();
   SetUpRun(std::getenv("MARLIX"));
-  CompileCharsetTables();
-  CompileEscapeTables();
-  CompileLanguage();
-  CompileKeyboard();
-  CompileRandomSystem();
-  CompileHelpFile();
+  const RunContext& run = CurrentRun();
+  CompileCharsetTables(run);
+  CompileEscapeTables(run);
+  CompileLanguage(run);
+  CompileKeyboard(run);
+  CompileRandomSystem(run);
+  CompileHelpFile(run);
   ConsolePrint("\n\nFinished!\n");
   ReleaseRun();
   ConsoleFlush();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "common/RunContext.h"
 #include "common/Utils.h"
 #include "language/LanguageCatalogue.h"
 
@@ -11,8 +12,8 @@
 // backslash. Set once before the first compiler step.
 extern char HomeDirectory[kHomeDirectorySize];
 
-// The working text table (277 entries, the last one null) and the global
-// pointer through which the language compiler reaches it.
+// The working text table (277 entries, the last one null) and the pointer
+// that each run hands to the language compiler.
 extern const char* WorkingTextTable[kTextTableSize];
 extern const char** WorkingTexts;
 
@@ -26,7 +27,11 @@ bool ComputeHomeDirectory(const char* value, char* out, std::size_t size);
 // the home directory from value (null: unset). Prints a complaint (and makes
 // every step find nothing) when the home directory is unusable: too long for
 // its buffer or on a drive letter this host does not have.
-void SetUpRun(const char* marlixValue);
+void SetUpRun(const char* marlixValue, const RunOptions& options = {});
+
+// What every compiler step of the run set up last is given: its home
+// directory, the working text table and the run's options.
+const RunContext& CurrentRun();
 
 // Frees everything registered during the run.
 void ReleaseRun();

@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "common/Utils.h"
-#include "driver/Driver.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -125,11 +124,11 @@ void CompileSource(InputFile* source, OutputFile* output) {
 
 }  // namespace
 
-void CompileHelpFile() {
+void CompileHelpFile(const RunContext& run) {
   ConsolePrint("\nProcessing Help File.");
-  InputFile* source = OpenInput(HomePath(HomeDirectory, "MARLIX.HLP"), InputMode::Binary);
+  InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.HLP"), InputMode::Binary);
   if (source == nullptr) return;
-  OutputFile* output = CreateOutput(HomePath(HomeDirectory, "MARLIX.HLX"), OutputMode::Binary);
+  OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.HLX"), OutputMode::Binary);
   if (output != nullptr) CompileSource(source, output);
   CloseInput(source);
 }

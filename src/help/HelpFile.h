@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "common/RunContext.h"
+
 // One record of the help index: the block's number, its title and the byte
 // position of its first text line in the compiled file.
 #pragma pack(push, 1)
@@ -14,4 +16,4 @@ struct HelpIndexRecord {
 #pragma pack(pop)
 static_assert(sizeof(HelpIndexRecord) == 36, "a help index record is 36 bytes");
 
-void CompileHelpFile();
+void CompileHelpFile(const RunContext& run);

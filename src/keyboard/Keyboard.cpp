@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/Utils.h"
-#include "driver/Driver.h"
 #include "keyboard/KeyboardCatalogue.h"
 #include "platform/Platform.h"
 
@@ -43,7 +42,7 @@ std::array<KeyBinding, kMaxBindings> bindingTable;
 std::size_t bindingCount;
 std::array<KeyMacro, kMaxMacros> macroTable;
 std::size_t macroCount;
-int lineNumber;
+long long lineNumber;
 
 void Complain(const char* format, const char* word) { ConsolePrint(format, lineNumber, word); }
 
@@ -79,7 +78,7 @@ bool KeyCodeOfWord(const LookupWord& word, std::uint16_t& code) {
 
 void AddBinding(std::uint16_t key, const KeyboardEntry& command, const LookupWord& keyWord) {
   if (bindingCount == kMaxBindings) {
-    Complain("\n  Too many key bindings in line %d: %s", keyWord);
+    Complain("\n  Too many key bindings in line %lld: %s", keyWord);
     return;
   }
   bindingTable[bindingCount++] = {CompleteKeyCode(key), command.code, command.group};
@@ -97,7 +96,7 @@ const char* ReadQuotedText(const char* text, KeyMacro& macro, std::size_t& itemC
 // The items of a macro, from the rest of the line behind the word Macro.
 void AddMacro(std::uint16_t key, const char* items, const LookupWord& keyWord) {
   if (macroCount == kMaxMacros) {
-    Complain("\n  Too many macros in line %d: %s", keyWord);
+    Complain("\n  Too many macros in line %lld: %s", keyWord);
     return;
   }
   KeyMacro& macro = macroTable[macroCount];
@@ -111,7 +110,7 @@ void AddMacro(std::uint16_t key, const char* items, const LookupWord& keyWord) {
     items = ReadWord(items, word);
     const KeyboardEntry* entry = FindKeyboardEntry(workingCatalogue, word);
     if (entry == nullptr) {
-      Complain("\n  Invalid command in line %d: %s", word);
+      Complain("\n  Invalid command in line %lld: %s", word);
     } else if (itemCount < kMaxMacroItems) {
       macro.items[itemCount++] = entry->code;
     }
@@ -127,7 +126,7 @@ void HandleLine(const char* line) {
   text = ReadWord(text, keyWord);
   std::uint16_t key = 0;
   if (!KeyCodeOfWord(keyWord, key)) {
-    Complain("\n  Invalid key in line %d: %s", keyWord);
+    Complain("\n  Invalid key in line %lld: %s", keyWord);
     return;
   }
   LookupWord commandWord;
@@ -138,7 +137,7 @@ void HandleLine(const char* line) {
   } else if (command != nullptr && command->code == kMacroMarker) {
     AddMacro(key, text, keyWord);
   } else {
-    Complain("\n  Invalid command in line %d: %s", commandWord);
+    Complain("\n  Invalid command in line %lld: %s", commandWord);
   }
 }
 
@@ -179,12 +178,12 @@ std::uint16_t CompleteKeyCode(std::uint16_t code) {
   return static_cast<std::uint16_t>(code + 256 * CharScanCode(code));
 }
 
-void CompileKeyboard() {
+void CompileKeyboard(const RunContext& run) {
   SortKeyboardCatalogue(workingCatalogue);
   ConsolePrint("\nProcessing Keyboard Definitions.");
-  InputFile* source = OpenInput(HomePath(HomeDirectory, "MARLIX.KEY"), InputMode::Text);
+  InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.KEY"), InputMode::Text);
   if (source == nullptr) return;
-  OutputFile* output = CreateOutput(HomePath(HomeDirectory, "MARLIX.KBD"), OutputMode::Binary);
+  OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.KBD"), OutputMode::Binary);
   if (output == nullptr) {
     CloseInput(source);
     return;

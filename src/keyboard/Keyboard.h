@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "common/RunContext.h"
+
 // Compiles MARLIX.KEY in the home directory into MARLIX.KBD.
-void CompileKeyboard();
+void CompileKeyboard(const RunContext& run);
 
 // The key code stored for a key: a character alone (a code below 0x100) gets
 // the scan code of the key that types it in its high byte; any other code is

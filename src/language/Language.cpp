@@ -10,7 +10,6 @@
 
 #include "common/Registry.h"
 #include "common/Utils.h"
-#include "driver/Driver.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -20,6 +19,9 @@ constexpr char kCompiledName[] = "MARLIX.LNX";
 constexpr std::size_t kLineBufferSize = 1024;  // at most 1023 characters a line
 constexpr std::size_t kLookupKeyLength = kLanguageNameField - 1;
 constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
+
+// The working text table of the run being compiled.
+const char** WorkingTexts = nullptr;
 
 // The name table sorted by name, for the binary search of one call.
 std::array<LanguageName, kLanguageNameCount> sortedNames;
@@ -44,7 +46,7 @@ const LanguageName* FindName(const char* name) {
 }
 
 // Handles one line read from the source; lineNumber counts every line read.
-void HandleLine(char* line, int lineNumber) {
+void HandleLine(char* line, long long lineNumber) {
   char* text = SkipSpace(line);
   if (*text == ';' || IsBlank(text)) return;  // comment or blank line
   TrimRight(text);
@@ -61,17 +63,17 @@ void HandleLine(char* line, int lineNumber) {
 
   const LanguageName* entry = FindName(name);
   if (entry == nullptr) {
-    ConsolePrint("\n  Unknown language in line %d: %s", lineNumber, name);
+    ConsolePrint("\n  Unknown language in line %lld: %s", lineNumber, name);
     return;
   }
   if (!hasValue) {
-    ConsolePrint("\n  Missing text in line %d: %s", lineNumber, name);
+    ConsolePrint("\n  Missing text in line %lld: %s", lineNumber, name);
     return;
   }
   ReplaceAll(value, "\\n", "\n");
   ReplaceAll(value, "\\r", "\r");
   if (StoreLanguageText(SlotOfLanguageId(entry->id), value) != 0) {
-    ConsolePrint("\n  No memory for the text in line %d: %s", lineNumber, name);
+    ConsolePrint("\n  No memory for the text in line %lld: %s", lineNumber, name);
     MarkRunFailed();
   }
 }
@@ -79,7 +81,7 @@ void HandleLine(char* line, int lineNumber) {
 // Reads the whole source; false when it could not be read to its end.
 bool ReadSource(InputFile* source) {
   char line[kLineBufferSize];
-  int lineNumber = 0;
+  long long lineNumber = 0;
   while (ReadLine(source, line, sizeof line) > 0) HandleLine(line, ++lineNumber);
   if (!InputFailed(source)) return true;
   ReportUnreadable(source);
@@ -96,7 +98,7 @@ std::size_t TextsSize() {
 
 // Writes MARLIX.LNX from the working text table; an old file stays untouched
 // unless the new one is complete.
-void WriteCompiledFile() {
+void WriteCompiledFile(const char* home) {
   std::size_t total = TextsSize();
   if (total >= kLanguageTextLimit) {
     ConsolePrint("\n  Language texts too long: %zu bytes with terminators, the limit is %zu; %s not written",
@@ -104,7 +106,7 @@ void WriteCompiledFile() {
     MarkRunFailed();
     return;
   }
-  OutputFile* output = CreateOutput(HomePath(HomeDirectory, kCompiledName), OutputMode::Binary);
+  OutputFile* output = CreateOutput(HomePath(home, kCompiledName), OutputMode::Binary);
   if (output == nullptr) return;
   auto* block = static_cast<char*>(std::calloc(total + kSpareBytes, 1));
   if (block == nullptr) {
@@ -132,7 +134,7 @@ int CompareLanguageNames(const LanguageName& a, const LanguageName& b) {
 }
 
 int StoreLanguageText(int slot, char* value) {
-  if (slot < 0 || slot >= kTextSlots) return 1;
+  if (WorkingTexts == nullptr || slot < 0 || slot >= kTextSlots) return 1;
   StripQuotes(value);
   std::size_t size = std::strlen(value) + 1;
   auto* copy = static_cast<char*>(std::malloc(size));
@@ -156,12 +158,13 @@ int StoreLanguageText(int slot, char* value) {
   return 0;
 }
 
-void CompileLanguage() {
+void CompileLanguage(const RunContext& run) {
+  WorkingTexts = run.texts;
   ConsolePrint("\nProcessing Language Definitions.");
   SortNames();
-  InputFile* source = OpenInput(HomePath(HomeDirectory, kSourceName), InputMode::Text);
+  InputFile* source = OpenInput(HomePath(run.homeDirectory, kSourceName), InputMode::Text);
   if (source == nullptr) return;
   bool complete = ReadSource(source);
   CloseInput(source);
-  if (complete) WriteCompiledFile();
+  if (complete) WriteCompiledFile(run.homeDirectory);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "common/RunContext.h"
 #include "language/LanguageCatalogue.h"
 
 // The format stamp at the start of MARLIX.LNX ("2.30 ", no terminator), and
@@ -14,13 +15,13 @@ constexpr char kLanguageFormatStamp[] = {'2', '.', '3', '0', ' '};
 constexpr std::size_t kLanguageTextLimit = 65536;  // the total must stay below
 
 // Compiles MARLIX.LNG in the home directory into MARLIX.LNX and leaves the
-// source's texts in the working text table. Prints its heading and one
+// source's texts in the run's working text table. Prints its heading and one
 // complaint for each faulty line; a faulty line never stops it.
-void CompileLanguage();
+void CompileLanguage(const RunContext& run);
 
 // Strips one pair of surrounding quotes from value (in place), makes a heap
 // copy of it, registers the copy and puts it into the slot of the working
-// text table. When the registry is full, the copy takes the registry place
+// text table of the run that CompileLanguage was given. When the registry is full, the copy takes the registry place
 // of a text stored earlier in the same slot (which is freed). Returns 0, or 1
 // when there is no memory for the copy or no place for it: the slot then
 // keeps its previous text.

@@ -17,7 +17,7 @@ constexpr char kNameSeparators[] = " ,;\t";
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;
 const char* sourceName = "";
-int lineNumber = 0;
+long long lineNumber = 0;
 char line[kLineBufferSize];
 
 // Reads the next line piece into line. A NUL byte ends the piece's content,
@@ -39,7 +39,7 @@ bool ReadSourceLine() {
 void Complain(const char* what, const char* text) {
   int length = static_cast<int>(std::strlen(text));
   if (length > 0 && text[length - 1] == '\n') --length;
-  ConsolePrint("\n  %s in line %d of %s: %.*s", what, lineNumber, sourceName, length, text);
+  ConsolePrint("\n  %s in line %lld of %s: %.*s", what, lineNumber, sourceName, length, text);
 }
 
 void ComplainNoMemory(const char* text) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/Utils.h"
-#include "driver/Driver.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 #include "random/RandomIndex.h"
@@ -18,8 +17,8 @@ namespace {
 // the whole source has been read and both are written: every entry of an
 // index points into its own text file, so an old index must never stand
 // beside a new text file, nor a new index beside an old one.
-void CompileRandomSource(const char* fileName) {
-  std::string sourcePath = HomePath(HomeDirectory, fileName);
+void CompileRandomSource(const char* home, const char* fileName) {
+  std::string sourcePath = HomePath(home, fileName);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
   OutputFile* textFile = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RLN").c_str(), OutputMode::Text);
@@ -53,20 +52,20 @@ bool HasSource(const std::string& file, const std::vector<std::string>& sources)
 // Deletes the random text files and indexes whose source is gone, so none
 // outlives its source. The others are replaced when their source is
 // compiled, and stay as they are when it cannot be.
-void DeleteStaleOutputs(const std::vector<std::string>& sources) {
+void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources) {
   for (const char* pattern : {"*.RLN", "*.RDX"}) {
-    for (const std::string& name : FindFiles(HomePath(HomeDirectory, pattern))) {
-      if (!HasSource(name, sources)) DeleteFile(HomePath(HomeDirectory, name.c_str()));
+    for (const std::string& name : FindFiles(HomePath(home, pattern))) {
+      if (!HasSource(name, sources)) DeleteFile(HomePath(home, name.c_str()));
     }
   }
 }
 
 }  // namespace
 
-void CompileRandomSystem() {
-  std::vector<std::string> sources = FindFiles(HomePath(HomeDirectory, "*.RAN"));
-  DeleteStaleOutputs(sources);
+void CompileRandomSystem(const RunContext& run) {
+  std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"));
+  DeleteStaleOutputs(run.homeDirectory, sources);
   if (sources.empty()) return;
   ConsolePrint("\nProcessing Random System.");
-  for (const std::string& name : sources) CompileRandomSource(name.c_str());
+  for (const std::string& name : sources) CompileRandomSource(run.homeDirectory, name.c_str());
 }

@@ -1,3 +1,5 @@
 #pragma once
 
-void CompileRandomSystem();
+#include "common/RunContext.h"
+
+void CompileRandomSystem(const RunContext& run);

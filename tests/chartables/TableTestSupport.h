@@ -13,7 +13,7 @@ struct CompiledTable {
 
 // Writes source as sourceName into a fresh home, runs step there and returns
 // the console output and the file outputName.
-inline CompiledTable CompileText(const std::string& sourceName, const std::string& source, void (*step)(),
+inline CompiledTable CompileText(const std::string& sourceName, const std::string& source, void (*step)(const RunContext&),
                                  const std::string& outputName) {
   TempHome home;
   home.Write(sourceName, source);

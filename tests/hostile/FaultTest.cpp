@@ -203,13 +203,13 @@ TEST(Faults, HomeTurningReadOnlyDuringTheRunLosesNothing) {
   Files fresh = NewFiles();
   ASSERT_EQ(chown(home.path.c_str(), kNobody, kNobody), 0);
   ChildRun run = RunStepsAs(home, kNobody, [](const TempHome& home) {
-    CompileCharsetTables();
-    CompileEscapeTables();
+    CompileCharsetTables(CurrentRun());
+    CompileEscapeTables(CurrentRun());
     chmod(home.path.c_str(), 0555);  // the home turns read-only here
-    CompileLanguage();
-    CompileKeyboard();
-    CompileRandomSystem();
-    CompileHelpFile();
+    CompileLanguage(CurrentRun());
+    CompileKeyboard(CurrentRun());
+    CompileRandomSystem(CurrentRun());
+    CompileHelpFile(CurrentRun());
   });
   EXPECT_EQ(run.exitCode, 1);
   Files now = ReadCompiled(home);

@@ -62,11 +62,11 @@ std::vector<std::string> TempHome::List() const {
   return names;
 }
 
-std::string RunInHome(const TempHome& home, void (*step)(), bool release) {
+std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str());
-  step();
+  step(CurrentRun());
   if (release) ReleaseRun();
   return ConsoleCaptureEnd();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <initializer_list>
+
+#include "common/RunContext.h"
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ struct TempHome {
 // Runs one compiler step in-process with home as the home directory: the run
 // is set up as the driver does it, the console is captured, the step runs and
 // (unless release is false) the run is released. Returns the console bytes.
-std::string RunInHome(const TempHome& home, void (*step)(), bool release = true);
+std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release = true);
 
 // Result of running the built velquist program.
 struct ProgramResult {

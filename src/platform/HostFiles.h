@@ -1,4 +1,5 @@
-// Internal to the host layer: how DOS paths become host paths.
+// Internal to the host layer: how DOS paths become host paths, and the run
+// state that its parts share.
 #pragma once
 
 #include <string>
@@ -20,3 +21,4 @@ bool FilesUnreachable();
 // Remembers an output committed in this run, so that no later name of another
 // letter case resolves to it.
 void NoteWrittenThisRun(const std::string& hostPath);
+bool WrittenThisRun(const std::string& hostPath);

@@ -1,27 +1,16 @@
-// DOS paths on the host: separators, drive letters, names resolved without
-// regard to case, the "*.EXT" directory search, deletion by pattern and the
-// splitting of paths into drive, directory, base name and extension.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// DOS paths on a POSIX host: separators, names resolved without regard to
+// case, the "*.EXT" directory search and deletion by name and by pattern.
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include "common/Utils.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
-
-bool unreachable = false;
-
-// Host paths of the outputs written in this run. A name that differs from one
-// of them only in case is a file of its own, not that output again: sources
-// "X.RAN" and "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other.
-std::set<std::string> writtenThisRun;
 
 std::string Folded(const std::string& text) {
   std::string folded = text;
@@ -41,13 +30,13 @@ bool SearchOrderLess(const std::string& a, const std::string& b) {
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
-  DIR* handle = opendir(directory.c_str());
+  DIR* handle = SysOpenDirectory(directory.c_str());
   if (handle == nullptr) return names;
-  while (dirent* entry = readdir(handle)) {
+  while (dirent* entry = SysReadDirectory(handle)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(handle);
+  SysCloseDirectory(handle);
   std::sort(names.begin(), names.end(), SearchOrderLess);
   return names;
 }
@@ -58,14 +47,6 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 }  // namespace
-
-bool FilesUnreachable() { return unreachable; }
-void SetFilesUnreachable(bool value) { unreachable = value; }
-
-bool NamesDrive(const char* dosPath) {
-  unsigned char letter = static_cast<unsigned char>(dosPath[0]);
-  return ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && dosPath[1] == ':';
-}
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
@@ -82,28 +63,28 @@ HostLocation LocateHost(const char* dosPath) {
 }
 
 std::string HostPath(const char* dosPath) {
-  if (unreachable || NamesDrive(dosPath)) return {};
+  if (FilesUnreachable() || NamesDrive(dosPath)) return {};
   HostLocation where = LocateHost(dosPath);
   std::string exact = JoinHost(where.directory, where.name);
   struct stat info;
-  if (where.name.empty() || lstat(exact.c_str(), &info) == 0) return exact;
+  if (where.name.empty() || SysLstat(exact.c_str(), &info) == 0) return exact;
   // The first match in search order, found in one pass over the directory
   // (no sort: a home with thousands of sources is looked up once per output).
   std::string best;
-  DIR* handle = opendir(where.directory.c_str());
+  DIR* handle = SysOpenDirectory(where.directory.c_str());
   if (handle == nullptr) return exact;
-  while (dirent* entry = readdir(handle)) {
+  while (dirent* entry = SysReadDirectory(handle)) {
     std::string name = entry->d_name;
-    if (!EqualIgnoringCase(name, where.name) || writtenThisRun.count(JoinHost(where.directory, name)) != 0) continue;
+    if (!EqualIgnoringCase(name, where.name) || WrittenThisRun(JoinHost(where.directory, name))) continue;
     if (best.empty() || SearchOrderLess(name, best)) best = name;
   }
-  closedir(handle);
+  SysCloseDirectory(handle);
   return best.empty() ? exact : JoinHost(where.directory, best);
 }
 
 std::vector<std::string> FindFiles(const char* dosPattern) {
   std::vector<std::string> found;
-  if (unreachable || NamesDrive(dosPattern)) return found;
+  if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
   if (where.name.rfind("*.", 0) != 0) return found;
   std::string wanted = Folded(where.name.substr(1));
@@ -111,7 +92,7 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
     if (Folded(ExtensionOf(entry)) != wanted) continue;
     struct stat info;
-    if (stat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (SysStat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     found.push_back(entry);
   }
   return found;
@@ -119,7 +100,7 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
 
 // Removes one host file (a link as a link); a file already gone is no fault.
 static bool RemoveHostFile(const std::string& host) {
-  if (unlink(host.c_str()) == 0 || errno == ENOENT) return true;
+  if (SysUnlink(host.c_str()) == 0 || errno == ENOENT) return true;
   ConsolePrint("\n  Cannot delete %s", host.c_str());
   MarkRunFailed();
   return false;
@@ -137,46 +118,4 @@ int DeleteMatching(const char* dosPattern) {
 bool DeleteFile(const char* dosPath) {
   std::string host = HostPath(dosPath);
   return !host.empty() && RemoveHostFile(host);
-}
-
-PathParts SplitPath(const char* dosPath) {
-  PathParts parts;
-  std::string rest = dosPath;
-  if (NamesDrive(dosPath)) {
-    parts.drive = rest.substr(0, 2);
-    rest.erase(0, 2);
-  }
-  std::size_t backslash = rest.rfind('\\');
-  if (backslash != std::string::npos) {
-    parts.directory = rest.substr(0, backslash + 1);
-    rest.erase(0, backslash + 1);
-  }
-  std::size_t dot = rest.rfind('.');
-  if (dot != std::string::npos && dot != 0) {
-    parts.extension = rest.substr(dot);
-    rest.erase(dot);
-  }
-  parts.name = rest;
-  return parts;
-}
-
-std::string MergePath(const PathParts& parts) { return parts.drive + parts.directory + parts.name + parts.extension; }
-
-std::string ReplaceExtension(const char* dosPath, const char* extension) {
-  PathParts parts = SplitPath(dosPath);
-  parts.extension = extension;
-  return MergePath(parts);
-}
-
-namespace {
-bool runFailed = false;
-}
-
-void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
-
-void MarkRunFailed() { runFailed = true; }
-bool RunFailed() { return runFailed; }
-void ResetRunStatus() {
-  runFailed = false;
-  writtenThisRun.clear();
 }

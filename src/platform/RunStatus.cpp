@@ -1,0 +1,32 @@
+// The state of a run that the host layer keeps: whether it failed, whether
+// files can be reached at all, and which outputs it has written.
+#include <set>
+#include <string>
+
+#include "platform/HostFiles.h"
+#include "platform/Platform.h"
+
+namespace {
+
+bool runFailed = false;
+bool unreachable = false;
+
+// Host paths of the outputs written in this run. A name that differs from one
+// of them only in case is a file of its own, not that output again: sources
+// "X.RAN" and "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other.
+std::set<std::string> writtenThisRun;
+
+}  // namespace
+
+bool FilesUnreachable() { return unreachable; }
+void SetFilesUnreachable(bool value) { unreachable = value; }
+
+void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
+bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
+
+void MarkRunFailed() { runFailed = true; }
+bool RunFailed() { return runFailed; }
+void ResetRunStatus() {
+  runFailed = false;
+  writtenThisRun.clear();
+}

@@ -1,0 +1,94 @@
+// Atomic output streams on a POSIX host: a compiled file is written to a
+// hidden temporary file beside its name, DOS text or binary, through a
+// buffer. Committing it is the business of OutputCommit.cpp.
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/HostFiles.h"
+#include "platform/posix/SystemCalls.h"
+#include "platform/posix/OutputFile.h"
+
+// ---------------------------------------------------------------------------
+// Output
+
+void ComplainUnwritable(const std::string& name) {
+  ConsolePrint("\n  Cannot write %s", name.c_str());
+  MarkRunFailed();
+}
+
+OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  std::string host = HostPath(dosPath);
+  if (host.empty()) {
+    ComplainUnwritable(dosPath);
+    return nullptr;
+  }
+  HostLocation where = LocateHost(dosPath);
+  std::string pattern = JoinHost(where.directory, ".velquist-XXXXXX");
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = SysMakeTemporary(temp.data());
+  if (fd < 0) {
+    ComplainUnwritable(host);
+    return nullptr;
+  }
+  auto* file = new OutputFile;
+  file->fd = fd;
+  file->mode = mode;
+  file->finalPath = host;
+  file->tempPath = temp.data();
+  file->buffer.reserve(kOutputBufferSize);
+  return file;
+}
+
+void FlushOutput(OutputFile* file) {
+  const char* data = file->buffer.data();
+  std::size_t left = file->buffer.size();
+  while (left > 0 && !file->failed) {
+    ssize_t put = SysWrite(file->fd, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file->failed = true;
+      break;
+    }
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  file->position += file->buffer.size();
+  file->buffer.clear();
+}
+
+static void PutByte(OutputFile* file, char c) {
+  if (file->buffer.size() == kOutputBufferSize) FlushOutput(file);
+  file->buffer.push_back(c);
+}
+
+void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (file->mode == OutputMode::Text && bytes[i] == '\n') PutByte(file, '\r');
+    PutByte(file, bytes[i]);
+  }
+}
+
+void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
+
+std::uint32_t OutputPosition(const OutputFile* file) {
+  return static_cast<std::uint32_t>(file->position + file->buffer.size());
+}
+
+void RewindOutput(OutputFile* file) {
+  FlushOutput(file);
+  if (SysSeek(file->fd, 0, SEEK_SET) != 0) file->failed = true;
+  file->position = 0;
+}
+
+void DiscardOutput(OutputFile* file) {
+  if (file == nullptr) return;
+  SysClose(file->fd);
+  SysUnlink(file->tempPath.c_str());
+  delete file;
+}

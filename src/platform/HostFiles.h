@@ -20,5 +20,9 @@ bool FilesUnreachable();
 
 // Remembers an output committed in this run, so that no later name of another
 // letter case resolves to it.
+// Every rename onto an output name goes through NoteWrittenThisRun, every
+// removal of a file through NoteRemoved, so what the run knows of its
+// directories stays true.
 void NoteWrittenThisRun(const std::string& hostPath);
+void NoteRemoved(const std::string& hostPath);
 bool WrittenThisRun(const std::string& hostPath);

@@ -22,6 +22,7 @@ bool FilesUnreachable() { return unreachable; }
 void SetFilesUnreachable(bool value) { unreachable = value; }
 
 void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
+void NoteRemoved(const std::string& hostPath) { writtenThisRun.erase(hostPath); }
 bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
 
 void MarkRunFailed() { runFailed = true; }

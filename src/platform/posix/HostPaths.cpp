@@ -100,7 +100,10 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
 
 // Removes one host file (a link as a link); a file already gone is no fault.
 static bool RemoveHostFile(const std::string& host) {
-  if (SysUnlink(host.c_str()) == 0 || errno == ENOENT) return true;
+  if (SysUnlink(host.c_str()) == 0 || errno == ENOENT) {
+    NoteRemoved(host);
+    return true;
+  }
   ConsolePrint("\n  Cannot delete %s", host.c_str());
   MarkRunFailed();
   return false;

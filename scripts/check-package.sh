@@ -107,8 +107,9 @@ examples=/usr/share/doc/velquist/examples
 cp -r "$examples" "$work/home"
 cp -r "$examples" "$work/reference"
 # The bare command, as the editor's batch files call it: MARLIX names the home.
-(cd "$work" && MARLIX="$work/home" velquist >"$work/console" 2>&1) ||
-  { cat "$work/console"; fail "velquist exited with $?"; }
+run_status=0
+(cd "$work" && MARLIX="$work/home" velquist >"$work/console" 2>&1) || run_status=$?
+((run_status == 0)) || { cat "$work/console"; fail "velquist exited with $run_status"; }
 [[ $(tail -n1 "$work/console") == "Finished!" ]] ||
   { cat "$work/console"; fail "the run does not end with Finished!"; }
 declare -A sizes=([LATIN1.CHX]=1066 [GERMAN.ESX]=1302)
@@ -143,16 +144,19 @@ else
 fi
 
 step "Manual pages of the installed package"
-[[ $(man -w velquist) == /usr/share/man/man1/velquist.1.gz ]] || fail "man -w velquist finds '$(man -w velquist)'"
-[[ $(man -w 5 velquist) == /usr/share/man/man5/velquist.5.gz ]] || fail "man -w 5 velquist finds '$(man -w 5 velquist)'"
-man -w velquist
-man -w 5 velquist
-pages=(/usr/share/man/man1/velquist.1.gz /usr/share/man/man5/velquist.5.gz)
-if [[ -x /usr/bin/velquist-dump ]]; then
-  [[ $(man -w velquist-dump) == /usr/share/man/man1/velquist-dump.1.gz ]] || fail "man -w velquist-dump finds nothing"
-  pages+=(/usr/share/man/man1/velquist-dump.1.gz)
-fi
-"$root/scripts/lint-man.sh" "${pages[@]}"
+# man -w SECTION NAME must find the installed page, which must render cleanly.
+pages=("1 velquist" "5 velquist")
+[[ -x /usr/bin/velquist-dump ]] && pages+=("1 velquist-dump")
+found=()
+for page in "${pages[@]}"; do
+  read -r section name <<<"$page"
+  path=$(man -w "$section" "$name" 2>/dev/null || true)
+  echo "man -w $section $name: ${path:-nothing}"
+  [[ $path == "/usr/share/man/man$section/$name.$section.gz" ]] || fail "man -w $section $name does not find the installed page"
+  found+=("$path")
+done
+[[ $(man -w velquist) == "${found[0]}" ]] || fail "man -w velquist does not find velquist(1)"
+"$root/scripts/lint-man.sh" "${found[@]}"
 
 step "bash completion"
 completions=/usr/share/bash-completion/completions

@@ -11,12 +11,14 @@
 #include <set>
 
 #include "common/Utils.h"
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 namespace {
 
 bool unreachable = false;
+bool checkMode = false;
 
 // Host paths of the outputs written in this run. A name that differs from one
 // of them only in case is a file of its own, not that output again: sources
@@ -61,10 +63,22 @@ std::string ExtensionOf(const std::string& name) {
 
 bool FilesUnreachable() { return unreachable; }
 void SetFilesUnreachable(bool value) { unreachable = value; }
+bool CheckMode() { return checkMode; }
+void SetCheckMode(bool on) { checkMode = on; }
 
 bool NamesDrive(const char* dosPath) {
   unsigned char letter = static_cast<unsigned char>(dosPath[0]);
   return ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && dosPath[1] == ':';
+}
+
+DirectoryState StateOfDirectory(const char* dosPath) {
+  std::string host = dosPath;
+  std::replace(host.begin(), host.end(), '\\', '/');
+  // Without its last slash, so that a file of that name is seen as a file.
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  struct stat info;
+  if (stat(host.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? DirectoryState::Directory : DirectoryState::NotDirectory;
+  return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreachable;
 }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
@@ -119,9 +133,8 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
 
 // Removes one host file (a link as a link); a file already gone is no fault.
 static bool RemoveHostFile(const std::string& host) {
-  if (unlink(host.c_str()) == 0 || errno == ENOENT) return true;
-  ConsolePrint("\n  Cannot delete %s", host.c_str());
-  MarkRunFailed();
+  if (checkMode || unlink(host.c_str()) == 0 || errno == ENOENT) return true;
+  ReportFailure("Cannot delete %s", host.c_str());
   return false;
 }
 

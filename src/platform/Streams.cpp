@@ -1,14 +1,17 @@
 // Buffered file streams on the host: DOS text and binary input, and atomic
-// DOS text and binary output (a hidden temporary file renamed into place).
+// DOS text and binary output (a hidden temporary file renamed into place, or
+// in check mode nowhere at all).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -38,15 +41,13 @@ struct OutputFile {
   std::vector<char> buffer;
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   bool failed = false;
+  bool nowhere = false;  // check mode: no file; position counts what would be stored
 };
 
 // ---------------------------------------------------------------------------
 // Input
 
-static void ComplainUnreadable(const std::string& name) {
-  ConsolePrint("\n  Cannot read %s", name.c_str());
-  MarkRunFailed();
-}
+static void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", name.c_str()); }
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
   std::string host = HostPath(dosPath);
@@ -151,16 +152,20 @@ void CloseInput(InputFile* file) {
 // ---------------------------------------------------------------------------
 // Output
 
-static void ComplainUnwritable(const std::string& name) {
-  ConsolePrint("\n  Cannot write %s", name.c_str());
-  MarkRunFailed();
-}
+static void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", name.c_str()); }
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   std::string host = HostPath(dosPath);
   if (host.empty()) {
     ComplainUnwritable(dosPath);
     return nullptr;
+  }
+  if (CheckMode()) {
+    auto* nowhere = new OutputFile;
+    nowhere->mode = mode;
+    nowhere->finalPath = host;
+    nowhere->nowhere = true;
+    return nowhere;
   }
   HostLocation where = LocateHost(dosPath);
   std::string pattern = JoinHost(where.directory, ".velquist-XXXXXX");
@@ -204,6 +209,11 @@ static void PutByte(OutputFile* file, char c) {
 
 void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
+  if (file->nowhere) {
+    file->position += size;
+    if (file->mode == OutputMode::Text) file->position += std::count(bytes, bytes + size, '\n');
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     if (file->mode == OutputMode::Text && bytes[i] == '\n') PutByte(file, '\r');
     PutByte(file, bytes[i]);
@@ -217,6 +227,10 @@ std::uint32_t OutputPosition(const OutputFile* file) {
 }
 
 void RewindOutput(OutputFile* file) {
+  if (file->nowhere) {
+    file->position = 0;
+    return;
+  }
   Flush(file);
   if (lseek(file->fd, 0, SEEK_SET) != 0) file->failed = true;
   file->position = 0;
@@ -256,7 +270,18 @@ static bool NameIsDirectory(const OutputFile* file) {
   return stat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An output compiled into nowhere: its name counts as written in this run,
+// so later names resolve as they would after a real commit.
+static void CommitNowhere(OutputFile* file) {
+  NoteWrittenThisRun(file->finalPath);
+  delete file;
+}
+
 bool CommitOutput(OutputFile* file) {
+  if (file->nowhere) {
+    CommitNowhere(file);
+    return true;
+  }
   bool ok = FinishWriting(file) && RenameIntoPlace(file);
   if (!ok) Abandon(file);
   delete file;
@@ -264,6 +289,11 @@ bool CommitOutput(OutputFile* file) {
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  if (first->nowhere && second->nowhere) {
+    CommitNowhere(first);
+    CommitNowhere(second);
+    return true;
+  }
   bool firstReady = FinishWriting(first) && !NameIsDirectory(first);
   bool secondReady = FinishWriting(second) && !NameIsDirectory(second);
   bool firstPlaced = firstReady && secondReady && RenameIntoPlace(first);
@@ -292,6 +322,10 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
 
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
+  if (file->nowhere) {
+    delete file;
+    return;
+  }
   close(file->fd);
   unlink(file->tempPath.c_str());
   delete file;

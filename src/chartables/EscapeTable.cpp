@@ -59,7 +59,7 @@ void WarnAboutRecordLine(const TableReader& reader, const char* line, std::map<s
   }
   if (std::strlen(line) < 2) return;
   auto [place, isNew] = pairLines.emplace(std::string(line, 2), reader.lineNumber);
-  if (!isNew) WarnTableLine(reader, "Pair defined before in line " + std::to_string(place->second), line);
+  if (!isNew) WarnTableLine(reader, "Pair given twice (first in line " + std::to_string(place->second) + ")", line);
 }
 
 }  // namespace

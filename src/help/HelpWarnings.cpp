@@ -42,8 +42,8 @@ void CheckNumber(const char* line, long long lineNumber, const std::string& show
   }
   auto [place, isNew] = numberFirstLine.emplace(stored, lineNumber);
   if (!isNew) {
-    Warn(lineNumber, "Help block number " + std::to_string(stored) + " used before in line " +
-                         std::to_string(place->second), shown);
+    Warn(lineNumber, "Help block number " + std::to_string(stored) + " given twice (first in line " +
+                         std::to_string(place->second) + ")", shown);
   }
 }
 

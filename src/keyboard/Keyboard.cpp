@@ -98,7 +98,7 @@ void WarnAboutKeyWord(const char* start, const char* end, const LookupWord& word
 void WarnIfBoundBefore(std::uint16_t completedKey, const LookupWord& keyWord) {
   if (!warnings) return;
   auto [place, isNew] = keyBoundInLine.emplace(completedKey, lineNumber);
-  if (!isNew) Warn("Key bound before in line " + std::to_string(place->second), keyWord);
+  if (!isNew) Warn("Key bound twice (first in line " + std::to_string(place->second) + ")", keyWord);
 }
 
 // The key code of a key word: a key name's code; "$" and up to four hex

@@ -72,7 +72,7 @@ void WarnAboutValue(long long lineNumber, const char* value) {
 // printf directives other than the default text's.
 void WarnAboutStoredText(long long lineNumber, int slot, const char* name) {
   if (definedInLine[slot] != 0) {
-    std::string problem = "Language name defined before in line " + std::to_string(definedInLine[slot]);
+    std::string problem = "Language name defined twice (first in line " + std::to_string(definedInLine[slot]) + ")";
     WarnAboutLine(sourcePath, lineNumber, problem.c_str(), name);
   }
   definedInLine[slot] = lineNumber;

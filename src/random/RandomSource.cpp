@@ -97,16 +97,16 @@ void HandleItem(const char* start) {
   }
 }
 
-// "<what> in line <n>", n the line that made group index.
+// "<what> (first in line <n>)", n the line that made group index.
 std::string WithGroupLine(const char* what, int index) {
-  return std::string(what) + " in line " + std::to_string(groupLines[static_cast<std::size_t>(index)]);
+  return std::string(what) + " (first in line " + std::to_string(groupLines[static_cast<std::size_t>(index)]) + ")";
 }
 
 void HandleHeading(char* start) {
   TrimRight(start);
   CutGroupName(start);
   const int earlier = warnings ? FindGroup(start) : kNoGroup;
-  if (earlier != kNoGroup) Warn(WithGroupLine("Group defined before", earlier).c_str(), start);
+  if (earlier != kNoGroup) Warn(WithGroupLine("Group defined twice", earlier).c_str(), start);
   MakeGroup(start, kNoGroup);
 }
 
@@ -115,7 +115,7 @@ void HandleName(char* name, int templateIndex) {
   CutGroupName(name);
   const int earlier = FindGroup(name);
   if (earlier != kNoGroup) {
-    Warn(WithGroupLine("Name passed over: a group of that name was made", earlier).c_str(), name);
+    Warn(WithGroupLine("Name passed over: a group of that name exists", earlier).c_str(), name);
     return;
   }
   MakeGroup(name, templateIndex);

@@ -165,10 +165,12 @@ void HandleAssignment(char* start, char* equals) {
   char* right = equals + 1;
   int templateIndex = FindTemplate(start);
   if (std::strchr(right, '{') != nullptr) {
+    // The block's lines are read into the line buffer, over this one.
     const long long assignmentLine = lineNumber;
+    const std::string templateName = start;
     if (!ReadNameBlock(templateIndex) && warnings) {
       WarnAboutLine(sourcePath, assignmentLine, "No closing brace: every line to the end of the source was read as names",
-                    start);
+                    templateName.c_str());
     }
   } else if (templateIndex != kNoGroup) {
     ReadNameList(TrimRight(right), templateIndex);

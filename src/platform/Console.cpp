@@ -71,9 +71,12 @@ Terminal ErrorTerminalKind() {
 // True when standard output and standard error are one file (a terminal, or
 // a pipe that an editor reads both from).
 bool ErrorsShareOutput() {
-  struct stat out, err;
-  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
-         out.st_ino == err.st_ino;
+  static const bool shared = [] {
+    struct stat out, err;
+    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+           out.st_ino == err.st_ino;
+  }();
+  return shared;
 }
 
 void AppendUtf8(std::string& out, char16_t code) {

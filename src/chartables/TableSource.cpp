@@ -193,6 +193,7 @@ const char* ReadCharToken(const char* text, CharToken& token) {
 }
 
 void WarnAboutToken(const TableReader& reader, const CharToken& token, const char* start) {
+  if (!reader.warnings || token.note == TokenNote::None) return;
   const std::string word(start, SkipToWhiteSpace(start));
   const std::string value = std::to_string(token.value);
   switch (token.note) {

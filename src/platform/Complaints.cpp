@@ -116,5 +116,5 @@ bool AnythingReported() { return reported; }
 
 void EndReports() {
   FlushWarnings();
-  if (quiet && printedAny) ConsolePrint("\n");
+  if (quiet && printedAny) ConsoleEndLine();
 }

@@ -17,7 +17,7 @@ namespace {
 bool capturing = false;
 std::string captured;
 std::string capturedErrors;
-bool midLine = false;  // the last byte written to standard output was no line feed
+bool midLine = false;  // the console's last line is open: its last byte was no line feed
 
 // Unicode of the CP437 characters 128 to 255.
 constexpr char16_t kHighCharacters[128] = {
@@ -112,6 +112,7 @@ std::string ForTerminal(const std::string& bytes, Terminal kind) {
 }
 
 void Emit(const std::string& bytes) {
+  if (!bytes.empty()) midLine = bytes.back() != '\n';
   if (capturing) {
     captured += bytes;
     return;
@@ -119,7 +120,6 @@ void Emit(const std::string& bytes) {
   Terminal kind = TerminalKind();
   const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
-  if (!bytes.empty()) midLine = bytes.back() != '\n';
 }
 
 }  // namespace
@@ -156,14 +156,25 @@ void ConsoleErrorLine(const std::string& line) {
   // line goes on a line of its own, so a reader of the merged text finds it
   // at the start of a line.
   std::fflush(stdout);
-  std::string bytes = midLine && ErrorsShareOutput() ? "\n" + line + "\n" : line + "\n";
+  std::string bytes;
+  if (midLine && ErrorsShareOutput()) {
+    bytes.push_back('\n');
+    midLine = false;  // the shared file's line has been ended
+  }
+  bytes += line;
+  bytes += '\n';
   Terminal kind = ErrorTerminalKind();
   const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
 }
 
+void ConsoleEndLine() {
+  if (midLine) Emit("\n");
+}
+
 void ConsoleCaptureBegin() {
+  midLine = false;
   capturing = true;
   captured.clear();
   capturedErrors.clear();
@@ -171,6 +182,7 @@ void ConsoleCaptureBegin() {
 
 std::string ConsoleCaptureEnd() {
   capturing = false;
+  midLine = false;
   return std::move(captured);
 }
 

@@ -178,6 +178,9 @@ void ConsoleFlush();
 // on a line of its own.
 void ConsoleErrorLine(const std::string& line);
 
+// Ends the console's last line with a line feed, unless it is ended already.
+void ConsoleEndLine();
+
 // Tests capture the console: between Begin and End every byte goes into a
 // string instead of standard output, and every line for standard error into
 // a second string, which ConsoleCapturedErrors gives after End.

@@ -319,6 +319,18 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   ProgramResult failed = RunProgram(options);
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_NE(failed.errors.find("velquist: Cannot read " + h + "MARLIX.LNG\n"), std::string::npos) << failed.errors;
+
+  // Quiet, both streams one: each message and its copy on a line of their own.
+  home.Write("MARLIX.KEY", "F1 Help\n");
+  home.Write("T.CHS", "0\n0\n0\nA\nB\n");
+  home.Write("T.ESC", "Name\n");
+  home.Write("T.RAN", "Group\n");
+  home.Write("MARLIX.HLP", "");
+  options.captureErrors = false;
+  options.errorsToOutput = true;
+  EXPECT_EQ(RunProgram(options).output,
+            "  Cannot read " + h + "MARLIX.LNG\n"
+            "velquist: Cannot read " + h + "MARLIX.LNG\n");
 }
 
 TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {

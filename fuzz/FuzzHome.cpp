@@ -15,6 +15,7 @@
 
 #include "FormatChecks.h"
 #include "driver/Driver.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -94,8 +95,13 @@ std::string ReadFuzzFile(const char* name) {
 std::string RunFuzzStep(void (*step)(const RunContext&), void (*check)()) {
   ResetRunStatus();
   ConsoleCaptureBegin();
-  SetUpRun(Home().c_str());
+  // Warnings on: they read every line once more, and must never change a
+  // compiled byte or fail the run.
+  RunOptions options;
+  options.warnings = true;
+  SetUpRun(Home().c_str(), options);
   step(CurrentRun());
+  EndReports();
   if (check != nullptr) check();
   ReleaseRun();
   std::string console = ConsoleCaptureEnd();

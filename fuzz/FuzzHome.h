@@ -20,7 +20,8 @@ bool FuzzFileExists(const char* name);
 std::string ReadFuzzFile(const char* name);
 
 // Runs one compiler step with the private home as home directory: the run is
-// set up as the driver does it (console captured), the step runs, then check
+// set up as the driver does it with --warnings (console captured), the step
+// runs, then check
 // (if given) looks at the run before it is released. Returns the console text.
 // Aborts when the step marked the run as failed: a healthy home and any source
 // at all must never make it fail.

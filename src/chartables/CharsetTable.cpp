@@ -3,10 +3,14 @@
 // from entry 0 (range_mode 1) or 128 (any other range_mode).
 #include "chartables/CharsetTable.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chartables/CharTables.h"
+#include "platform/Complaints.h"
 
 namespace {
 
@@ -21,7 +25,20 @@ void SetIdentity(CharsetTable& table) {
   }
 }
 
+// Warnings about a number header line: no number, or one its field does not hold.
+void WarnAboutHeaderNumber(const TableReader& reader, int number, const char* line) {
+  const DecimalShape shape = ScanDecimal(line);
+  const long long lowest = number == 1 ? INT32_MIN : INT16_MIN;
+  const long long highest = number == 1 ? INT32_MAX : INT16_MAX;
+  if (!shape.hasDigits) {
+    WarnTableLine(reader, "Header line " + std::to_string(number) + " is no number (it gives 0)", line);
+  } else if (shape.value < lowest || shape.value > highest) {
+    WarnTableLine(reader, "Header number out of range " + std::to_string(lowest) + " to " + std::to_string(highest), line);
+  }
+}
+
 void StoreHeaderLine(TableReader& reader, int number, char* line, CharsetTable& table) {
+  if (number <= 3 && reader.warnings) WarnAboutHeaderNumber(reader, number, line);
   switch (number) {
     case 1:
       table.number_a = ParseDecimal(line);
@@ -47,16 +64,22 @@ void StoreHeaderLine(TableReader& reader, int number, char* line, CharsetTable& 
 
 // Stores the tokens of one table line into entry. A backslash-d or
 // backslash-x value of 0 or 1 is stored only behind another character.
-void StoreTableLine(const char* text, CharsetEntry& entry) {
+void StoreTableLine(const TableReader& reader, const char* line, const char* text, CharsetEntry& entry) {
   while (entry.count < 3) {
     text = SkipSpace(text);
     if (*text == '\0') break;
     CharToken token;
+    const char* start = text;
     text = ReadCharToken(text, token);
+    WarnAboutToken(reader, token, start);
     const bool stored = token.kind == TokenKind::Plain ||
                         (token.kind == TokenKind::Numeric && (token.value > 1 || entry.count > 0));
     if (stored) entry.chars[entry.count++] = token.value;
+    if (token.kind == TokenKind::Numeric && !stored && token.note != TokenNote::NoNumber) {
+      WarnTableLine(reader, "Value 0 or 1 as the first character stores nothing", std::string(start, text));
+    }
   }
+  if (*SkipSpace(text) != '\0') WarnTableLine(reader, "More than three characters: the rest of the line is not read", line);
 }
 
 }  // namespace
@@ -75,9 +98,18 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
     CharsetEntry& entry = table.entries[current];
     entry.count = 0;
     const char* text = SkipSpace(line);
-    if (current == kLastEntry || IsEndWord(text)) return;
-    StoreTableLine(text, entry);
+    if (IsEndWord(text)) return;
+    if (current == kLastEntry) {
+      WarnTableLine(reader, "Table line for entry 255, which no line sets: the rest of the source is not read", line);
+      return;
+    }
+    StoreTableLine(reader, line, text, entry);
     ++current;
+  }
+  if (significantLines < kHeaderLines && reader.warnings) {
+    // At its last line; an empty source at line 1.
+    const std::string problem = "Source ends after " + std::to_string(significantLines) + " of its five header lines";
+    WarnAboutLine(InputName(reader.file), std::max(reader.lineNumber, 1LL), problem.c_str(), "");
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "chartables/CharTables.h"
 
@@ -23,10 +25,11 @@ namespace {
 // Fills record from one record line: the first two bytes are the pair, as
 // they stand; tokens follow. A line shorter than two bytes gets 0 for each
 // missing pair byte and no replacement bytes; like every record line it is
-// taken without a message.
-void StoreRecordLine(const char* line, EscapeRecord& record) {
+// taken without a message (a warning with --warnings).
+void StoreRecordLine(const TableReader& reader, const char* line, EscapeRecord& record) {
   const std::size_t length = std::strlen(line);
   if (length < 2) {
+    WarnTableLine(reader, "Record line shorter than its pair of two characters", line);
     record.pair[0] = static_cast<std::uint8_t>(line[0]);  // the terminator when empty
     return;
   }
@@ -38,9 +41,25 @@ void StoreRecordLine(const char* line, EscapeRecord& record) {
     text = SkipSpace(text);
     if (*text == '\0') break;
     CharToken token;
+    const char* start = text;
     text = ReadCharToken(text, token);
+    WarnAboutToken(reader, token, start);
     if (token.kind != TokenKind::None) record.chars[stored++] = token.value;
   }
+  if (*SkipSpace(text) != '\0') {
+    WarnTableLine(reader, "More than three replacement characters: the rest of the line is not read", line);
+  }
+}
+
+// Warnings about a record line before it is stored: an indented END, and a
+// pair given before (the editor finds one of the two records only).
+void WarnAboutRecordLine(const TableReader& reader, const char* line, std::map<std::string, long long>& pairLines) {
+  if (IsWhiteSpace(static_cast<unsigned char>(line[0])) && IsEndWord(SkipSpace(line))) {
+    WarnTableLine(reader, "Indented END is a record line, not the end of the table", line);
+  }
+  if (std::strlen(line) < 2) return;
+  auto [place, isNew] = pairLines.emplace(std::string(line, 2), reader.lineNumber);
+  if (!isNew) WarnTableLine(reader, "Pair given twice (first in line " + std::to_string(place->second) + ")", line);
 }
 
 }  // namespace
@@ -48,14 +67,20 @@ void StoreRecordLine(const char* line, EscapeRecord& record) {
 void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
   std::memset(&table, 0, sizeof table);
   bool nameSeen = false;
+  std::map<std::string, long long> pairLines;  // the line of each pair, for warnings
   while (char* line = NextSignificantLine(reader)) {
     if (!nameSeen) {
       StoreTableName(reader, line, table.name, sizeof table.name, "");
       nameSeen = true;
       continue;
     }
-    if (table.count == kMaxEscapeRecords || IsEndWord(line)) break;
-    StoreRecordLine(line, table.records[table.count]);
+    if (IsEndWord(line)) break;
+    if (table.count == kMaxEscapeRecords) {
+      WarnTableLine(reader, "More than 255 records: the rest of the source is not read", line);
+      break;
+    }
+    if (reader.warnings) WarnAboutRecordLine(reader, line, pairLines);
+    StoreRecordLine(reader, line, table.records[table.count]);
     ++table.count;
   }
   // Stable, so records that compare equal keep their source order and the

@@ -2,25 +2,26 @@
 // opening the sources, significant lines, numbers and character tokens.
 #include "chartables/TableSource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "common/Utils.h"
+#include "platform/Complaints.h"
 
 // ---------------------------------------------------------------------------
 // Search and file handling
 
 std::vector<std::string> FindTableSources(const RunContext& run, const char* pattern, const char* heading) {
   std::vector<std::string> names = FindFiles(HomePath(run.homeDirectory, pattern));
-  if (!names.empty()) ConsolePrint("%s", heading);
+  if (!names.empty()) PrintHeading(heading);
   return names;
 }
 
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
   const std::string sourcePath = HomePath(run.homeDirectory, name.c_str());
-  files.sourceName = name;
-  files.reader.sourceName = files.sourceName.c_str();
+  files.reader.warnings = run.options.warnings;
   files.reader.file = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (files.reader.file == nullptr) return false;
   const std::string outputPath = ReplaceExtension(sourcePath.c_str(), extension);
@@ -34,6 +35,7 @@ bool OpenTableFiles(const RunContext& run, const std::string& name, const char* 
 }
 
 void FinishTableFiles(TableFiles& files, const void* image, std::size_t size) {
+  FlushWarnings();
   if (InputFailed(files.reader.file)) {
     ReportUnreadable(files.reader.file);
     DiscardOutput(files.output);
@@ -62,8 +64,13 @@ void CutComment(char* line) {
 }
 
 char* NextSignificantLine(TableReader& reader) {
-  while (ReadLine(reader.file, reader.buffer, sizeof reader.buffer) != 0) {
+  while (std::size_t stored = ReadLine(reader.file, reader.buffer, sizeof reader.buffer)) {
     ++reader.lineNumber;
+    if (reader.previousCut && reader.warnings) {
+      WarnAboutLine(InputName(reader.file), reader.lineNumber - 1,
+                    "Line longer than 255 characters: the rest is read as the next line", "");
+    }
+    reader.previousCut = stored == sizeof reader.buffer - 1 && reader.buffer[stored - 1] != '\n';
     // The terminator ReadLine stores after the bytes read ends the text at
     // the latest; a NUL byte of the source ends it earlier.
     if (IsSkippedLine(reader.buffer)) continue;
@@ -74,7 +81,11 @@ char* NextSignificantLine(TableReader& reader) {
 }
 
 void ReportTableLine(const TableReader& reader, const char* problem, const char* content) {
-  ConsolePrint("\n  %s in line %lld of %s: %s", problem, reader.lineNumber, reader.sourceName, content);
+  ComplainAboutLine(PlaceForm::LineOfFile, InputName(reader.file), reader.lineNumber, problem, content);
+}
+
+void WarnTableLine(const TableReader& reader, const std::string& problem, const std::string& text) {
+  if (reader.warnings) WarnAboutLine(InputName(reader.file), reader.lineNumber, problem.c_str(), text.c_str());
 }
 
 void StoreTableName(const TableReader& reader, char* line, char* field, std::size_t fieldSize,
@@ -126,6 +137,26 @@ static const char* SkipToWhiteSpace(const char* text) {
   return text;
 }
 
+// The hexadecimal number at text as ParseHex reads it, seen whole: whether
+// it has a digit, its value (held at 0x10000 beyond 16 bits) and its end.
+static DecimalShape ScanHex(const char* text) {
+  DecimalShape shape{false, 0, SkipSpace(text)};
+  for (; HexDigitValue(*shape.end) >= 0; ++shape.end) {
+    shape.hasDigits = true;
+    shape.value = std::min(shape.value * 16 + HexDigitValue(*shape.end), 0x10000LL);
+  }
+  return shape;
+}
+
+// The note of a backslash-d or backslash-x token at text, whose number has
+// the given shape.
+static TokenNote NoteOfNumber(const char* text, const DecimalShape& number) {
+  if (!number.hasDigits) return TokenNote::NoNumber;
+  if (number.value < 0 || number.value > 255) return TokenNote::OutOfRange;
+  if (IsWhiteSpace(static_cast<unsigned char>(text[2]))) return TokenNote::NumberAfterBlank;
+  return number.end == SkipToWhiteSpace(text + 2) ? TokenNote::None : TokenNote::RestSkipped;
+}
+
 const char* ReadCharToken(const char* text, CharToken& token) {
   token = CharToken{};
   if (text[0] != '\\') {
@@ -135,26 +166,58 @@ const char* ReadCharToken(const char* text, CharToken& token) {
   }
   switch (text[1]) {
     case '0':
-      token.kind = TokenKind::BackslashZero;
-      break;
     case '\\':
-      token.kind = TokenKind::Plain;
-      token.value = '\\';
+      token.kind = text[1] == '0' ? TokenKind::BackslashZero : TokenKind::Plain;
+      token.value = text[1] == '0' ? 0 : '\\';
+      if (SkipToWhiteSpace(text + 2) != text + 2) token.note = TokenNote::RestSkipped;
       break;
     case 'd':
       token.kind = TokenKind::Numeric;
       token.value = static_cast<unsigned char>(ParseDecimal(text + 2) & 0xFF);
+      token.note = NoteOfNumber(text, ScanDecimal(text + 2));
       break;
     case 'x':
       token.kind = TokenKind::Numeric;
       token.value = static_cast<unsigned char>(ParseHex(text + 2) & 0xFF);
+      token.note = NoteOfNumber(text, ScanHex(text + 2));
       break;
     default:
       // The backslash is dropped; the byte after it (or the terminator) is
       // read as a token of its own.
+      token.note = TokenNote::UnknownEscape;
       return text + 1;
   }
   // A backslash token runs to the next white space: the number (which may
   // have been read across a blank) does not move this point.
   return SkipToWhiteSpace(text + 2);
+}
+
+void WarnAboutToken(const TableReader& reader, const CharToken& token, const char* start) {
+  if (!reader.warnings || token.note == TokenNote::None) return;
+  const std::string word(start, SkipToWhiteSpace(start));
+  const std::string value = std::to_string(token.value);
+  switch (token.note) {
+    case TokenNote::None:
+      return;
+    case TokenNote::NoNumber:
+      WarnTableLine(reader, start[1] == 'd' ? "No number after \\d (it gives 0)" : "No hexadecimal digit after \\x (it gives 0)",
+                    word);
+      return;
+    case TokenNote::OutOfRange:
+      WarnTableLine(reader, "Character value out of range 0 to 255 (stored as " + value + ")", word);
+      return;
+    case TokenNote::NumberAfterBlank:
+      WarnTableLine(reader, "Blank between \\" + std::string(1, start[1]) +
+                                " and its number: the number is read, and its digits again as characters",
+                    start);
+      return;
+    case TokenNote::UnknownEscape:
+      WarnTableLine(reader, start[1] == '\0' ? "Backslash at the end of the line (it gives nothing)"
+                                              : "Unknown escape: the backslash is dropped",
+                    word);
+      return;
+    case TokenNote::RestSkipped:
+      WarnTableLine(reader, "Text behind an escape is skipped up to the next blank", word);
+      return;
+  }
 }

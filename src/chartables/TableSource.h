@@ -22,16 +22,15 @@ constexpr std::size_t kTableLineBufferSize = 256;
 // The reading state of one source.
 struct TableReader {
   InputFile* file = nullptr;
-  const char* sourceName = "";  // for complaints
+  bool warnings = false;     // the run asks for warnings
   long long lineNumber = 0;  // every line read, comments and blank lines included
+  bool previousCut = false;  // the last line read was cut at the buffer's end
   char buffer[kTableLineBufferSize] = {};
 };
 
-// The files of one source being compiled. Stays where it was opened: the
-// reader names the source through sourceName.
+// The files of one source being compiled.
 struct TableFiles {
-  std::string sourceName;  // the name as the search found it
-  TableReader reader;      // reads the source
+  TableReader reader;  // reads the source
   OutputFile* output = nullptr;
 };
 
@@ -44,9 +43,10 @@ std::vector<std::string> FindTableSources(const RunContext& run, const char* pat
 // nothing left open, when either fails; the caller goes on with the next one.
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files);
 
-// Writes the compiled image with one write and commits it, then closes the
-// source. A source that failed while being read is reported and its output
-// discarded instead, so no half-read table replaces a good one.
+// Prints the source's warnings, writes the compiled image with one write and
+// commits it, then closes the source. A source that failed while being read
+// is reported and its output discarded instead, so no half-read table
+// replaces a good one.
 void FinishTableFiles(TableFiles& files, const void* image, std::size_t size);
 
 // ---------------------------------------------------------------------------
@@ -66,6 +66,9 @@ char* NextSignificantLine(TableReader& reader);
 
 // Prints "\n  <problem> in line <n> of <source>: <content>".
 void ReportTableLine(const TableReader& reader, const char* problem, const char* content);
+
+// A warning about the current line, when the run asks for warnings.
+void WarnTableLine(const TableReader& reader, const std::string& problem, const std::string& text);
 
 // Stores the name held by line (leading white space removed here, trailing
 // already gone), followed by suffix, NUL-terminated and zero-padded into a
@@ -93,13 +96,28 @@ enum class TokenKind : std::uint8_t {
   BackslashZero,  // backslash-0: each table decides what it stores for it
   Numeric,        // backslash-d or backslash-x with its number
 };
+
+// What a token does that its writer may not expect, for warnings.
+enum class TokenNote : std::uint8_t {
+  None,
+  NoNumber,          // backslash-d without a digit, backslash-x without a hex digit: 0
+  OutOfRange,        // a number outside 0 to 255: only its low 8 bits are kept
+  NumberAfterBlank,  // the number was read across a blank, and its digits are read again
+  UnknownEscape,     // a backslash before another byte, or at the end: dropped
+  RestSkipped,       // bytes behind a backslash token, up to the next blank, skipped
+};
+
 struct CharToken {
   TokenKind kind = TokenKind::None;
   unsigned char value = 0;  // the character (0 for None and BackslashZero)
+  TokenNote note = TokenNote::None;
 };
 
 // Reads the token at text (which is neither white space nor the terminator)
 // and returns where the search for the next token starts; the caller skips
 // white space before each token.
 const char* ReadCharToken(const char* text, CharToken& token);
+
+// The warning for a token's note, if any; start is where the token began.
+void WarnAboutToken(const TableReader& reader, const CharToken& token, const char* start);
 

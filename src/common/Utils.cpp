@@ -149,6 +149,22 @@ std::int32_t ParseDecimal(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
+DecimalShape ScanDecimal(const char* text) {
+  constexpr long long kHeld = 1000000000000LL;
+  text = SkipSpace(text);
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = (*text++ == '-');
+  DecimalShape shape{false, 0, text};
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    shape.hasDigits = true;
+    if (shape.value < kHeld) shape.value = shape.value * 10 + (*text - '0');
+  }
+  if (shape.value > kHeld) shape.value = kHeld;
+  if (negative) shape.value = -shape.value;
+  shape.end = text;
+  return shape;
+}
+
 std::uint8_t CharScanCode(int c) { return c >= 0 && c < 128 ? kScanCodes[c] : 0; }
 
 void* GrowBuffer(void* block, std::uint32_t size) {

@@ -28,6 +28,16 @@ int CompareFoldedNames(const char* a, const char* b, std::size_t limit);
 // overflowing, so its low bits are those of the number written.
 std::int32_t ParseDecimal(const char* text);
 
+// The decimal number at text as ParseDecimal reads it, seen whole: whether
+// it has any digit, its value (held at plus or minus 10^12 beyond that), and
+// where it ends. For warnings about numbers that ParseDecimal takes silently.
+struct DecimalShape {
+  bool hasDigits;
+  long long value;
+  const char* end;  // the first byte after the digits (after the sign when there are none)
+};
+DecimalShape ScanDecimal(const char* text);
+
 // Capacity of the path buffer of HomePath: the longest home directory plus the
 // longest file name a directory search can deliver, plus the terminator.
 constexpr std::size_t kHomeDirectorySize = 4096;  // home directory buffer, terminator included

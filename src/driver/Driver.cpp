@@ -1,5 +1,6 @@
-// The main flow of a run: banner, set-up, the six compiler steps in their
-// fixed order, "Finished!", release.
+// The main flow of the program: the command line, then for a run the
+// banner, set-up, the six compiler steps in their fixed order, "Finished!",
+// release, and the exit code.
 #include "driver/Driver.h"
 
 #include <cstdlib>
@@ -7,9 +8,11 @@
 
 #include "chartables/CharTables.h"
 #include "common/Registry.h"
+#include "driver/Options.h"
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 #include "random/RandomSystem.h"
 
@@ -44,22 +47,41 @@ static void PrintBanner() {
   ConsolePrint("%s\n", rule);
 }
 
-void SetUpRun(const char* marlixValue, const RunOptions& options) {
+// What is wrong with the home directory set in HomeDirectory (on no drive),
+// or null when it can be used.
+static const char* HomeDirectoryFault() {
+  if (HomeDirectory[0] == '\0') return nullptr;  // the current directory
+  switch (StateOfDirectory(HomeDirectory)) {
+    case DirectoryState::Directory: return nullptr;
+    case DirectoryState::Missing: return "does not exist";
+    case DirectoryState::NotDirectory: return "is not a directory";
+    case DirectoryState::Unreachable: break;
+  }
+  return "cannot be reached";
+}
+
+void SetUpRun(const char* homeValue, const RunOptions& options, HomeOrigin origin) {
   currentRun = RunContext{HomeDirectory, WorkingTextTable, options};
+  SetUpReports(options);
+  SetCheckMode(options.check);
   std::copy(DefaultTextTable, DefaultTextTable + kTextTableSize, WorkingTextTable);
   WorkingTexts = WorkingTextTable;
   AllocRegistry(RegInit);
   SetFilesUnreachable(false);
-  if (!ComputeHomeDirectory(marlixValue, HomeDirectory, sizeof HomeDirectory)) {
-    ConsolePrint("\n  The home directory in MARLIX is too long (at most %zu characters): no files are read or written.",
-                 sizeof HomeDirectory - 2);
+  const char* fault = nullptr;
+  if (!ComputeHomeDirectory(homeValue, HomeDirectory, sizeof HomeDirectory)) {
+    ReportFailure("The home directory %s is too long (at most %zu characters): no files are read or written.",
+                  origin == HomeOrigin::Marlix ? "in MARLIX" : "argument", sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
-    MarkRunFailed();
   } else if (NamesDrive(HomeDirectory)) {
-    ConsolePrint("\n  The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
-                 HomeDirectory, HomeDirectory);
+    ReportFailure("The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
+                  HomeDirectory, HomeDirectory);
     SetFilesUnreachable(true);
-    MarkRunFailed();
+  } else if ((fault = HomeDirectoryFault()) != nullptr) {
+    // A mistyped home is the commonest mistake: it must not pass for a run
+    // that found nothing to compile.
+    ReportFailure("The home directory %s %s: no files are read or written.", homeValue, fault);
+    SetFilesUnreachable(true);
   }
 }
 
@@ -69,10 +91,18 @@ void ReleaseRun() {
   std::copy(DefaultTextTable, DefaultTextTable + kTextTableSize, WorkingTextTable);
 }
 
-int RunVelquist() {
-  ConsoleClear();
-  PrintBanner();
-  SetUpRun(std::getenv("MARLIX"));
+// One run of the six compiler steps with the command line's options and home.
+static int Compile(const CommandLine& line) {
+  const RunOptions& options = line.options;
+  if (!options.quiet) {
+    ConsoleClear();
+    PrintBanner();
+  }
+  if (line.homeGiven) {
+    SetUpRun(line.home.c_str(), options, HomeOrigin::Argument);
+  } else {
+    SetUpRun(std::getenv("MARLIX"), options, HomeOrigin::Marlix);
+  }
   const RunContext& run = CurrentRun();
   CompileCharsetTables(run);
   CompileEscapeTables(run);
@@ -80,8 +110,30 @@ int RunVelquist() {
   CompileKeyboard(run);
   CompileRandomSystem(run);
   CompileHelpFile(run);
-  ConsolePrint("\n\nFinished!\n");
+  EndReports();
+  if (!options.quiet) ConsolePrint("\n\nFinished!\n");
   ReleaseRun();
   ConsoleFlush();
-  return RunFailed() ? 1 : 0;
+  const bool failed = RunFailed() || (options.check && AnythingReported());
+  return failed ? 1 : 0;
+}
+
+int RunVelquist(int argc, char* argv[]) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandAction::Help:
+      ConsolePrint("%s", HelpText());
+      break;
+    case CommandAction::Version:
+      ConsolePrint("%s", VersionText());
+      break;
+    case CommandAction::UsageError:
+      ConsoleErrorLine(UsageErrorLine(line.error));
+      ConsoleErrorLine(TryHelpLine());
+      return 2;
+    case CommandAction::Run:
+      return Compile(line);
+  }
+  ConsoleFlush();
+  return 0;
 }

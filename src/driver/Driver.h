@@ -23,11 +23,15 @@ extern const char** WorkingTexts;
 // the result would not fit into size bytes.
 bool ComputeHomeDirectory(const char* value, char* out, std::size_t size);
 
-// Set-up of a run: the working text table from the defaults, the registry,
-// the home directory from value (null: unset). Prints a complaint (and makes
-// every step find nothing) when the home directory is unusable: too long for
-// its buffer or on a drive letter this host does not have.
-void SetUpRun(const char* marlixValue, const RunOptions& options = {});
+// Where the home directory of a run was given, for the messages about it.
+enum class HomeOrigin { Marlix, Argument };
+
+// Set-up of a run: the reports and the check switch from options, the
+// working text table from the defaults, the registry, the home directory from
+// value (null: unset). Prints a failure (and makes every step find nothing)
+// when the home directory is unusable: too long for its buffer, on a drive
+// letter this host does not have, missing, or no directory.
+void SetUpRun(const char* homeValue, const RunOptions& options = {}, HomeOrigin origin = HomeOrigin::Marlix);
 
 // What every compiler step of the run set up last is given: its home
 // directory, the working text table and the run's options.
@@ -36,6 +40,7 @@ const RunContext& CurrentRun();
 // Frees everything registered during the run.
 void ReleaseRun();
 
-// The whole run, as the program does it; returns the exit code: 0, or 1 when
-// an output could not be written or a source not read.
-int RunVelquist();
+// The whole program on its command line; returns the exit code: 0; 1 when a
+// source could not be read, an output not written or the home directory not
+// used, and with --check also when anything was reported; 2 for a usage error.
+int RunVelquist(int argc, char* argv[]);

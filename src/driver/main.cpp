@@ -1,4 +1,4 @@
-// Entry point of velquist: no arguments are read; the run does the rest.
+// Entry point of velquist: the driver reads the command line and does the rest.
 #include "driver/Driver.h"
 
-int main() { return RunVelquist(); }
+int main(int argc, char* argv[]) { return RunVelquist(argc, argv); }

@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "common/Utils.h"
+#include "help/HelpWarnings.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -26,7 +28,6 @@ bool IsStartLine(const char* line, std::size_t length) {
 bool IsEndLine(const char* line, std::size_t length) {
   return length >= 2 && line[0] == '*' && (line[1] == 'E' || line[1] == 'e');
 }
-
 
 // The title: everything after the first comma, trimmed on both sides, cut to
 // the 29 characters the field holds (and trimmed again after the cut).
@@ -68,11 +69,14 @@ std::size_t CountStartLines(InputFile* source, char* line) {
 }
 
 // Copies the blocks and fills the index; false when an offset would not fit
-// its 32-bit field.
-bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line) {
+// its 32-bit field. With warnings, each line is looked at on the way.
+bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line,
+                bool warnings) {
   bool inside = false;
   std::size_t k = 0;
+  long long lineNumber = 0;
   while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
+    if (warnings) CheckHelpLine(line, length, ++lineNumber, inside);
     if (IsStartLine(line, length)) {
       std::uint64_t offset = std::uint64_t{OutputPosition(output)} + length;
       if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
@@ -90,13 +94,12 @@ bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, s
   return true;
 }
 
-void CompileSource(InputFile* source, OutputFile* output) {
+void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
   char line[kLineBufferSize];
   std::size_t blocks = CountStartLines(source, line);
   auto* index = static_cast<HelpIndexRecord*>(std::calloc(blocks + 1, sizeof(HelpIndexRecord)));
   if (index == nullptr) {
-    ConsolePrint("\n  Not enough memory for the index of %zu help blocks", blocks);
-    MarkRunFailed();
+    ReportFailure("Not enough memory for the index of %zu help blocks", blocks);
     DiscardOutput(output);
     return;
   }
@@ -104,7 +107,9 @@ void CompileSource(InputFile* source, OutputFile* output) {
   WriteBytes(output, kIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
   WriteBytes(output, kSeparator, 4);
-  bool fits = CopyBlocks(source, output, index, blocks, line);
+  if (warnings) StartHelpWarnings(InputName(source));
+  bool fits = CopyBlocks(source, output, index, blocks, line, warnings);
+  if (warnings) FinishHelpWarnings();
   index[blocks].offset = -1;
   RewindOutput(output);
   WriteBytes(output, kIndexMarker, 4);
@@ -114,8 +119,7 @@ void CompileSource(InputFile* source, OutputFile* output) {
     ReportUnreadable(source);
     DiscardOutput(output);
   } else if (!fits) {
-    ConsolePrint("\n  Help file too large: block offsets past 2 GB do not fit the index");
-    MarkRunFailed();
+    ReportFailure("Help file too large: block offsets past 2 GB do not fit the index");
     DiscardOutput(output);
   } else {
     CommitOutput(output);
@@ -125,10 +129,10 @@ void CompileSource(InputFile* source, OutputFile* output) {
 }  // namespace
 
 void CompileHelpFile(const RunContext& run) {
-  ConsolePrint("\nProcessing Help File.");
+  PrintHeading("\nProcessing Help File.");
   InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.HLP"), InputMode::Binary);
   if (source == nullptr) return;
   OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.HLX"), OutputMode::Binary);
-  if (output != nullptr) CompileSource(source, output);
+  if (output != nullptr) CompileSource(source, output, run.options.warnings);
   CloseInput(source);
 }

@@ -6,10 +6,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "common/Utils.h"
 #include "keyboard/KeyboardCatalogue.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -44,7 +48,19 @@ std::array<KeyMacro, kMaxMacros> macroTable;
 std::size_t macroCount;
 long long lineNumber;
 
-void Complain(const char* format, const char* word) { ConsolePrint(format, lineNumber, word); }
+// The source being read (its host path, for messages), whether the run asks
+// for warnings, and the line that first bound each completed key code.
+const char* sourcePath = "";
+bool warnings = false;
+std::map<std::uint16_t, long long> keyBoundInLine;
+
+void Complain(const char* problem, const char* word) {
+  ComplainAboutLine(PlaceForm::Line, sourcePath, lineNumber, problem, word);
+}
+
+void Warn(const std::string& problem, const std::string& text) {
+  if (warnings) WarnAboutLine(sourcePath, lineNumber, problem.c_str(), text.c_str());
+}
 
 // Copies the first 19 characters of the word at text (up to the next white
 // space or the end) into word; returns the position behind the whole word.
@@ -55,6 +71,34 @@ const char* ReadWord(const char* text, LookupWord& word) {
   }
   word[length] = '\0';
   return text;
+}
+
+// The word from start to end was found as entry: a longer word than a name
+// may be is found as its first 19 characters, which the user may not mean.
+void WarnIfFoundCut(const char* start, const char* end, const KeyboardEntry* entry) {
+  if (entry == nullptr || static_cast<std::size_t>(end - start) <= kMaxKeyboardWordLength) return;
+  Warn("Word longer than 19 characters, taken as " + std::string(entry->name), std::string(start, end));
+}
+
+// Warnings about a key word that is no key name: a "$" code with other than
+// one to four hexadecimal digits after it, and a longer word taken as the key
+// of its first character.
+void WarnAboutKeyWord(const char* start, const char* end, const LookupWord& word) {
+  if (FindKeyboardEntry(workingCatalogue, word) != nullptr) return;
+  const std::string whole(start, end);
+  if (word[0] == '$') {
+    const std::size_t digits = std::strspn(whole.c_str() + 1, "0123456789abcdefABCDEF");
+    if (digits + 1 != whole.size() || digits > 4) Warn("Key code after $ is not one to four hexadecimal digits", whole);
+  } else if (whole.size() > 1) {
+    Warn("Unknown key name, taken as the key of its first character", whole);
+  }
+}
+
+// A key bound (or given a macro) twice: the editor finds only one of them.
+void WarnIfBoundBefore(std::uint16_t completedKey, const LookupWord& keyWord) {
+  if (!warnings) return;
+  auto [place, isNew] = keyBoundInLine.emplace(completedKey, lineNumber);
+  if (!isNew) Warn("Key bound twice (first in line " + std::to_string(place->second) + ")", keyWord);
 }
 
 // The key code of a key word: a key name's code; "$" and up to four hex
@@ -76,46 +120,68 @@ bool KeyCodeOfWord(const LookupWord& word, std::uint16_t& code) {
   return true;
 }
 
-void AddBinding(std::uint16_t key, const KeyboardEntry& command, const LookupWord& keyWord) {
+// What a binding line holds behind its command word is not read; a comment
+// there is what the user meant, anything else draws a warning.
+void AddBinding(std::uint16_t key, const KeyboardEntry& command, const LookupWord& keyWord, const char* rest) {
   if (bindingCount == kMaxBindings) {
-    Complain("\n  Too many key bindings in line %lld: %s", keyWord);
+    Complain("Too many key bindings", keyWord);
     return;
   }
   bindingTable[bindingCount++] = {CompleteKeyCode(key), command.code, command.group};
+  WarnIfBoundBefore(CompleteKeyCode(key), keyWord);
+  rest = SkipSpace(rest);
+  if (*rest != '\0' && *rest != ';') Warn("Text after the command is not read", rest);
 }
+
+// The items collected for one macro; full once it holds 79.
+struct MacroItems {
+  KeyMacro& macro;
+  std::size_t count = 0;
+  bool overflowed = false;  // an item beyond the 79th was dropped
+  void Add(std::uint16_t item) {
+    if (count < kMaxMacroItems) {
+      macro.items[count++] = item;
+    } else {
+      overflowed = true;
+    }
+  }
+};
 
 // Reads a quoted text from just behind its opening quotation mark; the text
 // ends at the closing mark or with the line (its line feed is no item).
-const char* ReadQuotedText(const char* text, KeyMacro& macro, std::size_t& itemCount) {
-  for (; *text != '\0' && *text != '"' && *text != '\n'; ++text) {
-    if (itemCount < kMaxMacroItems) macro.items[itemCount++] = static_cast<unsigned char>(*text);
-  }
-  return *text == '"' ? text + 1 : text;
+const char* ReadQuotedText(const char* text, MacroItems& items, const LookupWord& keyWord) {
+  for (; *text != '\0' && *text != '"' && *text != '\n'; ++text) items.Add(static_cast<unsigned char>(*text));
+  if (*text == '"') return text + 1;
+  Warn("Quoted text not closed before the end of the line", keyWord);
+  return text;
 }
 
 // The items of a macro, from the rest of the line behind the word Macro.
-void AddMacro(std::uint16_t key, const char* items, const LookupWord& keyWord) {
+void AddMacro(std::uint16_t key, const char* text, const LookupWord& keyWord) {
   if (macroCount == kMaxMacros) {
-    Complain("\n  Too many macros in line %lld: %s", keyWord);
+    Complain("Too many macros", keyWord);
     return;
   }
-  KeyMacro& macro = macroTable[macroCount];
-  std::size_t itemCount = 0;
-  for (items = SkipSpace(items); *items != '\0'; items = SkipSpace(items)) {
-    if (*items == '"') {
-      items = ReadQuotedText(items + 1, macro, itemCount);
+  MacroItems items{macroTable[macroCount]};
+  for (text = SkipSpace(text); *text != '\0'; text = SkipSpace(text)) {
+    if (*text == '"') {
+      text = ReadQuotedText(text + 1, items, keyWord);
       continue;
     }
     LookupWord word;
-    items = ReadWord(items, word);
+    const char* start = text;
+    text = ReadWord(text, word);
     const KeyboardEntry* entry = FindKeyboardEntry(workingCatalogue, word);
     if (entry == nullptr) {
-      Complain("\n  Invalid command in line %lld: %s", word);
-    } else if (itemCount < kMaxMacroItems) {
-      macro.items[itemCount++] = entry->code;
+      Complain("Invalid command", word);
+    } else {
+      WarnIfFoundCut(start, text, entry);
+      items.Add(entry->code);
     }
   }
-  macro.key = CompleteKeyCode(key);
+  if (items.overflowed) Warn("Macro longer than 79 items: the rest is dropped", keyWord);
+  items.macro.key = CompleteKeyCode(key);
+  WarnIfBoundBefore(items.macro.key, keyWord);
   ++macroCount;
 }
 
@@ -123,21 +189,32 @@ void HandleLine(const char* line) {
   const char* text = SkipSpace(line);
   if (*text == ';' || *text == '\0') return;
   LookupWord keyWord;
-  text = ReadWord(text, keyWord);
+  const char* keyStart = text;
+  const char* keyEnd = ReadWord(keyStart, keyWord);
   std::uint16_t key = 0;
   if (!KeyCodeOfWord(keyWord, key)) {
-    Complain("\n  Invalid key in line %lld: %s", keyWord);
+    Complain("Invalid key", keyWord);
     return;
   }
   LookupWord commandWord;
-  text = ReadWord(SkipSpace(text), commandWord);
+  const char* commandStart = SkipSpace(keyEnd);
+  const char* commandEnd = ReadWord(commandStart, commandWord);
   const KeyboardEntry* command = FindKeyboardEntry(workingCatalogue, commandWord);
-  if (command != nullptr && command->group != 0) {
-    AddBinding(key, *command, keyWord);
-  } else if (command != nullptr && command->code == kMacroMarker) {
-    AddMacro(key, text, keyWord);
+  const bool binds = command != nullptr && command->group != 0;
+  const bool macro = command != nullptr && command->code == kMacroMarker;
+  if (!binds && !macro) {
+    Complain("Invalid command", commandWord);
+    return;
+  }
+  if (warnings) {
+    WarnIfFoundCut(keyStart, keyEnd, FindKeyboardEntry(workingCatalogue, keyWord));
+    WarnAboutKeyWord(keyStart, keyEnd, keyWord);
+    WarnIfFoundCut(commandStart, commandEnd, command);
+  }
+  if (binds) {
+    AddBinding(key, *command, keyWord, commandEnd);
   } else {
-    Complain("\n  Invalid command in line %lld: %s", commandWord);
+    AddMacro(key, commandEnd, keyWord);
   }
 }
 
@@ -169,6 +246,7 @@ void ResetTables() {
   bindingCount = 0;
   macroCount = 0;
   lineNumber = 0;
+  keyBoundInLine.clear();
 }
 
 }  // namespace
@@ -180,9 +258,11 @@ std::uint16_t CompleteKeyCode(std::uint16_t code) {
 
 void CompileKeyboard(const RunContext& run) {
   SortKeyboardCatalogue(workingCatalogue);
-  ConsolePrint("\nProcessing Keyboard Definitions.");
+  PrintHeading("\nProcessing Keyboard Definitions.");
   InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.KEY"), InputMode::Text);
   if (source == nullptr) return;
+  sourcePath = InputName(source);
+  warnings = run.options.warnings;
   OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.KBD"), OutputMode::Binary);
   if (output == nullptr) {
     CloseInput(source);
@@ -190,10 +270,16 @@ void CompileKeyboard(const RunContext& run) {
   }
   ResetTables();
   char line[kLineBufferSize];
-  while (ReadLine(source, line, sizeof line) != 0) {
+  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;
+    if (previousCut && warnings) {
+      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
+    }
+    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
     HandleLine(line);
   }
+  FlushWarnings();
   if (InputFailed(source)) {
     ReportUnreadable(source);
     DiscardOutput(output);
@@ -203,4 +289,5 @@ void CompileKeyboard(const RunContext& run) {
     CommitOutput(output);
   }
   CloseInput(source);
+  sourcePath = "";
 }

@@ -10,6 +10,8 @@
 
 #include "common/Registry.h"
 #include "common/Utils.h"
+#include "language/TextDirectives.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -22,6 +24,16 @@ constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
 
 // The working text table of the run being compiled.
 const char** WorkingTexts = nullptr;
+
+// The source being read: its host path for messages, whether the run asks
+// for warnings, and for each slot the line that last gave it a text (0: none).
+const char* sourcePath = "";
+bool warnings = false;
+std::array<long long, kTextSlots> definedInLine;
+
+void Complain(const char* problem, long long lineNumber, const char* name) {
+  ComplainAboutLine(PlaceForm::Line, sourcePath, lineNumber, problem, name);
+}
 
 // The name table sorted by name, for the binary search of one call.
 std::array<LanguageName, kLanguageNameCount> sortedNames;
@@ -45,6 +57,35 @@ const LanguageName* FindName(const char* name) {
   return &*found;
 }
 
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Warnings about a value before it is stored: a quote at its start that no
+// quote closes is kept as part of the text.
+void WarnAboutValue(long long lineNumber, const char* value) {
+  std::size_t length = std::strlen(value);
+  if (length > 1 && IsQuote(value[0]) && !IsQuote(value[length - 1])) {
+    WarnAboutLine(sourcePath, lineNumber, "Text begins with a quote that does not end it (the quote is kept)", value);
+  }
+}
+
+// Warnings about a text just stored into slot: a name given before, and
+// printf directives other than the default text's.
+void WarnAboutStoredText(long long lineNumber, int slot, const char* name) {
+  if (definedInLine[slot] != 0) {
+    std::string problem = "Language name defined twice (first in line " + std::to_string(definedInLine[slot]) + ")";
+    WarnAboutLine(sourcePath, lineNumber, problem.c_str(), name);
+  }
+  definedInLine[slot] = lineNumber;
+  TextDirectives expected = DirectivesOf(DefaultTextTable[slot]);
+  TextDirectives given = DirectivesOf(WorkingTexts[slot]);
+  if (expected.kinds != given.kinds) {
+    std::string problem = "Format directives differ from the default text (" +
+                          (expected.written.empty() ? "none" : expected.written) + " expected, " +
+                          (given.written.empty() ? "none" : given.written) + " given)";
+    WarnAboutLine(sourcePath, lineNumber, problem.c_str(), name);
+  }
+}
+
 // Handles one line read from the source; lineNumber counts every line read.
 void HandleLine(char* line, long long lineNumber) {
   char* text = SkipSpace(line);
@@ -63,18 +104,22 @@ void HandleLine(char* line, long long lineNumber) {
 
   const LanguageName* entry = FindName(name);
   if (entry == nullptr) {
-    ConsolePrint("\n  Unknown language in line %lld: %s", lineNumber, name);
+    Complain("Unknown language", lineNumber, name);
     return;
   }
   if (!hasValue) {
-    ConsolePrint("\n  Missing text in line %lld: %s", lineNumber, name);
+    Complain("Missing text", lineNumber, name);
     return;
   }
   ReplaceAll(value, "\\n", "\n");
   ReplaceAll(value, "\\r", "\r");
-  if (StoreLanguageText(SlotOfLanguageId(entry->id), value) != 0) {
-    ConsolePrint("\n  No memory for the text in line %lld: %s", lineNumber, name);
+  if (warnings) WarnAboutValue(lineNumber, value);
+  const int slot = SlotOfLanguageId(entry->id);
+  if (StoreLanguageText(slot, value) != 0) {
+    Complain("No memory for the text", lineNumber, name);
     MarkRunFailed();
+  } else if (warnings) {
+    WarnAboutStoredText(lineNumber, slot, name);
   }
 }
 
@@ -82,7 +127,16 @@ void HandleLine(char* line, long long lineNumber) {
 bool ReadSource(InputFile* source) {
   char line[kLineBufferSize];
   long long lineNumber = 0;
-  while (ReadLine(source, line, sizeof line) > 0) HandleLine(line, ++lineNumber);
+  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  while (std::size_t stored = ReadLine(source, line, sizeof line)) {
+    ++lineNumber;
+    if (warnings && previousCut) {
+      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
+    }
+    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
+    HandleLine(line, lineNumber);
+  }
+  FlushWarnings();
   if (!InputFailed(source)) return true;
   ReportUnreadable(source);
   return false;
@@ -101,9 +155,8 @@ std::size_t TextsSize() {
 void WriteCompiledFile(const char* home) {
   std::size_t total = TextsSize();
   if (total >= kLanguageTextLimit) {
-    ConsolePrint("\n  Language texts too long: %zu bytes with terminators, the limit is %zu; %s not written",
-                 total, kLanguageTextLimit - 1, kCompiledName);
-    MarkRunFailed();
+    ReportFailure("Language texts too long: %zu bytes with terminators, the limit is %zu; %s not written", total,
+                  kLanguageTextLimit - 1, kCompiledName);
     return;
   }
   OutputFile* output = CreateOutput(HomePath(home, kCompiledName), OutputMode::Binary);
@@ -111,8 +164,7 @@ void WriteCompiledFile(const char* home) {
   auto* block = static_cast<char*>(std::calloc(total + kSpareBytes, 1));
   if (block == nullptr) {
     DiscardOutput(output);
-    ConsolePrint("\n  Not enough memory to write %s", kCompiledName);
-    MarkRunFailed();
+    ReportFailure("Not enough memory to write %s", kCompiledName);
     return;
   }
   char* next = block;
@@ -160,11 +212,15 @@ int StoreLanguageText(int slot, char* value) {
 
 void CompileLanguage(const RunContext& run) {
   WorkingTexts = run.texts;
-  ConsolePrint("\nProcessing Language Definitions.");
+  warnings = run.options.warnings;
+  PrintHeading("\nProcessing Language Definitions.");
   SortNames();
   InputFile* source = OpenInput(HomePath(run.homeDirectory, kSourceName), InputMode::Text);
   if (source == nullptr) return;
+  sourcePath = InputName(source);
+  definedInLine.fill(0);
   bool complete = ReadSource(source);
   CloseInput(source);
+  sourcePath = "";
   if (complete) WriteCompiledFile(run.homeDirectory);
 }

@@ -18,6 +18,9 @@ std::string JoinHost(const std::string& directory, const std::string& name);
 // True when nothing may be found or created (an unusable home directory).
 bool FilesUnreachable();
 
+// True in check mode: nothing is written, replaced or deleted.
+bool CheckMode();
+
 // Remembers an output committed in this run, so that no later name of another
 // letter case resolves to it.
 // Every rename onto an output name goes through NoteWrittenThisRun, every

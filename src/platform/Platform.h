@@ -14,7 +14,9 @@
 //    name as given (a new file);
 //  - outputs are written to a hidden temporary file beside their name and
 //    renamed over it only when complete, so a failed write never leaves a
-//    broken file behind.
+//    broken file behind;
+//  - in check mode (--check) nothing is written, replaced or deleted: an
+//    output is compiled into nowhere, and deleting succeeds without deleting.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,12 @@ std::string HostPath(const char* dosPath);
 
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
+
+// What stands at a home directory (a DOS path ending in a backslash, not
+// empty and on no drive): a directory, nothing, something that is no
+// directory, or something that cannot be looked at.
+enum class DirectoryState { Directory, Missing, NotDirectory, Unreachable };
+DirectoryState StateOfDirectory(const char* dosPath);
 
 // The regular, not hidden files (names not beginning with a dot) whose
 // extension matches the pattern's "*.EXT" without regard to case, in the
@@ -164,10 +172,21 @@ void ConsoleClear();
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsoleFlush();
 
+// One line on standard error (the line feed is added), shown on a terminal as
+// ConsolePrint shows its text. Standard output is flushed first; when both
+// streams are one file and the console's last line is open, the line starts
+// on a line of its own.
+void ConsoleErrorLine(const std::string& line);
+
+// Ends the console's last line with a line feed, unless it is ended already.
+void ConsoleEndLine();
+
 // Tests capture the console: between Begin and End every byte goes into a
-// string instead of standard output.
+// string instead of standard output, and every line for standard error into
+// a second string, which ConsoleCapturedErrors gives after End.
 void ConsoleCaptureBegin();
 std::string ConsoleCaptureEnd();
+std::string ConsoleCapturedErrors();
 
 // ---------------------------------------------------------------------------
 // Run status
@@ -182,3 +201,8 @@ void ResetRunStatus();
 // After this call nothing is found, opened or created any more (the home
 // directory cannot be reached); used when the home directory is unusable.
 void SetFilesUnreachable(bool unreachable);
+
+// Check mode: sources are read as usual, but every output is compiled into
+// nowhere (no temporary file, no rename; its position still counts the bytes
+// written) and DeleteFile and DeleteMatching delete nothing.
+void SetCheckMode(bool on);

@@ -1,5 +1,6 @@
 // The state of a run that the host layer keeps: whether it failed, whether
-// files can be reached at all, and which outputs it has written.
+// files can be reached at all, whether it only checks, and which outputs it
+// has written.
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace {
 
 bool runFailed = false;
 bool unreachable = false;
+bool checkMode = false;
 
 // Host paths of the outputs written in this run. A name that differs from one
 // of them only in case is a file of its own, not that output again: sources
@@ -20,6 +22,8 @@ std::set<std::string> writtenThisRun;
 
 bool FilesUnreachable() { return unreachable; }
 void SetFilesUnreachable(bool value) { unreachable = value; }
+bool CheckMode() { return checkMode; }
+void SetCheckMode(bool on) { checkMode = on; }
 
 void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
 void NoteRemoved(const std::string& hostPath) { writtenThisRun.erase(hostPath); }

@@ -3,8 +3,11 @@
 #include "random/RandomSource.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/Utils.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 
@@ -16,9 +19,16 @@ constexpr char kNameSeparators[] = " ,;\t";
 
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;
-const char* sourceName = "";
+const char* sourcePath = "";  // the host's path of the source, for messages
+bool warnings = false;
 long long lineNumber = 0;
+bool previousCut = false;  // the last piece read was a line cut at the buffer's end
 char line[kLineBufferSize];
+std::vector<long long> groupLines;  // the line that made each group of the table
+
+void Warn(const char* problem, const char* text) {
+  if (warnings) WarnAboutLine(sourcePath, lineNumber, problem, text);
+}
 
 // Reads the next line piece into line. A NUL byte ends the piece's content,
 // but the line feed that ended the piece is kept, so the item texts in the
@@ -27,6 +37,10 @@ bool ReadSourceLine() {
   std::size_t stored = ReadLine(source, line, sizeof line);
   if (stored == 0) return false;
   ++lineNumber;
+  if (previousCut && warnings) {
+    WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 255 characters: the rest is read as the next line", "");
+  }
+  previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
   std::size_t length = std::strlen(line);
   if (length < stored && line[stored - 1] == '\n') {
     line[length] = '\n';
@@ -37,9 +51,7 @@ bool ReadSourceLine() {
 
 // "\n  <what> in line <n> of <source>: <text>", text without its line feed.
 void Complain(const char* what, const char* text) {
-  int length = static_cast<int>(std::strlen(text));
-  if (length > 0 && text[length - 1] == '\n') --length;
-  ConsolePrint("\n  %s in line %lld of %s: %.*s", what, lineNumber, sourceName, length, text);
+  ComplainAboutLine(PlaceForm::LineOfFile, sourcePath, lineNumber, what, text);
 }
 
 void ComplainNoMemory(const char* text) {
@@ -62,32 +74,50 @@ void CutGroupName(char* name) {
 
 void MakeGroup(const char* name, int templateIndex) {
   switch (AddGroup(name, templateIndex)) {
-    case GroupResult::Made: break;
+    case GroupResult::Made: groupLines.push_back(lineNumber); break;
     case GroupResult::TableFull: Complain("Too many groups", name); break;
     case GroupResult::NoMemory: ComplainNoMemory(name); break;
   }
 }
 
 void HandleItem(const char* start) {
-  if (CurrentGroup() == kNoGroup) return;
+  if (CurrentGroup() == kNoGroup) {
+    if (GroupCount() == 0) Warn("Item before the first group is dropped", start);
+    return;
+  }
   int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
+  const char* text = SkipSpace(start + 1);
   switch (AddEntry(list, OutputPosition(textFile))) {
-    case EntryResult::Added: WriteText(textFile, SkipSpace(start + 1)); break;
+    case EntryResult::Added:
+      if (*text == '\0') Warn("Item without text: it shows the text of the next item", start);
+      WriteText(textFile, text);
+      break;
     case EntryResult::ListFull: Complain("Too many items in one list", start); break;
     case EntryResult::NoMemory: ComplainNoMemory(start); break;
   }
 }
 
+// "<what> (first in line <n>)", n the line that made group index.
+std::string WithGroupLine(const char* what, int index) {
+  return std::string(what) + " (first in line " + std::to_string(groupLines[static_cast<std::size_t>(index)]) + ")";
+}
+
 void HandleHeading(char* start) {
   TrimRight(start);
   CutGroupName(start);
+  const int earlier = warnings ? FindGroup(start) : kNoGroup;
+  if (earlier != kNoGroup) Warn(WithGroupLine("Group defined twice", earlier).c_str(), start);
   MakeGroup(start, kNoGroup);
 }
 
 // A new group for every name not yet in the table, each a copy of the template.
 void HandleName(char* name, int templateIndex) {
   CutGroupName(name);
-  if (FindGroup(name) != kNoGroup) return;
+  const int earlier = FindGroup(name);
+  if (earlier != kNoGroup) {
+    Warn(WithGroupLine("Name passed over: a group of that name exists", earlier).c_str(), name);
+    return;
+  }
   MakeGroup(name, templateIndex);
 }
 
@@ -105,13 +135,14 @@ void ReadNameList(char* text, int templateIndex) {
 
 // The lines after "name = {" up to the first line (not a comment, not blank)
 // that holds a closing brace, or to the end of the source. Without a template
-// they are read and ignored.
-void ReadNameBlock(int templateIndex) {
+// they are read and ignored. False when the source ended first.
+bool ReadNameBlock(int templateIndex) {
   while (ReadSourceLine()) {
     if (IsCommentOrBlank(line)) continue;
-    if (std::strchr(line, '}') != nullptr) return;
+    if (std::strchr(line, '}') != nullptr) return true;
     if (templateIndex != kNoGroup) ReadNameList(TrimRight(line), templateIndex);
   }
+  return false;
 }
 
 // The template named by the left part of an assignment, or kNoGroup.
@@ -124,7 +155,9 @@ int FindTemplate(char* left) {
   char name[kRandomNameLength + 1];
   std::strcpy(name, left);
   std::strcat(name, ":");
-  return FindGroup(name);
+  const int found = FindGroup(name);
+  if (found == kNoGroup) Warn("No template of this name before this line: the assignment is passed over", name);
+  return found;
 }
 
 void HandleAssignment(char* start, char* equals) {
@@ -132,7 +165,13 @@ void HandleAssignment(char* start, char* equals) {
   char* right = equals + 1;
   int templateIndex = FindTemplate(start);
   if (std::strchr(right, '{') != nullptr) {
-    ReadNameBlock(templateIndex);
+    // The block's lines are read into the line buffer, over this one.
+    const long long assignmentLine = lineNumber;
+    const std::string templateName = start;
+    if (!ReadNameBlock(templateIndex) && warnings) {
+      WarnAboutLine(sourcePath, assignmentLine, "No closing brace: every line to the end of the source was read as names",
+                    templateName.c_str());
+    }
   } else if (templateIndex != kNoGroup) {
     ReadNameList(TrimRight(right), templateIndex);
   }
@@ -155,11 +194,15 @@ void HandleLine() {
 
 }  // namespace
 
-void ReadRandomSource(InputFile* input, OutputFile* output, const char* name) {
+void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   ReleaseGroupTable();
+  groupLines.clear();
   source = input;
   textFile = output;
-  sourceName = name;
+  sourcePath = InputName(input);
+  warnings = warn;
   lineNumber = 0;
+  previousCut = false;
   while (ReadSourceLine()) HandleLine();
+  FlushWarnings();
 }

@@ -8,6 +8,7 @@ struct OutputFile;
 
 // Empties the group table, then reads source to its end: item texts are
 // written to textFile, groups and their entries are collected in the group
-// table. A line that passes a limit is reported with sourceName and its line
-// number.
-void ReadRandomSource(InputFile* source, OutputFile* textFile, const char* sourceName);
+// table. A line that passes a limit is reported with the source's name and
+// its line number; with warnings, lines that are passed over silently draw
+// warnings, printed when the source is read.
+void ReadRandomSource(InputFile* source, OutputFile* textFile, bool warnings);

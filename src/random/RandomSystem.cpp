@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Utils.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 #include "random/RandomIndex.h"
@@ -17,8 +18,8 @@ namespace {
 // the whole source has been read and both are written: every entry of an
 // index points into its own text file, so an old index must never stand
 // beside a new text file, nor a new index beside an old one.
-void CompileRandomSource(const char* home, const char* fileName) {
-  std::string sourcePath = HomePath(home, fileName);
+void CompileRandomSource(const RunContext& run, const char* fileName) {
+  std::string sourcePath = HomePath(run.homeDirectory, fileName);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
   OutputFile* textFile = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RLN").c_str(), OutputMode::Text);
@@ -26,7 +27,7 @@ void CompileRandomSource(const char* home, const char* fileName) {
     CloseInput(source);
     return;
   }
-  ReadRandomSource(source, textFile, fileName);
+  ReadRandomSource(source, textFile, run.options.warnings);
   if (InputFailed(source)) {
     ReportUnreadable(source);
     DiscardOutput(textFile);
@@ -66,6 +67,6 @@ void CompileRandomSystem(const RunContext& run) {
   std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"));
   DeleteStaleOutputs(run.homeDirectory, sources);
   if (sources.empty()) return;
-  ConsolePrint("\nProcessing Random System.");
-  for (const std::string& name : sources) CompileRandomSource(run.homeDirectory, name.c_str());
+  PrintHeading("\nProcessing Random System.");
+  for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
 }

@@ -207,13 +207,13 @@ const std::vector<HostileCase>& Cases() {
          WriteEverySource(s.directory);
          s.options.marlix = s.directory + "/no such directory";
        },
-       {}, 0, {}},
+       {"The home directory */no such directory does not exist: no files are read or written."}, 1, {}},
       {"MARLIX naming a file",
        [](CaseHome& s) {
          s.Write("plain.txt", "not a directory");
          s.options.marlix = s.directory + "/plain.txt";
        },
-       {}, 0, {}},
+       {"The home directory */plain.txt is not a directory: no files are read or written."}, 1, {}},
       {"MARLIX naming a drive letter",
        [](CaseHome& s) {
          WriteEverySource(s.directory);

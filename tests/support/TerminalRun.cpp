@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // Reads what the master side holds until it stays quiet for timeoutMs.
@@ -39,7 +41,10 @@ void Drain(int master, std::string& output, int timeoutMs) {
   unsetenv("LC_ALL");
   unsetenv("LC_CTYPE");
   setenv("LANG", locale.c_str(), 1);
-  execl(VELQUIST_BINARY, VELQUIST_BINARY, static_cast<char*>(nullptr));
+  std::vector<char*> argv{const_cast<char*>(VELQUIST_BINARY)};
+  for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(VELQUIST_BINARY, argv.data());
   _exit(127);
 }
 

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <sstream>
 
 #include "driver/Driver.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +65,41 @@ std::vector<std::string> TempHome::List() const {
   return names;
 }
 
+std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
+  std::map<std::string, EntryState> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
+    struct stat info;
+    if (lstat(entry.path().c_str(), &info) != 0) continue;
+    EntryState state;
+    state.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    if (S_ISDIR(info.st_mode)) {
+      state.bytes = "<dir>";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      state.bytes = content.str();
+    }
+    entries[fs::relative(entry.path(), path).string()] = state;
+  }
+  return entries;
+}
+
+std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), const RunOptions& options,
+                      std::string* errors) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str(), options);
+  step(CurrentRun());
+  EndReports();
+  ReleaseRun();
+  std::string console = ConsoleCaptureEnd();
+  if (errors != nullptr) *errors = ConsoleCapturedErrors();
+  SetUpReports({});
+  SetCheckMode(false);
+  return console;
+}
+
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
   ResetRunStatus();
   ConsoleCaptureBegin();
@@ -71,15 +109,47 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
   return ConsoleCaptureEnd();
 }
 
+// Reads both pipes to their ends (either may fill up while the other waits).
+static void ReadBoth(int outputFd, int errorFd, ProgramResult& result) {
+  pollfd ends[2] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+  std::string* into[2] = {&result.output, &result.errors};
+  int open = errorFd >= 0 ? 2 : 1;
+  char chunk[4096];
+  while (open > 0 && poll(ends, errorFd >= 0 ? 2 : 1, -1) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      ssize_t got = read(ends[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        into[i]->append(chunk, static_cast<std::size_t>(got));
+      } else {
+        close(ends[i].fd);
+        ends[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
 ProgramResult RunProgram(const ProgramOptions& options) {
   ProgramResult result;
   int pipeEnds[2];
+  int errorEnds[2] = {-1, -1};
   if (pipe(pipeEnds) != 0) return result;
+  if (options.captureErrors && pipe(errorEnds) != 0) return result;
+  std::vector<char*> argv{const_cast<char*>(VELQUIST_BINARY)};
+  for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_t child = fork();
   if (child == 0) {
     dup2(pipeEnds[1], 1);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    if (options.errorsToOutput) dup2(1, 2);
+    if (options.captureErrors) {
+      dup2(errorEnds[1], 2);
+      close(errorEnds[0]);
+      close(errorEnds[1]);
+    }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     if (options.setMarlix)
       setenv("MARLIX", options.marlix.c_str(), 1);
@@ -94,14 +164,12 @@ ProgramResult RunProgram(const ProgramOptions& options) {
       // Supplementary groups go too: root's group would still grant access.
       if (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0) _exit(125);
     }
-    execl(VELQUIST_BINARY, VELQUIST_BINARY, static_cast<char*>(nullptr));
+    execv(VELQUIST_BINARY, argv.data());
     _exit(127);
   }
   close(pipeEnds[1]);
-  char chunk[4096];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
+  if (options.captureErrors) close(errorEnds[1]);
+  ReadBoth(pipeEnds[0], errorEnds[0], result);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

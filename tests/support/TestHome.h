@@ -3,10 +3,11 @@
 #pragma once
 
 #include <initializer_list>
-
-#include "common/RunContext.h"
+#include <map>
 #include <string>
 #include <vector>
+
+#include "common/RunContext.h"
 
 // A fresh, empty directory under the system's temporary directory, removed
 // with everything in it when the object goes.
@@ -23,6 +24,17 @@ struct TempHome {
   std::string Read(const std::string& name) const;  // whole file; "" when missing
   bool Exists(const std::string& name) const;
   std::vector<std::string> List() const;  // names of all entries, sorted
+
+  // Every entry below the home (hidden ones included), by its path relative
+  // to the home: "<dir>" for a directory, else the file's bytes, each with
+  // its modification time in nanoseconds. Equal snapshots: nothing was
+  // created, deleted, written or touched.
+  struct EntryState {
+    std::string bytes;
+    long long modified = 0;
+    bool operator==(const EntryState&) const = default;
+  };
+  std::map<std::string, EntryState> Snapshot() const;
 };
 
 // Runs one compiler step in-process with home as the home directory: the run
@@ -30,11 +42,18 @@ struct TempHome {
 // (unless release is false) the run is released. Returns the console bytes.
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release = true);
 
+// The same with the run's options; the warnings still held back when the
+// step returns are printed, as the driver's end of a run does. The lines
+// for standard error are in errors when it is given.
+std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), const RunOptions& options,
+                      std::string* errors = nullptr);
+
 // Result of running the built velquist program.
 struct ProgramResult {
   int exitCode = -1;  // -1 when it did not exit normally
   int signal = 0;     // the signal that ended it, if any
   std::string output; // standard output (not a terminal)
+  std::string errors; // standard error, when captured
 };
 
 struct ProgramOptions {
@@ -43,6 +62,9 @@ struct ProgramOptions {
   std::string marlix;            // the value when set
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none
   int uid = -1;                  // run as this user (and group) when not -1
+  std::vector<std::string> arguments;  // the command line after the program's name
+  bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)
+  bool errorsToOutput = false;   // standard error into the same pipe as standard output
 };
 ProgramResult RunProgram(const ProgramOptions& options);
 

@@ -1,6 +1,7 @@
-// The console: clearing the screen and formatted output of CP437 text. On a
-// terminal with a UTF-8 locale the CP437 characters are shown as Unicode;
-// anywhere else exactly the bytes are written.
+// The console: clearing the screen, formatted output of CP437 text and
+// single lines on standard error. On a terminal with a UTF-8 locale the CP437
+// characters are shown as Unicode; anywhere else exactly the bytes are written.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -15,6 +16,8 @@ namespace {
 
 bool capturing = false;
 std::string captured;
+std::string capturedErrors;
+bool midLine = false;  // the console's last line is open: its last byte was no line feed
 
 // Unicode of the CP437 characters 128 to 255.
 constexpr char16_t kHighCharacters[128] = {
@@ -41,21 +44,39 @@ constexpr char16_t kDeletePicture = 0x2302;
 
 enum class Terminal { None, Utf8, Other };
 
+Terminal KindOfTerminal(int fd) {
+  if (!isatty(fd)) return Terminal::None;
+  const char* locale = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    locale = std::getenv(variable);
+    if (locale != nullptr && *locale != '\0') break;
+  }
+  if (locale == nullptr) return Terminal::Other;
+  std::string lowered = locale;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool utf8 = lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
+  return utf8 ? Terminal::Utf8 : Terminal::Other;
+}
+
 Terminal TerminalKind() {
-  static const Terminal kind = [] {
-    if (!isatty(STDOUT_FILENO)) return Terminal::None;
-    const char* locale = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      locale = std::getenv(variable);
-      if (locale != nullptr && *locale != '\0') break;
-    }
-    if (locale == nullptr) return Terminal::Other;
-    std::string lowered = locale;
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool utf8 = lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
-    return utf8 ? Terminal::Utf8 : Terminal::Other;
-  }();
+  static const Terminal kind = KindOfTerminal(STDOUT_FILENO);
   return kind;
+}
+
+Terminal ErrorTerminalKind() {
+  static const Terminal kind = KindOfTerminal(STDERR_FILENO);
+  return kind;
+}
+
+// True when standard output and standard error are one file (a terminal, or
+// a pipe that an editor reads both from).
+bool ErrorsShareOutput() {
+  static const bool shared = [] {
+    struct stat out, err;
+    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+           out.st_ino == err.st_ino;
+  }();
+  return shared;
 }
 
 void AppendUtf8(std::string& out, char16_t code) {
@@ -91,6 +112,7 @@ std::string ForTerminal(const std::string& bytes, Terminal kind) {
 }
 
 void Emit(const std::string& bytes) {
+  if (!bytes.empty()) midLine = bytes.back() != '\n';
   if (capturing) {
     captured += bytes;
     return;
@@ -125,12 +147,43 @@ void ConsolePrint(const char* format, ...) {
 
 void ConsoleFlush() { std::fflush(stdout); }
 
+void ConsoleErrorLine(const std::string& line) {
+  if (capturing) {
+    capturedErrors += line + "\n";
+    return;
+  }
+  // Console messages end without a line feed. Where both streams meet, the
+  // line goes on a line of its own, so a reader of the merged text finds it
+  // at the start of a line.
+  std::fflush(stdout);
+  std::string bytes;
+  if (midLine && ErrorsShareOutput()) {
+    bytes.push_back('\n');
+    midLine = false;  // the shared file's line has been ended
+  }
+  bytes += line;
+  bytes += '\n';
+  Terminal kind = ErrorTerminalKind();
+  const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::fflush(stderr);
+}
+
+void ConsoleEndLine() {
+  if (midLine) Emit("\n");
+}
+
 void ConsoleCaptureBegin() {
+  midLine = false;
   capturing = true;
   captured.clear();
+  capturedErrors.clear();
 }
 
 std::string ConsoleCaptureEnd() {
   capturing = false;
+  midLine = false;
   return std::move(captured);
 }
+
+std::string ConsoleCapturedErrors() { return capturedErrors; }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/Utils.h"
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
@@ -47,6 +48,16 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 }  // namespace
+
+DirectoryState StateOfDirectory(const char* dosPath) {
+  std::string host = dosPath;
+  std::replace(host.begin(), host.end(), '\\', '/');
+  // Without its last slash, so that a file of that name is seen as a file.
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  struct stat info;
+  if (SysStat(host.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? DirectoryState::Directory : DirectoryState::NotDirectory;
+  return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreachable;
+}
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
@@ -100,12 +111,12 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
 
 // Removes one host file (a link as a link); a file already gone is no fault.
 static bool RemoveHostFile(const std::string& host) {
+  if (CheckMode()) return true;
   if (SysUnlink(host.c_str()) == 0 || errno == ENOENT) {
     NoteRemoved(host);
     return true;
   }
-  ConsolePrint("\n  Cannot delete %s", host.c_str());
-  MarkRunFailed();
+  ReportFailure("Cannot delete %s", host.c_str());
   return false;
 }
 

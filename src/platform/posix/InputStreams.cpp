@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -32,10 +33,7 @@ struct InputFile {
 // ---------------------------------------------------------------------------
 // Input
 
-static void ComplainUnreadable(const std::string& name) {
-  ConsolePrint("\n  Cannot read %s", name.c_str());
-  MarkRunFailed();
-}
+static void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", name.c_str()); }
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
   std::string host = HostPath(dosPath);

@@ -41,7 +41,18 @@ static bool NameIsDirectory(const OutputFile* file) {
   return SysStat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An output compiled into nowhere: its name counts as written in this run,
+// so later names resolve as they would after a real commit.
+static void CommitNowhere(OutputFile* file) {
+  NoteWrittenThisRun(file->finalPath);
+  delete file;
+}
+
 bool CommitOutput(OutputFile* file) {
+  if (file->nowhere) {
+    CommitNowhere(file);
+    return true;
+  }
   bool ok = FinishWriting(file) && RenameIntoPlace(file);
   if (!ok) Abandon(file);
   delete file;
@@ -49,6 +60,11 @@ bool CommitOutput(OutputFile* file) {
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  if (first->nowhere && second->nowhere) {
+    CommitNowhere(first);
+    CommitNowhere(second);
+    return true;
+  }
   bool firstReady = FinishWriting(first) && !NameIsDirectory(first);
   bool secondReady = FinishWriting(second) && !NameIsDirectory(second);
   bool firstPlaced = firstReady && secondReady && RenameIntoPlace(first);

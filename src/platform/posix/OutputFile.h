@@ -18,6 +18,7 @@ struct OutputFile {
   std::vector<char> buffer;
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   bool failed = false;
+  bool nowhere = false;  // check mode: no file; position counts what would be stored
 };
 
 // "\n  Cannot write %s" for name, and the run marked as failed.

@@ -1,13 +1,16 @@
 // Atomic output streams on a POSIX host: a compiled file is written to a
 // hidden temporary file beside its name, DOS text or binary, through a
-// buffer. Committing it is the business of OutputCommit.cpp.
+// buffer; in check mode nowhere at all. Committing it is the business of
+// OutputCommit.cpp.
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/posix/SystemCalls.h"
 #include "platform/posix/OutputFile.h"
@@ -15,16 +18,20 @@
 // ---------------------------------------------------------------------------
 // Output
 
-void ComplainUnwritable(const std::string& name) {
-  ConsolePrint("\n  Cannot write %s", name.c_str());
-  MarkRunFailed();
-}
+void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", name.c_str()); }
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   std::string host = HostPath(dosPath);
   if (host.empty()) {
     ComplainUnwritable(dosPath);
     return nullptr;
+  }
+  if (CheckMode()) {
+    auto* nowhere = new OutputFile;
+    nowhere->mode = mode;
+    nowhere->finalPath = host;
+    nowhere->nowhere = true;
+    return nowhere;
   }
   HostLocation where = LocateHost(dosPath);
   std::string pattern = JoinHost(where.directory, ".velquist-XXXXXX");
@@ -68,6 +75,11 @@ static void PutByte(OutputFile* file, char c) {
 
 void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
+  if (file->nowhere) {
+    file->position += size;
+    if (file->mode == OutputMode::Text) file->position += std::count(bytes, bytes + size, '\n');
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     if (file->mode == OutputMode::Text && bytes[i] == '\n') PutByte(file, '\r');
     PutByte(file, bytes[i]);
@@ -81,6 +93,10 @@ std::uint32_t OutputPosition(const OutputFile* file) {
 }
 
 void RewindOutput(OutputFile* file) {
+  if (file->nowhere) {
+    file->position = 0;
+    return;
+  }
   FlushOutput(file);
   if (SysSeek(file->fd, 0, SEEK_SET) != 0) file->failed = true;
   file->position = 0;
@@ -88,6 +104,10 @@ void RewindOutput(OutputFile* file) {
 
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
+  if (file->nowhere) {
+    delete file;
+    return;
+  }
   SysClose(file->fd);
   SysUnlink(file->tempPath.c_str());
   delete file;

@@ -1,0 +1,129 @@
+// Reading the command line with getopt_long, and the texts of --help,
+// --version and a usage error.
+#include "driver/Options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kMessagesOption = 256;  // --messages has no short form
+constexpr char kShortOptions[] = ":hVnWq";  // ":" first: a missing value is told apart
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"check", no_argument, nullptr, 'n'},
+    {"warnings", no_argument, nullptr, 'W'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"messages", required_argument, nullptr, kMessagesOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr char kHelpText[] =
+    "Usage: velquist [OPTION]... [HOME]\n"
+    "Compile the Marlix editor's sources in the home directory HOME (without it,\n"
+    "the directory named by MARLIX, else the current directory) into the files\n"
+    "the editor loads.\n"
+    "\n"
+    "  -n, --check          read and compile everything, but write, replace and\n"
+    "                         delete nothing\n"
+    "  -W, --warnings       also warn about mistakes that are passed over silently\n"
+    "      --messages=gnu   also write each complaint and warning to standard\n"
+    "                         error as FILE:LINE: message\n"
+    "  -q, --quiet          print only complaints, warnings and failures\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a source could not be read, a compiled file not written, or the home\n"
+    "     directory not used; with --check, also any complaint or warning\n"
+    "  2  a usage error: an unknown option, a missing value, more than one HOME\n"
+    "\n"
+    "The options, warnings and messages are described in docs/options.md, the\n"
+    "sources and compiled files in docs/, both in the Velquist sources.\n";
+
+constexpr char kVersionText[] = "velquist " VELQUIST_VERSION "\n";
+
+// The message of the error getopt_long just returned as c.
+std::string OptionError(int c, int argc, char* argv[]) {
+  const std::string where = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+  const std::string longName = where.substr(0, where.find('='));
+  if (c == ':') {
+    if (optopt == kMessagesOption) return "option '--messages' requires an argument";
+    return std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
+  }
+  if (optopt == 0) return "unrecognized option '" + where + "'";
+  // A long option that takes no value was given one ("--check=yes"): its
+  // short form is known, which an unknown short option's letter is not.
+  const bool knownLetter = optopt > 0 && optopt < 128 && std::strchr(kShortOptions + 1, optopt) != nullptr;
+  if (knownLetter && where.rfind("--", 0) == 0) {
+    return "option '" + longName + "' doesn't allow an argument";
+  }
+  return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+}
+
+bool SetMessageForm(const char* value, RunOptions& options) {
+  if (std::strcmp(value, "gnu") == 0) {
+    options.messages = MessageForm::Gnu;
+  } else if (std::strcmp(value, "console") == 0) {
+    options.messages = MessageForm::Console;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+CommandLine Failed(CommandLine line, const std::string& error) {
+  line.action = CommandAction::UsageError;
+  line.error = error;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* argv[]) {
+  CommandLine line;
+  opterr = 0;  // the errors are told in our own words
+  optind = 0;  // a fresh scan, also when called more than once in a process
+  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        line.action = CommandAction::Help;
+        return line;
+      case 'V':
+        line.action = CommandAction::Version;
+        return line;
+      case 'n':
+        line.options.check = true;
+        break;
+      case 'W':
+        line.options.warnings = true;
+        break;
+      case 'q':
+        line.options.quiet = true;
+        break;
+      case kMessagesOption:
+        if (!SetMessageForm(optarg, line.options)) {
+          return Failed(line, "invalid argument '" + std::string(optarg) + "' for '--messages' (valid: console, gnu)");
+        }
+        break;
+      default:
+        return Failed(line, OptionError(c, argc, argv));
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (line.homeGiven) return Failed(line, "extra operand '" + std::string(argv[i]) + "' (only one HOME may be given)");
+    line.homeGiven = true;
+    line.home = argv[i];
+  }
+  return line;
+}
+
+const char* HelpText() { return kHelpText; }
+const char* VersionText() { return kVersionText; }
+
+std::string UsageErrorLine(const std::string& error) { return "velquist: " + error; }
+const char* TryHelpLine() { return "Try 'velquist --help' for more information."; }

@@ -1,0 +1,53 @@
+// Every message of a run about its sources and files goes through here: the
+// complaints about faulty lines, the warnings of --warnings and the failures
+// (a file not read or written, an unusable home directory). The console text
+// of each is fixed; this module adds the "FILE:LINE: message" copy on
+// standard error (--messages=gnu), holds warnings back until their source is
+// done, keeps a quiet run quiet (no headings) and remembers whether anything
+// was reported, which --check turns into its exit code.
+#pragma once
+
+#include "common/RunContext.h"
+
+// Starts the reports of a run: nothing reported yet, no warning waiting, and
+// the options' message form and quietness.
+void SetUpReports(const RunOptions& options);
+
+// A compiler's heading ("\nProcessing Help File."); a quiet run prints none.
+void PrintHeading(const char* heading);
+
+// How a complaint names its place on the console: the language and keyboard
+// compilers give the line alone ("in line 4"), the others the line and the
+// file ("in line 4 of X.RAN").
+enum class PlaceForm { Line, LineOfFile };
+
+// A faulty line of the source at path (the host's path, as InputName gives
+// it), counted from 1: "\n  <problem> in line <n>[ of <file>]: <text>" on the
+// console, where <file> is the last component of path, and with
+// --messages=gnu "<path>:<n>: <problem>: <text>" on standard error. A line
+// feed at the end of text is left out.
+void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text);
+
+// A warning about line of the source at path, held back until FlushWarnings:
+// "\n  Warning: <problem> in line <n> of <file>: <text>" on the console, and
+// "<path>:<n>: warning: <problem>: <text>" on standard error. An empty text
+// leaves out its ": ". The compilers call it only when the run asks for
+// warnings.
+void WarnAboutLine(const char* path, long long line, const char* problem, const char* text);
+
+// Prints the warnings held back, in the order of their lines (warnings of
+// one line in the order they came). Each compiler calls it when it has read
+// a source, so a source's warnings follow its complaints.
+void FlushWarnings();
+
+// A failure that is no fault of one line: "\n  <message>" on the console,
+// "velquist: <message>" on standard error with --messages=gnu, and the run
+// marked as failed.
+void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True once a complaint, a warning or a failure has been printed in this run.
+bool AnythingReported();
+
+// The end of a run's reports: warnings still held back are printed, and a
+// quiet run that printed anything ends its last line.
+void EndReports();

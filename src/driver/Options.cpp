@@ -42,8 +42,9 @@ constexpr char kHelpText[] =
     "     directory not used; with --check, also any complaint or warning\n"
     "  2  a usage error: an unknown option, a missing value, more than one HOME\n"
     "\n"
-    "The options, warnings and messages are described in docs/options.md, the\n"
-    "sources and compiled files in docs/, both in the Velquist sources.\n";
+    "Full documentation: the manual pages velquist(1) and velquist(5), and\n"
+    "docs/options.md (options, warnings, messages) with the pages of every\n"
+    "source and compiled file in docs/, installed in share/doc/velquist.\n";
 
 constexpr char kVersionText[] = "velquist " VELQUIST_VERSION "\n";
 

@@ -74,7 +74,7 @@ char* NextSignificantLine(TableReader& reader) {
 }
 
 void ReportTableLine(const TableReader& reader, const char* problem, const char* content) {
-  ConsolePrint("\n  %s in line %lld of %s: %s", problem, reader.lineNumber, reader.sourceName, content);
+  ConsolePrint("\n  %s in line %lld of %s: %s", problem, reader.lineNumber, VisibleName(reader.sourceName).c_str(), content);
 }
 
 void StoreTableName(const TableReader& reader, char* line, char* field, std::size_t fieldSize,

@@ -57,7 +57,7 @@ void SetUpRun(const char* marlixValue, const RunOptions& options) {
     MarkRunFailed();
   } else if (NamesDrive(HomeDirectory)) {
     ConsolePrint("\n  The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
-                 HomeDirectory, HomeDirectory);
+                 VisibleName(HomeDirectory).c_str(), HomeDirectory);
     SetFilesUnreachable(true);
     MarkRunFailed();
   }
@@ -70,10 +70,12 @@ void ReleaseRun() {
 }
 
 int RunVelquist() {
+  InstallSignalHandling();
   ConsoleClear();
   PrintBanner();
   SetUpRun(std::getenv("MARLIX"));
   const RunContext& run = CurrentRun();
+  BeginHomeRun(run.homeDirectory, run.options.check);
   CompileCharsetTables(run);
   CompileEscapeTables(run);
   CompileLanguage(run);
@@ -82,6 +84,7 @@ int RunVelquist() {
   CompileHelpFile(run);
   ConsolePrint("\n\nFinished!\n");
   ReleaseRun();
+  EndHomeRun();
   ConsoleFlush();
   return RunFailed() ? 1 : 0;
 }

@@ -39,7 +39,7 @@ bool ReadSourceLine() {
 void Complain(const char* what, const char* text) {
   int length = static_cast<int>(std::strlen(text));
   if (length > 0 && text[length - 1] == '\n') --length;
-  ConsolePrint("\n  %s in line %lld of %s: %.*s", what, lineNumber, sourceName, length, text);
+  ConsolePrint("\n  %s in line %lld of %s: %.*s", what, lineNumber, VisibleName(sourceName).c_str(), length, text);
 }
 
 void ComplainNoMemory(const char* text) {
@@ -71,7 +71,9 @@ void MakeGroup(const char* name, int templateIndex) {
 void HandleItem(const char* start) {
   if (CurrentGroup() == kNoGroup) return;
   int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
-  switch (AddEntry(list, OutputPosition(textFile))) {
+  // An offset past 32 bits is cut here, but then the whole source is refused
+  // (kMaxRandomTextSize): no cut offset ever reaches an index.
+  switch (AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)))) {
     case EntryResult::Added: WriteText(textFile, SkipSpace(start + 1)); break;
     case EntryResult::ListFull: Complain("Too many items in one list", start); break;
     case EntryResult::NoMemory: ComplainNoMemory(start); break;

@@ -290,12 +290,11 @@ TEST(Faults, KilledDuringALargeHelpCompile) {
       EXPECT_EQ(CheckHelpFileAgainstSource(now, source), "") << "a broken help file";
     }
     // A normal run afterwards replaces it completely and leaves no temporary
-    // file of its own (the killed run's may remain, and is never taken for a source).
-    std::vector<std::string> leftOver = TemporaryFiles(home);
+    // file: neither its own nor the killed run's, which it removes first.
     ProgramResult again = RunOn(home);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(CheckHelpFileAgainstSource(home.Read("MARLIX.HLX"), source), "");
-    EXPECT_EQ(TemporaryFiles(home), leftOver);
+    EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
   }
   EXPECT_GT(killedWhileWriting, 0) << "the program was never caught writing";
 }

@@ -104,7 +104,7 @@ static bool RemoveHostFile(const std::string& host) {
     NoteRemoved(host);
     return true;
   }
-  ConsolePrint("\n  Cannot delete %s", host.c_str());
+  ConsolePrint("\n  Cannot delete %s", VisibleName(host).c_str());
   MarkRunFailed();
   return false;
 }

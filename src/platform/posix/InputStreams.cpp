@@ -33,7 +33,7 @@ struct InputFile {
 // Input
 
 static void ComplainUnreadable(const std::string& name) {
-  ConsolePrint("\n  Cannot read %s", name.c_str());
+  ConsolePrint("\n  Cannot read %s", VisibleName(name).c_str());
   MarkRunFailed();
 }
 

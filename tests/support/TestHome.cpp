@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,22 +72,25 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
   return ConsoleCaptureEnd();
 }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  ProgramResult result;
+StartedProgram LaunchProgram(const ProgramOptions& options) {
+  StartedProgram started;
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return result;
+  if (pipe(pipeEnds) != 0) return started;
   pid_t child = fork();
   if (child == 0) {
     dup2(pipeEnds[1], 1);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     if (options.setMarlix)
       setenv("MARLIX", options.marlix.c_str(), 1);
     else
       unsetenv("MARLIX");
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -98,15 +102,35 @@ ProgramResult RunProgram(const ProgramOptions& options) {
     _exit(127);
   }
   close(pipeEnds[1]);
+  if (child < 0) {
+    close(pipeEnds[0]);
+    return started;
+  }
+  started.pid = child;
+  started.output = pipeEnds[0];
+  return started;
+}
+
+ProgramResult FinishProgram(StartedProgram& program) {
+  ProgramResult result;
+  if (program.pid < 0) return result;
   char chunk[4096];
   ssize_t got;
-  while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
+  while (program.output >= 0 && (got = read(program.output, chunk, sizeof chunk)) > 0)
+    result.output.append(chunk, static_cast<std::size_t>(got));
+  if (program.output >= 0) close(program.output);
+  program.output = -1;
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(program.pid, &status, 0);
+  program.pid = -1;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+ProgramResult RunProgram(const ProgramOptions& options) {
+  StartedProgram program = LaunchProgram(options);
+  return FinishProgram(program);
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -42,7 +42,10 @@ bool SettleEarlierPair(const std::string& directory) {
       return true;
     case IntentState::Incomplete:
       // Cut short while being written, before any rename: nothing to undo.
-      if (SysUnlink(JournalPath(directory).c_str()) == 0 || errno == ENOENT) return true;
+      if (SysUnlink(JournalPath(directory).c_str()) == 0 || errno == ENOENT) {
+        NoteRemoved(JournalPath(directory));
+        return true;
+      }
       ConsolePrint("\n  Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
       MarkRunFailed();
       return false;

@@ -56,7 +56,7 @@ bool RenameIntoPlace(OutputFile* file) {
 }
 
 void RemoveTemporary(OutputFile* file) {
-  SysUnlink(file->tempPath.c_str());
+  if (SysUnlink(file->tempPath.c_str()) == 0) NoteRemoved(file->tempPath);
   ForgetTemporary(file->tempPath);
 }
 
@@ -110,7 +110,7 @@ bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& 
     return false;
   }
   if (WriteIntent(intent)) return true;
-  if (!backup.empty()) SysUnlink(backup.c_str());
+  if (!backup.empty() && SysUnlink(backup.c_str()) == 0) NoteRemoved(backup);
   return false;
 }
 

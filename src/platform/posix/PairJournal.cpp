@@ -125,7 +125,7 @@ bool WriteIntent(const PairIntent& intent) {
   bool written = WriteAll(fd, Record(intent)) && SysSync(fd) == 0;
   written = SysClose(fd) == 0 && written;
   if (written && FlushDirectory(intent.directory)) return true;
-  SysUnlink(path.c_str());
+  if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
   return false;
 }
 

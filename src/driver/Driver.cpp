@@ -75,12 +75,12 @@ void SetUpRun(const char* homeValue, const RunOptions& options, HomeOrigin origi
     SetFilesUnreachable(true);
   } else if (NamesDrive(HomeDirectory)) {
     ReportFailure("The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
-                  HomeDirectory, HomeDirectory);
+                  VisibleName(HomeDirectory).c_str(), HomeDirectory);
     SetFilesUnreachable(true);
   } else if ((fault = HomeDirectoryFault()) != nullptr) {
     // A mistyped home is the commonest mistake: it must not pass for a run
     // that found nothing to compile.
-    ReportFailure("The home directory %s %s: no files are read or written.", homeValue, fault);
+    ReportFailure("The home directory %s %s: no files are read or written.", VisibleName(homeValue).c_str(), fault);
     SetFilesUnreachable(true);
   }
 }
@@ -94,6 +94,7 @@ void ReleaseRun() {
 // One run of the six compiler steps with the command line's options and home.
 static int Compile(const CommandLine& line) {
   const RunOptions& options = line.options;
+  InstallSignalHandling();
   if (!options.quiet) {
     ConsoleClear();
     PrintBanner();
@@ -104,6 +105,7 @@ static int Compile(const CommandLine& line) {
     SetUpRun(std::getenv("MARLIX"), options, HomeOrigin::Marlix);
   }
   const RunContext& run = CurrentRun();
+  BeginHomeRun(run.homeDirectory, run.options.check);
   CompileCharsetTables(run);
   CompileEscapeTables(run);
   CompileLanguage(run);
@@ -113,6 +115,7 @@ static int Compile(const CommandLine& line) {
   EndReports();
   if (!options.quiet) ConsolePrint("\n\nFinished!\n");
   ReleaseRun();
+  EndHomeRun();
   ConsoleFlush();
   const bool failed = RunFailed() || (options.check && AnythingReported());
   return failed ? 1 : 0;

@@ -68,30 +68,33 @@ std::size_t CountStartLines(InputFile* source, char* line) {
   return blocks;
 }
 
-// Copies the blocks and fills the index; false when an offset would not fit
-// its 32-bit field. With warnings, each line is looked at on the way.
-bool CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line,
-                bool warnings) {
+enum class CopyResult { Copied, TooLarge, Changed };
+
+// Copies the blocks and fills the index. TooLarge when an offset would not
+// fit its 32-bit field; Changed when the source no longer holds the blocks
+// the first pass counted (it was written to meanwhile): the index would not
+// fit the texts. With warnings, each line is looked at on the way.
+CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line,
+                      bool warnings) {
   bool inside = false;
   std::size_t k = 0;
   long long lineNumber = 0;
   while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
     if (warnings) CheckHelpLine(line, length, ++lineNumber, inside);
     if (IsStartLine(line, length)) {
-      std::uint64_t offset = std::uint64_t{OutputPosition(output)} + length;
-      if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
-      if (k < blocks) {  // the source may have grown since it was counted
-        index[k].id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
-        ParseBlockTitle(line, length, index[k].title);
-        index[k].offset = static_cast<std::int32_t>(offset);
-        ++k;
-      }
+      std::uint64_t offset = OutputPosition(output) + length;
+      if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return CopyResult::TooLarge;
+      if (k == blocks) return CopyResult::Changed;  // more blocks than counted
+      index[k].id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
+      ParseBlockTitle(line, length, index[k].title);
+      index[k].offset = static_cast<std::int32_t>(offset);
+      ++k;
       inside = true;
     }
     if (inside) WriteBytes(output, line, length);
     if (IsEndLine(line, length)) inside = false;
   }
-  return true;
+  return k == blocks ? CopyResult::Copied : CopyResult::Changed;
 }
 
 void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
@@ -108,7 +111,7 @@ void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
   WriteIndex(output, index, blocks + 1);
   WriteBytes(output, kSeparator, 4);
   if (warnings) StartHelpWarnings(InputName(source));
-  bool fits = CopyBlocks(source, output, index, blocks, line, warnings);
+  CopyResult copied = CopyBlocks(source, output, index, blocks, line, warnings);
   if (warnings) FinishHelpWarnings();
   index[blocks].offset = -1;
   RewindOutput(output);
@@ -118,8 +121,11 @@ void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
   if (InputFailed(source)) {
     ReportUnreadable(source);
     DiscardOutput(output);
-  } else if (!fits) {
+  } else if (copied == CopyResult::TooLarge) {
     ReportFailure("Help file too large: block offsets past 2 GB do not fit the index");
+    DiscardOutput(output);
+  } else if (copied == CopyResult::Changed) {
+    ReportFailure("Changed while being read: %s", VisibleName(InputName(source)).c_str());
     DiscardOutput(output);
   } else {
     CommitOutput(output);

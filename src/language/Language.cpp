@@ -192,20 +192,18 @@ int StoreLanguageText(int slot, char* value) {
   auto* copy = static_cast<char*>(std::malloc(size));
   if (copy == nullptr) return 1;
   std::memcpy(copy, value, size);
-  if (AllocRegistry(RegAdd, copy) == 0) {
-    WorkingTexts[slot] = copy;
-    return 0;
-  }
-  // The registry is full. A text stored earlier in this slot gives up its
-  // place, so the last definition still wins; a slot that holds its default
-  // keeps it. A copy that is not registered would never be freed.
+  // A slot holds its default or the one text stored for it. A text stored
+  // earlier gives its place in the registry to the new one and is freed (the
+  // last definition wins anyway), so the registry holds at most one text a
+  // slot and a source of any length takes time in proportion to its lines.
   char* previous = const_cast<char*>(WorkingTexts[slot]);
-  if (previous == DefaultTextTable[slot]) {
-    std::free(copy);
+  if (previous != DefaultTextTable[slot]) {
+    AllocRegistry(RegReplace, copy, previous);
+    std::free(previous);
+  } else if (AllocRegistry(RegAdd, copy) != 0) {
+    std::free(copy);  // a copy that is not registered would never be freed
     return 1;
   }
-  AllocRegistry(RegReplace, copy, previous);
-  std::free(previous);
   WorkingTexts[slot] = copy;
   return 0;
 }

@@ -20,11 +20,12 @@ constexpr std::size_t kLanguageTextLimit = 65536;  // the total must stay below
 void CompileLanguage(const RunContext& run);
 
 // Strips one pair of surrounding quotes from value (in place), makes a heap
-// copy of it, registers the copy and puts it into the slot of the working
-// text table of the run that CompileLanguage was given. When the registry is full, the copy takes the registry place
-// of a text stored earlier in the same slot (which is freed). Returns 0, or 1
-// when there is no memory for the copy or no place for it: the slot then
-// keeps its previous text.
+// copy of it and puts it into the slot of the working text table of the run
+// that CompileLanguage was given. A text stored earlier in the slot gives the
+// copy its place in the registry and is freed; into a slot holding its
+// default the copy is registered anew. Returns 0, or 1 when there is no
+// memory for the copy or no place for it: the slot then keeps its previous
+// text.
 int StoreLanguageText(int slot, char* value);
 
 // Compares the name fields of two records byte by byte with the letters a-z

@@ -32,10 +32,11 @@ std::string WithoutLineFeed(const char* text) {
   return result;
 }
 
-// The file's name as the console shows it: the last component of its path.
+// The file's name as the console shows it: the last component of its path,
+// its control characters made visible on a terminal.
 std::string FileName(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return VisibleName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // A message on the console. Messages begin with a line feed; in a quiet run,
@@ -77,7 +78,7 @@ void ComplainAboutLine(PlaceForm form, const char* path, long long line, const c
   std::string place = " in line " + number;
   if (form == PlaceForm::LineOfFile) place += " of " + FileName(path);
   Show("\n  " + std::string(problem) + place + ": " + shown);
-  CopyToStandardError(std::string(path) + ":" + number + ": " + WithText(problem, shown));
+  CopyToStandardError(ControlsMadeVisible(path) + ":" + number + ": " + WithText(problem, shown));
 }
 
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text) {
@@ -91,25 +92,48 @@ void FlushWarnings() {
     const std::string number = std::to_string(warning.line);
     Show("\n  Warning: " + WithText(warning.problem + " in line " + number + " of " + FileName(warning.path),
                                     warning.text));
-    CopyToStandardError(warning.path + ":" + number + ": warning: " + WithText(warning.problem, warning.text));
+    CopyToStandardError(ControlsMadeVisible(warning.path) + ":" + number + ": warning: " +
+                        WithText(warning.problem, warning.text));
   }
   heldWarnings.clear();
 }
 
-void ReportFailure(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+namespace {
+
+std::string Formatted(const char* format, va_list arguments) {
   va_list copy;
   va_copy(copy, arguments);
   int length = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
-  std::string message(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
-  if (length > 0) std::vsnprintf(message.data(), message.size(), format, arguments);
+  if (length <= 0) return {};
+  std::string message(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(message.data(), message.size(), format, arguments);
+  message.resize(static_cast<std::size_t>(length));
+  return message;
+}
+
+}  // namespace
+
+void ReportFailure(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string message = Formatted(format, arguments);
   va_end(arguments);
-  message.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   Show("\n  " + message);
   CopyToStandardError("velquist: " + message);
   MarkRunFailed();
+}
+
+void ReportNotice(const char* format, ...) {
+  if (quiet) return;  // a quiet run that succeeds prints nothing
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string message = Formatted(format, arguments);
+  va_end(arguments);
+  const bool wasReported = reported;
+  Show("\n  " + message);
+  reported = wasReported;
+  ConsoleFlush();
 }
 
 bool AnythingReported() { return reported; }

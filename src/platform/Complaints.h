@@ -24,7 +24,8 @@ enum class PlaceForm { Line, LineOfFile };
 // A faulty line of the source at path (the host's path, as InputName gives
 // it), counted from 1: "\n  <problem> in line <n>[ of <file>]: <text>" on the
 // console, where <file> is the last component of path, and with
-// --messages=gnu "<path>:<n>: <problem>: <text>" on standard error. A line
+// --messages=gnu "<path>:<n>: <problem>: <text>" on standard error (control
+// characters of the path made visible, so the copy stays one line). A line
 // feed at the end of text is left out.
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text);
 
@@ -44,6 +45,11 @@ void FlushWarnings();
 // "velquist: <message>" on standard error with --messages=gnu, and the run
 // marked as failed.
 void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A notice that is no fault ("\n  <message>"), printed at once, left out
+// in a quiet run and never counted as reported: a run waiting for another
+// one says so.
+void ReportNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

@@ -14,9 +14,11 @@
 //    name as given (a new file);
 //  - outputs are written to a hidden temporary file beside their name and
 //    renamed over it only when complete, so a failed write never leaves a
-//    broken file behind;
+//    broken file behind; two outputs that belong together are replaced both
+//    or neither, even across a kill;
 //  - in check mode (--check) nothing is written, replaced or deleted: an
-//    output is compiled into nowhere, and deleting succeeds without deleting.
+//    output is compiled into nowhere, and deleting succeeds without deleting;
+//  - one run at a time works in a home directory (BeginHomeRun).
 #pragma once
 
 #include <cstddef>
@@ -132,27 +134,34 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size);
 void WriteText(OutputFile* file, const char* text);
 
 // Number of bytes stored so far from the start of the file (CR bytes that
-// text mode adds included) at the current position.
-std::uint32_t OutputPosition(const OutputFile* file);
+// text mode adds included) at the current position. 64 bits: a caller whose
+// format holds 32-bit offsets checks that they fit.
+std::uint64_t OutputPosition(const OutputFile* file);
 
 // Moves the write position back to the first byte; later writes overwrite.
 void RewindOutput(OutputFile* file);
 
-// Flushes the output to disk and renames it over its name, keeping the
-// permission bits of the file it replaces. On any failure the temporary file
-// is removed, the old file stays, "\n  Cannot write %s" is printed and the run
-// marked as failed; returns false then. The handle is gone afterwards.
+// Flushes the output to disk and renames it over its name, then flushes the
+// directory. A regular file that is replaced passes on its permission bits
+// (0777 only) and, when root runs, its owner and group; a symbolic link or no
+// file gives the usual mode, 0666 less the umask. On any failure before the
+// rename the temporary file is removed, the old file stays, "\n  Cannot write
+// %s" is printed and the run marked as failed; returns false then. A
+// directory that cannot be flushed draws "\n  Cannot flush %s to disk" and
+// fails the run, the new file in place. The handle is gone afterwards.
 bool CommitOutput(OutputFile* file);
 
-// Commits two outputs that are of use only together (a random text file and
-// the index that points into it): both are written out and flushed to disk
-// first, and renamed over their names only when both succeeded, so either
-// both old files stay or both new ones replace them. On failure both
-// temporary files are removed, each output that failed draws "\n  Cannot
-// write %s" and the run is marked as failed; returns false then. (Only a
-// rename that fails after the other one succeeded, which nothing short of a
-// change to the directory itself causes, could part the two.) Both handles
-// are gone afterwards.
+// Commits two outputs of one directory that are of use only together (a
+// random text file and the index that points into it): either both old files
+// stay or both new ones replace them, whatever fails and even when the
+// process is killed at any moment. Both are written out and flushed to disk
+// first; then, under an intent record, the first is renamed into place, then
+// the second; when the second rename fails, the first is undone. A run killed
+// midway leaves the record, and the next run in that home completes or
+// undoes the replacement before it compiles (BeginHomeRun). On failure each
+// output that failed draws "\n  Cannot write %s" (the first when the pair
+// could not be begun), no temporary file stays and the run is marked as
+// failed; returns false then. Both handles are gone afterwards.
 bool CommitOutputPair(OutputFile* first, OutputFile* second);
 
 // Removes the temporary file without touching the old file. The handle is
@@ -165,10 +174,13 @@ void DiscardOutput(OutputFile* file);
 // Clears the screen when standard output is a terminal.
 void ConsoleClear();
 
-// Formatted console output. The bytes are CP437 text: when standard output is
-// a terminal with a UTF-8 locale, bytes 128 to 255 (and control characters
-// other than line feed and tab) are shown as their CP437 characters; when it
-// is not a terminal, exactly the bytes are written.
+// Formatted console output. The bytes are CP437 text. When standard output is
+// not a terminal, exactly the bytes are written. On a terminal nothing is
+// ever obeyed as a control: with a UTF-8 locale, bytes 128 to 255 and the
+// control characters other than line feed and tab are shown as their CP437
+// characters; in any other locale only printable ASCII, line feed and tab
+// pass, the CP437 line-drawing characters become '-', '=', '|' or '+', and
+// every other byte a '?'.
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsoleFlush();
 
@@ -180,6 +192,15 @@ void ConsoleErrorLine(const std::string& line);
 
 // Ends the console's last line with a line feed, unless it is ended already.
 void ConsoleEndLine();
+
+// A file name as complaints print it: on a terminal, its control characters
+// (0 to 31 and 127) made visible as \n, \t, \r or \xHH, so a name can never
+// break or forge a console line (a backslash is a separator here, so no name
+// holds one of its own); elsewhere the name unchanged.
+std::string VisibleName(const std::string& name);
+// The same wherever the text goes: for the one-line "FILE:LINE: message"
+// copies on standard error, which a name holding a line feed would break.
+std::string ControlsMadeVisible(const std::string& name);
 
 // Tests capture the console: between Begin and End every byte goes into a
 // string instead of standard output, and every line for standard error into
@@ -206,3 +227,32 @@ void SetFilesUnreachable(bool unreachable);
 // nowhere (no temporary file, no rename; its position still counts the bytes
 // written) and DeleteFile and DeleteMatching delete nothing.
 void SetCheckMode(bool on);
+
+// ---------------------------------------------------------------------------
+// One run at a time, and what runs that died left behind
+
+// How long a run waits for another run in the same home directory to end.
+constexpr int kHomeLockWaitSeconds = 60;
+
+// Begins the run's use of its home directory (the DOS path the driver keeps):
+// takes an advisory lock on the directory itself for the whole run, exclusive,
+// or shared for a run that writes nothing (two of those may run together).
+// When another run holds it, prints "\n  Another run of Velquist is using %s;
+// waiting up to %d seconds for it to end" once and waits; when the lock is
+// still taken after waitSeconds, prints "\n  The other run still uses %s
+// after %d seconds: nothing is compiled", marks the run as failed, makes
+// every file unreachable and returns false. With the exclusive lock it then
+// completes or undoes a pair replacement that a killed run left half done
+// and removes the temporary files of runs that died (any it finds: no live
+// run can hold one). Nothing happens when files are unreachable already.
+bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds = kHomeLockWaitSeconds);
+// Releases the lock (the end of the process releases it as well).
+void EndHomeRun();
+
+// Called once at the start of the program: SIGXFSZ is ignored, so a write
+// past a file-size limit fails and is reported as "Cannot write"; on SIGINT,
+// SIGTERM, SIGHUP and SIGPIPE the temporary files of the outputs being
+// written are removed, then the process dies by the same signal. A signal
+// the program was started to ignore stays ignored. While a pair of outputs
+// is being replaced these signals wait until it is done.
+void InstallSignalHandling();

@@ -87,7 +87,9 @@ void HandleItem(const char* start) {
   }
   int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
   const char* text = SkipSpace(start + 1);
-  switch (AddEntry(list, OutputPosition(textFile))) {
+  // An offset past 32 bits is cut here, but then the whole source is refused
+  // (kMaxRandomTextSize): no cut offset ever reaches an index.
+  switch (AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)))) {
     case EntryResult::Added:
       if (*text == '\0') Warn("Item without text: it shows the text of the next item", start);
       WriteText(textFile, text);

@@ -14,6 +14,8 @@
 
 namespace {
 
+std::uint64_t randomTextLimit = kMaxRandomTextSize;
+
 // One source. The random text file and the index are replaced together, once
 // the whole source has been read and both are written: every entry of an
 // index points into its own text file, so an old index must never stand
@@ -30,6 +32,12 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
   ReadRandomSource(source, textFile, run.options.warnings);
   if (InputFailed(source)) {
     ReportUnreadable(source);
+    DiscardOutput(textFile);
+  } else if (OutputPosition(textFile) > randomTextLimit) {
+    // Offsets past the limit would wrap in the index: the source is refused
+    // whole, and its old pair stays.
+    ReportFailure("Random text file of %s too large: offsets past 4 GB do not fit the index",
+                  VisibleName(fileName).c_str());
     DiscardOutput(textFile);
   } else if (OutputFile* index = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RDX").c_str(), OutputMode::Binary)) {
     WriteRandomIndex(index);
@@ -62,6 +70,8 @@ void DeleteStaleOutputs(const char* home, const std::vector<std::string>& source
 }
 
 }  // namespace
+
+void SetRandomTextLimit(std::uint64_t bytes) { randomTextLimit = bytes == 0 ? kMaxRandomTextSize : bytes; }
 
 void CompileRandomSystem(const RunContext& run) {
   std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"));

@@ -79,4 +79,22 @@ TEST(TableSource, ExamplesCompileWithoutComplaints) {
   EXPECT_GT(ReadU16(escape, 20), 0u);
 }
 
+TEST(TableSource, LineNumbersGoPast2To31) {
+  // Every line of a source counts, and a source may hold more lines than a
+  // 32-bit counter reaches: the count goes on from 2,147,483,647 (with an int
+  // it would wrap, or stop a sanitizer build).
+  TempHome home;
+  home.Write("BIG.CHS", "; a comment\n\nline\n");
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  TableReader reader;
+  reader.file = OpenInput((home.path + "/BIG.CHS").c_str(), InputMode::Text);
+  ASSERT_NE(reader.file, nullptr);
+  reader.lineNumber = 2147483647 - 1;
+  ASSERT_NE(NextSignificantLine(reader), nullptr);
+  ReportTableLine(reader, "Checked", reader.buffer);
+  CloseInput(reader.file);
+  EXPECT_EQ(ConsoleCaptureEnd(), "\n  Checked in line 2147483649 of BIG.CHS: line");
+}
+
 }  // namespace

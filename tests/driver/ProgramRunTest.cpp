@@ -240,4 +240,75 @@ TEST(ProgramRun, OnAUtf8TerminalTheScreenIsClearedAndTheRuleIsALine) {
   EXPECT_EQ(result.output, expected);
 }
 
+// Sources whose complaints carry the bytes a terminal may obey: C1 controls
+// (0x9B opens a control sequence and 0x9D an operating-system command on many
+// terminals, 0x85 is a line break), ESC, BEL, DEL and the UTF-8 form of 0x9B;
+// and a source whose file name would forge the end of a run.
+const std::string kForgedName = "x\n\nFinished!\n.RAN";
+void WriteUnsafeSources(const TempHome& home) {
+  home.Write("MARLIX.LNG",
+             "\x9B" "31mRed text\n\x9D" "0;title\x07 text\n\x1B[2J text\n\xC2\x9B" "1m text\n\x85 text\nA\x7F text\n");
+  home.Write(kForgedName, "AGroupNameFarTooLongToKeep\n- text\n");
+}
+
+// The code points of UTF-8 text; false when it is not well-formed.
+bool DecodeUtf8(const std::string& text, std::vector<unsigned>& codes) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
+    unsigned code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    codes.push_back(code);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+TEST(ProgramRun, OnATerminalNothingIsObeyedInAnyLocale) {
+  TempHome home;
+  WriteUnsafeSources(home);
+  ProgramOptions options;
+  options.marlix = home.path;
+  const std::string clear = "\x1b[H\x1b[2J";
+  for (const char* locale : {"C", "POSIX", "de_DE.ISO-8859-1", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ProgramResult result = RunProgramOnTerminal(options, locale);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.output.compare(0, clear.size(), clear), 0);
+    std::string shown = result.output.substr(clear.size());
+    std::vector<unsigned> codes;
+    if (std::string(locale) == "C.UTF-8") {
+      ASSERT_TRUE(DecodeUtf8(shown, codes));
+    } else {
+      for (char c : shown) codes.push_back(static_cast<unsigned char>(c));
+      EXPECT_NE(shown.find(std::string(79, '-')), std::string::npos) << "the rule keeps its shape";
+    }
+    for (unsigned code : codes) {
+      bool control = (code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code < 0xA0);
+      bool unknown = std::string(locale) != "C.UTF-8" && code >= 0x80;
+      EXPECT_FALSE(control || unknown) << "code " << code;
+    }
+    EXPECT_EQ(Occurrences(result.output, "\nFinished!"), 1u) << "a forged line";
+    EXPECT_NE(shown.find(" of x\\n\\nFinished!\\n.RAN: "), std::string::npos) << shown;
+  }
+}
+
+TEST(ProgramRun, ToAPipeTheBytesStayAsTheyAre) {
+  TempHome home;
+  WriteUnsafeSources(home);
+  ProgramResult result = RunIn(home);
+  EXPECT_EQ(result.exitCode, 0);
+  for (const std::string& part : {std::string("\n  Unknown language in line 1: \x9B" "31mRed"),
+                                  std::string("\n  Unknown language in line 4: \xC2\x9B" "1m"),
+                                  std::string("\n  Unknown language in line 6: A\x7F"),
+                                  " of " + kForgedName + ": AGroupNameFarTooLongToKeep"}) {
+    EXPECT_NE(result.output.find(part), std::string::npos) << part;
+  }
+}
+
 }  // namespace

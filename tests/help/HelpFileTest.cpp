@@ -6,6 +6,8 @@
 
 #include "TestHome.h"
 #include "help/HelpFile.h"
+#include "platform/Platform.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -169,6 +171,36 @@ TEST(HelpFile, ManyBlocks) {
     EXPECT_EQ(file.substr(static_cast<std::size_t>(index[i].offset), 6), "text\r\n");
   }
   EXPECT_EQ(file.size(), 4 + 36 * 5001 + 4 + source.size());
+}
+
+// The source is rewritten when the compiler rewinds it for its second pass.
+const TempHome* changedHome = nullptr;
+std::string changedSource;
+int RewriteSourceAtRewind(SystemCall call, const char*) {
+  if (call == SystemCall::Seek && changedHome != nullptr) {
+    changedHome->Write("MARLIX.HLP", changedSource);
+    changedHome = nullptr;
+  }
+  return 0;
+}
+
+TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
+  const std::string three = "*B 1,One\r\na\r\n*E\r\n*B 2,Two\r\nb\r\n*E\r\n*B 3,Three\r\nc\r\n*E\r\n";
+  const std::string one = "*B 1,One\r\na\r\n*E\r\n";
+  for (const auto& [first, second] : {std::pair{three, one}, std::pair{one, three}}) {  // shrunk, grown
+    TempHome home;
+    home.Write("MARLIX.HLX", "old compiled file");
+    home.Write("MARLIX.HLP", first);
+    changedHome = &home;
+    changedSource = second;
+    SetSystemCallFault(RewriteSourceAtRewind);
+    std::string console = RunInHome(home, CompileHelpFile);
+    SetSystemCallFault(nullptr);
+    EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -258,6 +259,48 @@ std::vector<std::string> TemporaryFiles(const TempHome& home) {
   return names;
 }
 
+// Reads the program's output until text appears; false when it ends first.
+bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text) {
+  char chunk[4096];
+  while (output.find(text) == std::string::npos) {
+    ssize_t got = read(program.output, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    output.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// Interrupted, terminated, hung up, or its console pipe closed while it
+// writes the keyboard file: the run removes its temporary file and dies by
+// that signal; the previous keyboard file stays.
+TEST(Faults, FatalSignalsRemoveTheTemporaryFile) {
+  std::string complaints;
+  for (int line = 0; line < 5000; ++line) complaints += "F1 NoSuchCommand\n";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempHome home;
+    home.Write("MARLIX.KBD", "old keyboard file");
+    home.Write("MARLIX.KEY", complaints);
+    ProgramOptions options;
+    options.marlix = home.path;
+    // Its complaints fill the pipe: it blocks with the temporary file open.
+    StartedProgram program = LaunchProgram(options);
+    std::string output;
+    ASSERT_TRUE(ReadUntil(program, output, "\nProcessing Keyboard Definitions.\n  Invalid command"));
+    ASSERT_EQ(TemporaryFiles(home).size(), 1u);
+    if (signal == SIGPIPE) {
+      close(program.output);
+      program.output = -1;
+    } else {
+      kill(program.pid, signal);
+    }
+    ProgramResult result = FinishProgram(program);
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
+    EXPECT_EQ(home.Read("MARLIX.KBD"), "old keyboard file");
+  }
+}
+
 // The process is killed at several moments of writing a help file of some
 // 40 MB: the compiled file is always the previous one or the whole new one.
 TEST(Faults, KilledDuringALargeHelpCompile) {
@@ -290,12 +333,11 @@ TEST(Faults, KilledDuringALargeHelpCompile) {
       EXPECT_EQ(CheckHelpFileAgainstSource(now, source), "") << "a broken help file";
     }
     // A normal run afterwards replaces it completely and leaves no temporary
-    // file of its own (the killed run's may remain, and is never taken for a source).
-    std::vector<std::string> leftOver = TemporaryFiles(home);
+    // file: neither its own nor the killed run's, which it removes first.
     ProgramResult again = RunOn(home);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(CheckHelpFileAgainstSource(home.Read("MARLIX.HLX"), source), "");
-    EXPECT_EQ(TemporaryFiles(home), leftOver);
+    EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
   }
   EXPECT_GT(killedWhileWriting, 0) << "the program was never caught writing";
 }

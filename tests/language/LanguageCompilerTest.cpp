@@ -193,18 +193,20 @@ TEST(LanguageCompiler, ComplaintsCountEveryLine) {
   }
 }
 
-TEST(LanguageCompiler, LastDefinitionWinsAndEveryTextIsRegistered) {
+TEST(LanguageCompiler, LastDefinitionWinsAndTheRegistryHoldsOneTextASlot) {
   TempHome home;
   home.Write("MARLIX.LNG", "ST_ImportFile one\nST_ImportFile two\nWT_ImportPick three\n");
   RunInHome(home, CompileLanguage, /*release=*/false);
   RegistryView view = InspectRegistry();
   ASSERT_NE(view.table, nullptr);
-  EXPECT_EQ(view.live, 3);
+  // "one" gave its place to "two" and was freed.
+  EXPECT_EQ(view.live, 2);
+  EXPECT_EQ(view.count, 2);
   std::vector<std::string> stored;
   for (int i = 0; i < view.count; ++i) stored.emplace_back(static_cast<const char*>(view.table[i]));
-  EXPECT_EQ(stored, (std::vector<std::string>{"one", "two", "three"}));
-  EXPECT_EQ(WorkingTexts[0], view.table[1]);
-  EXPECT_EQ(WorkingTexts[2], view.table[2]);
+  EXPECT_EQ(stored, (std::vector<std::string>{"two", "three"}));
+  EXPECT_EQ(WorkingTexts[0], view.table[0]);
+  EXPECT_EQ(WorkingTexts[2], view.table[1]);
   EXPECT_EQ(WorkingTexts[1], DefaultTextTable[1]);
   ReleaseRun();
   EXPECT_EQ(InspectRegistry().table, nullptr);  // every stored text freed with it
@@ -261,21 +263,25 @@ TEST(LanguageCompiler, TextsMustStayBelow64K) {
   EXPECT_EQ(tooLarge.file, largest.file);  // the previous compiled file stays
 }
 
-TEST(LanguageCompiler, AFullRegistryStillLetsTheLastDefinitionWin) {
-  // Once the registry holds its 16,300 texts, a new text for a slot that
-  // holds a stored text takes that text's place in the registry (the old one
-  // is freed), so the last definition still wins; a slot that still holds
-  // its default cannot take a text any more and keeps the default.
+TEST(LanguageCompiler, RepeatedDefinitionsNeverFillTheRegistry) {
+  // Far more definition lines than the registry has entries: every name
+  // defined again gives its earlier text back first, so the registry holds
+  // one text for each name defined, however long the source, and no line is
+  // refused.
   std::string source;
-  for (int line = 1; line <= kRegistryMaxEntries; ++line) source += "ST_ImportFile stored\n";
-  source += "ST_ImportFile last\nWT_ImportPick refused\n";
+  const int repeats = kRegistryMaxEntries + 4000;
+  for (int line = 1; line <= repeats; ++line) {
+    source += "ST_ImportFile text " + std::to_string(line) + "\n";
+    if (line % 3 == 0) source += "WT_ImportPick pick " + std::to_string(line) + "\n";
+  }
+  source += "ST_ReadEchotag last\n";
   Result result = CompileSource(source);
-  int refusedLine = kRegistryMaxEntries + 2;
-  EXPECT_EQ(result.console,
-            kHeading + "\n  No memory for the text in line " + std::to_string(refusedLine) + ": WT_ImportPick");
-  EXPECT_TRUE(result.runFailed);
-  EXPECT_EQ(result.registered, kRegistryMaxEntries);
-  EXPECT_EQ(result.file, ExpectedFile({{0, "last"}}));
+  EXPECT_EQ(result.console, kHeading);
+  EXPECT_FALSE(result.runFailed);
+  EXPECT_EQ(result.registered, 3);
+  EXPECT_EQ(result.texts[0], "text " + std::to_string(repeats));
+  EXPECT_EQ(result.texts[2], "pick " + std::to_string(repeats - repeats % 3));
+  EXPECT_EQ(result.texts[67], "last");
 }
 
 TEST(LanguageCompiler, ExampleSourceCompilesCleanly) {

@@ -1,14 +1,21 @@
 // The system-call seam: whichever call of a compile fails, the source is
 // reported unreadable or the output unwritable, the old compiled file stays
 // byte for byte, no temporary file is left, and the run is marked failed.
+// And every rename into place is followed by a flush of the directory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "TestHome.h"
 #include "help/HelpFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
+#include "random/RandomSystem.h"
 
 namespace {
 
@@ -28,7 +35,10 @@ TEST(SystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
       {SystemCall::Write, "Cannot write"},         {SystemCall::ChangeMode, "Cannot write"},
       {SystemCall::Sync, "Cannot write"},          {SystemCall::Rename, "Cannot write"},
   };
-  for (const FaultCase& c : cases) {
+  std::vector<FaultCase> all(std::begin(cases), std::end(cases));
+  // Root gives a replaced file its owner back; nobody else can.
+  if (geteuid() == 0) all.push_back({SystemCall::ChangeOwner, "Cannot write"});
+  for (const FaultCase& c : all) {
     SCOPED_TRACE(static_cast<int>(c.call));
     TempHome home;
     home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
@@ -51,6 +61,78 @@ TEST(SystemCallFaults, WithoutAFaultTheSameCompileSucceeds) {
   EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
   EXPECT_FALSE(RunFailed());
   EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
+}
+
+// The calls a compile makes, in order, with their paths.
+std::vector<std::pair<SystemCall, std::string>> calls;
+int RecordCall(SystemCall call, const char* path) {
+  calls.emplace_back(call, path);
+  return 0;
+}
+
+// The calls made after the last rename, up to the next rename.
+std::vector<SystemCall> CallsAfterRename(std::size_t renames) {
+  std::vector<SystemCall> after;
+  std::size_t seen = 0;
+  for (const auto& [call, path] : calls) {
+    if (call == SystemCall::Rename) {
+      ++seen;
+      continue;
+    }
+    if (seen == renames) after.push_back(call);
+  }
+  return after;
+}
+
+bool Contains(const std::vector<SystemCall>& list, SystemCall call) {
+  return std::find(list.begin(), list.end(), call) != list.end();
+}
+
+TEST(SystemCallFaults, EveryRenameIntoPlaceIsFollowedByAFlushOfTheDirectory) {
+  TempHome home;
+  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
+  home.Write("MARLIX.RAN", "G\n- t\n");
+  calls.clear();
+  SetSystemCallFault(RecordCall);
+  RunInHome(home, CompileHelpFile);
+  SetSystemCallFault(nullptr);
+  EXPECT_TRUE(Contains(CallsAfterRename(1), SystemCall::SyncDirectory));
+  calls.clear();
+  SetSystemCallFault(RecordCall);
+  RunInHome(home, CompileRandomSystem);
+  SetSystemCallFault(nullptr);
+  EXPECT_TRUE(Contains(CallsAfterRename(2), SystemCall::SyncDirectory));  // after the pair's second rename
+  for (const auto& [call, path] : calls) {
+    if (call == SystemCall::SyncDirectory) {
+      EXPECT_EQ(path, home.path);
+    }
+  }
+}
+
+int directoryError = 0;
+int FailDirectoryFlush(SystemCall call, const char*) { return call == SystemCall::SyncDirectory ? directoryError : 0; }
+
+TEST(SystemCallFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
+  // EINVAL: the file system cannot flush directories, so nothing is kept back.
+  for (int error : {EIO, EINVAL}) {
+    SCOPED_TRACE(error);
+    TempHome home;
+    home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
+    home.Write("MARLIX.HLX", "old compiled file");
+    directoryError = error;
+    SetSystemCallFault(FailDirectoryFlush);
+    std::string console = RunInHome(home, CompileHelpFile);
+    SetSystemCallFault(nullptr);
+    EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file") << "the new file is in place";
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
+    if (error == EIO) {
+      EXPECT_EQ(console, "\nProcessing Help File.\n  Cannot flush " + home.File("MARLIX.HLX") + " to disk");
+      EXPECT_TRUE(RunFailed());
+    } else {
+      EXPECT_EQ(console, "\nProcessing Help File.");
+      EXPECT_FALSE(RunFailed());
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The random system compiler at its limits: name lengths, the 512 groups of
 // a source, the 65,535 entries of a list, names beginning with byte 0xFF,
-// NUL bytes in a line and outputs that cannot be written.
+// NUL bytes in a line, outputs that cannot be written and a text file too
+// large for the index's 32-bit offsets.
 #include <filesystem>
 #include <string>
 
 #include "RandomTestSupport.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -115,6 +117,33 @@ TEST(RandomLimits, OutputsThatCannotBeWritten) {
     std::string console = CompileRandom(home, "Greeting\n- Hello\n");
     EXPECT_NE(console.find("Cannot write " + home.File(blocked)), std::string::npos) << blocked << console;
     EXPECT_EQ(home.List(), (TextList{"MARLIX.RAN", blocked})) << blocked;
+  }
+}
+
+TEST(RandomLimits, ATextFileTooLargeForItsOffsetsIsRefused) {
+  // The real limit is 4 GB less one byte; lowered, the same rule shows on a
+  // small source. "one" CR LF "two" CR LF is 10 bytes.
+  const std::string source = "G\n- one\n- two\n";
+  for (std::uint64_t limit : {std::uint64_t{10}, std::uint64_t{9}}) {
+    SCOPED_TRACE(limit);
+    TempHome home;
+    home.Write("MARLIX.RLN", "old texts");
+    home.Write("MARLIX.RDX", "old index");
+    SetRandomTextLimit(limit);
+    std::string complaints = CompileRandom(home, source);
+    bool failed = RunFailed();
+    SetRandomTextLimit(0);
+    if (limit == 10) {
+      EXPECT_EQ(complaints, "");
+      EXPECT_FALSE(failed);
+      EXPECT_EQ(home.Read("MARLIX.RLN"), "one\r\ntwo\r\n");
+    } else {
+      EXPECT_EQ(complaints, "\n  Random text file of MARLIX.RAN too large: offsets past 4 GB do not fit the index");
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(home.Read("MARLIX.RLN"), "old texts");
+      EXPECT_EQ(home.Read("MARLIX.RDX"), "old index");
+      EXPECT_EQ(home.List(), (TextList{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,12 +131,16 @@ static void ReadBoth(int outputFd, int errorFd, ProgramResult& result) {
   }
 }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  ProgramResult result;
+StartedProgram LaunchProgram(const ProgramOptions& options) {
+  StartedProgram started;
   int pipeEnds[2];
   int errorEnds[2] = {-1, -1};
-  if (pipe(pipeEnds) != 0) return result;
-  if (options.captureErrors && pipe(errorEnds) != 0) return result;
+  if (pipe(pipeEnds) != 0) return started;
+  if (options.captureErrors && pipe(errorEnds) != 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return started;
+  }
   std::vector<char*> argv{const_cast<char*>(VELQUIST_BINARY)};
   for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -150,13 +155,16 @@ ProgramResult RunProgram(const ProgramOptions& options) {
       close(errorEnds[0]);
       close(errorEnds[1]);
     }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     if (options.setMarlix)
       setenv("MARLIX", options.marlix.c_str(), 1);
     else
       unsetenv("MARLIX");
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -169,12 +177,33 @@ ProgramResult RunProgram(const ProgramOptions& options) {
   }
   close(pipeEnds[1]);
   if (options.captureErrors) close(errorEnds[1]);
-  ReadBoth(pipeEnds[0], errorEnds[0], result);
+  if (child < 0) {
+    close(pipeEnds[0]);
+    if (options.captureErrors) close(errorEnds[0]);
+    return started;
+  }
+  started.pid = child;
+  started.output = pipeEnds[0];
+  started.errors = errorEnds[0];
+  return started;
+}
+
+ProgramResult FinishProgram(StartedProgram& program) {
+  ProgramResult result;
+  if (program.pid < 0) return result;
+  if (program.output >= 0) ReadBoth(program.output, program.errors, result);
+  program.output = program.errors = -1;
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(program.pid, &status, 0);
+  program.pid = -1;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+ProgramResult RunProgram(const ProgramOptions& options) {
+  StartedProgram program = LaunchProgram(options);
+  return FinishProgram(program);
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -56,17 +56,32 @@ struct ProgramResult {
   std::string errors; // standard error, when captured
 };
 
+// The program starts with every signal at its default action and none
+// blocked, whatever the test process does with them: what the program does
+// about a signal (SIGXFSZ above all) is its own doing.
 struct ProgramOptions {
   std::string workingDirectory;  // empty: the current directory
   bool setMarlix = true;         // false: "MARLIX" unset
   std::string marlix;            // the value when set
-  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes; -1: none
   int uid = -1;                  // run as this user (and group) when not -1
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)
   bool errorsToOutput = false;   // standard error into the same pipe as standard output
 };
 ProgramResult RunProgram(const ProgramOptions& options);
+
+// The program started and still running: its process and the reading end of
+// the pipe that is its standard output. It blocks once the pipe is full and
+// nobody reads.
+struct StartedProgram {
+  int pid = -1;
+  int output = -1;
+  int errors = -1;  // standard error's pipe, when captured
+};
+StartedProgram LaunchProgram(const ProgramOptions& options);
+// Reads the rest of its output (appended to result.output) and waits for it.
+ProgramResult FinishProgram(StartedProgram& program);
 
 // The bytes given as numbers, for expected file contents.
 std::string Bytes(std::initializer_list<int> values);

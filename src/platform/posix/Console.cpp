@@ -1,6 +1,9 @@
 // The console: clearing the screen, formatted output of CP437 text and
 // single lines on standard error. On a terminal with a UTF-8 locale the CP437
-// characters are shown as Unicode; anywhere else exactly the bytes are written.
+// characters are shown as Unicode, on a terminal in any other locale as plain
+// ASCII; to a pipe or a file exactly the bytes are written. Nothing a source
+// or a file name holds can ever reach a terminal as a control character or
+// sequence.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,8 +95,21 @@ void AppendUtf8(std::string& out, char16_t code) {
   }
 }
 
+// A CP437 byte from 128 up for a terminal whose character set is unknown:
+// only ASCII is safe there (bytes 128 to 159 are C1 controls in the ISO 8859
+// sets, 0x9B the control sequence introducer of many terminals, and in the C
+// locale a UTF-8 terminal may read two bytes as one such control). The
+// line-drawing characters keep their shape, everything else is a '?'.
+char AsciiFor(unsigned char c) {
+  if (c == 0xC4) return '-';                           // single horizontal line
+  if (c == 0xCD) return '=';                           // double horizontal line
+  if (c == 0xB3 || c == 0xBA) return '|';              // vertical lines
+  if (c >= 0xB4 && c <= 0xDA) return '+';              // corners, tees and crossings
+  return '?';
+}
+
 // What a terminal is given for the bytes: control characters from a source
-// (an escape sequence, say) are shown as pictures, never obeyed.
+// (an escape sequence, say) are shown as pictures or '?', never obeyed.
 std::string ForTerminal(const std::string& bytes, Terminal kind) {
   std::string out;
   for (char byte : bytes) {
@@ -101,7 +117,7 @@ std::string ForTerminal(const std::string& bytes, Terminal kind) {
     if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
       out.push_back(byte);
     } else if (kind == Terminal::Other) {
-      out.push_back(c >= 0x80 ? byte : '?');
+      out.push_back(c >= 0x80 ? AsciiFor(c) : '?');
     } else if (c >= 0x80) {
       AppendUtf8(out, kHighCharacters[c - 0x80]);
     } else {
@@ -171,6 +187,33 @@ void ConsoleErrorLine(const std::string& line) {
 
 void ConsoleEndLine() {
   if (midLine) Emit("\n");
+}
+
+std::string VisibleName(const std::string& name) {
+  if (capturing || TerminalKind() == Terminal::None) return name;
+  return ControlsMadeVisible(name);
+}
+
+std::string ControlsMadeVisible(const std::string& name) {
+  std::string shown;
+  for (char byte : name) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x20 && c != 0x7F) {
+      shown.push_back(byte);
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown.push_back(kHex[c >> 4]);
+      shown.push_back(kHex[c & 0xF]);
+    }
+  }
+  return shown;
 }
 
 void ConsoleCaptureBegin() {

@@ -116,7 +116,7 @@ static bool RemoveHostFile(const std::string& host) {
     NoteRemoved(host);
     return true;
   }
-  ReportFailure("Cannot delete %s", host.c_str());
+  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
   return false;
 }
 

@@ -33,7 +33,7 @@ struct InputFile {
 // ---------------------------------------------------------------------------
 // Input
 
-static void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", name.c_str()); }
+static void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", VisibleName(name).c_str()); }
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
   std::string host = HostPath(dosPath);

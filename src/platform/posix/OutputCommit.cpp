@@ -1,45 +1,143 @@
-// The commit of outputs on a POSIX host: the temporary file flushed to disk,
-// given its permission bits and renamed over its name, alone or as a pair
-// that only makes sense together.
+// The commit of outputs on a POSIX host: the temporary file given its mode
+// (and, for root, its owner), flushed to disk and renamed over its name, then
+// the directory flushed; alone, or as a pair that only makes sense together,
+// replaced under an intent record (PairJournal.h) so that whatever happens,
+// a kill included, both old files stay or both new ones replace them.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/posix/SystemCalls.h"
 #include "platform/posix/OutputFile.h"
+#include "platform/posix/PairJournal.h"
+#include "platform/posix/SystemCalls.h"
+#include "platform/posix/Temporaries.h"
 
-static mode_t ModeForNewFile(const std::string& finalPath) {
+namespace {
+
+constexpr int kBackupNameAttempts = 100;
+
+std::string BaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+
+// A regular file that is replaced passes on its permission bits alone (never
+// setuid, setgid or sticky) and, when root runs, its owner and group, so an
+// editor's files stay their user's. A symbolic link, or no file at all, gives
+// a new file of the usual mode: 0666 less the umask. lstat, not stat: nothing
+// is ever taken from what a link points to.
+bool SetModeAndOwner(OutputFile* file) {
   struct stat info;
-  if (SysStat(finalPath.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  bool replacesRegular = SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (replacesRegular && geteuid() == 0 && SysChangeOwner(file->fd, info.st_uid, info.st_gid) != 0) return false;
+  mode_t mode = 0;
+  if (replacesRegular) {
+    mode = info.st_mode & 0777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  return SysChangeMode(file->fd, mode) == 0;
 }
 
-// Everything of a commit but the rename: the rest written, the permission
-// bits set, the data on disk and the file closed. False on any failure.
-static bool FinishWriting(OutputFile* file) {
+// Everything of a commit but the rename: the rest written, mode and owner
+// set, the data on disk and the file closed. False on any failure.
+bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SysChangeMode(file->fd, ModeForNewFile(file->finalPath)) == 0 && SysSync(file->fd) == 0;
+  bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->fd) == 0;
   return (SysClose(file->fd) == 0) && ok;
 }
 
-static bool RenameIntoPlace(OutputFile* file) {
+bool RenameIntoPlace(OutputFile* file) {
   if (SysRename(file->tempPath.c_str(), file->finalPath.c_str()) != 0) return false;
+  ForgetTemporary(file->tempPath);
   NoteWrittenThisRun(file->finalPath);
   return true;
 }
 
+void RemoveTemporary(OutputFile* file) {
+  if (SysUnlink(file->tempPath.c_str()) == 0) NoteRemoved(file->tempPath);
+  ForgetTemporary(file->tempPath);
+}
+
 // Removes the temporary file of an output that failed, with its complaint.
-static void Abandon(OutputFile* file) {
-  SysUnlink(file->tempPath.c_str());
+void Abandon(OutputFile* file) {
+  RemoveTemporary(file);
   ComplainUnwritable(file->finalPath);
 }
 
-// A directory of the output's name: the rename could only fail.
-static bool NameIsDirectory(const OutputFile* file) {
-  struct stat info;
-  return SysStat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// After a rename the directory is flushed too, so that a power failure cannot
+// bring back the old name. A file system that cannot flush a directory
+// (EINVAL) keeps nothing back.
+void FlushDirectoryOf(const OutputFile* file) {
+  if (SysSyncDirectory(DirectoryOf(file->finalPath).c_str()) == 0 || errno == EINVAL) return;
+  ReportFailure("Cannot flush %s to disk", VisibleName(file->finalPath).c_str());
 }
+
+// A directory of the output's name: the rename could only fail.
+bool NameIsDirectory(const OutputFile* file) {
+  struct stat info;
+  return SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A second name for the file at path, so that it can be given back. Empty
+// when none can be made.
+std::string LinkBackup(const std::string& path, const std::string& directory) {
+  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
+    std::string backup = NewTemporaryPath(directory);
+    if (SysLink(path.c_str(), backup.c_str()) == 0) return backup;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// Steps 2 and 3 of a pair replacement: the backup link and the record.
+bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& intent) {
+  intent.directory = DirectoryOf(first->finalPath);
+  if (DirectoryOf(second->finalPath) != intent.directory) return false;
+  intent.firstTemporary = BaseName(first->tempPath);
+  intent.firstName = BaseName(first->finalPath);
+  intent.secondTemporary = BaseName(second->tempPath);
+  intent.secondName = BaseName(second->finalPath);
+  struct stat info;
+  std::string backup;
+  if (SysLstat(first->finalPath.c_str(), &info) == 0) {
+    backup = LinkBackup(first->finalPath, intent.directory);
+    if (backup.empty()) return false;
+    intent.firstBackup = BaseName(backup);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  if (WriteIntent(intent)) return true;
+  if (!backup.empty() && SysUnlink(backup.c_str()) == 0) NoteRemoved(backup);
+  return false;
+}
+
+// Steps 2 to 6, with both temporary files complete. The fatal signals wait
+// meanwhile, so their handler never removes a temporary file that the record
+// still counts on; a kill is settled by the next run.
+bool ReplacePair(OutputFile* first, OutputFile* second) {
+  FatalSignalsHeld held;
+  PairIntent intent;
+  if (!PreparePair(first, second, intent)) {
+    Abandon(first);
+    RemoveTemporary(second);
+    return false;
+  }
+  bool firstPlaced = RenameIntoPlace(first);
+  bool secondPlaced = firstPlaced && RenameIntoPlace(second);
+  PairOutcome outcome = SettleIntent(intent);
+  if (!firstPlaced) {
+    ComplainUnwritable(first->finalPath);
+  } else if (!secondPlaced) {
+    ComplainUnwritable(second->finalPath);
+  }
+  if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
+  return secondPlaced;
+}
+
+}  // namespace
 
 // An output compiled into nowhere: its name counts as written in this run,
 // so later names resolve as they would after a real commit.
@@ -54,7 +152,11 @@ bool CommitOutput(OutputFile* file) {
     return true;
   }
   bool ok = FinishWriting(file) && RenameIntoPlace(file);
-  if (!ok) Abandon(file);
+  if (ok) {
+    FlushDirectoryOf(file);
+  } else {
+    Abandon(file);
+  }
   delete file;
   return ok;
 }
@@ -67,26 +169,24 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   }
   bool firstReady = FinishWriting(first) && !NameIsDirectory(first);
   bool secondReady = FinishWriting(second) && !NameIsDirectory(second);
-  bool firstPlaced = firstReady && secondReady && RenameIntoPlace(first);
-  bool secondPlaced = firstPlaced && RenameIntoPlace(second);
-  if (!firstPlaced) {
-    // Neither replaced its old file. Each that failed is named (the first
-    // also when both were ready and its rename failed); a good one goes quietly.
-    bool firstFailed = !firstReady || secondReady;
-    if (firstFailed) {
-      Abandon(first);
+  bool placed = false;
+  if (firstReady && secondReady) {
+    placed = ReplacePair(first, second);
+  } else {
+    // Neither replaces its old file: each that failed is named, a good one
+    // goes quietly.
+    if (firstReady) {
+      RemoveTemporary(first);
     } else {
-      SysUnlink(first->tempPath.c_str());
+      Abandon(first);
     }
     if (secondReady) {
-      SysUnlink(second->tempPath.c_str());
+      RemoveTemporary(second);
     } else {
       Abandon(second);
     }
-  } else if (!secondPlaced) {
-    Abandon(second);
   }
   delete first;
   delete second;
-  return secondPlaced;
+  return placed;
 }

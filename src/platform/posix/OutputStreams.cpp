@@ -14,11 +14,12 @@
 #include "platform/HostFiles.h"
 #include "platform/posix/SystemCalls.h"
 #include "platform/posix/OutputFile.h"
+#include "platform/posix/Temporaries.h"
 
 // ---------------------------------------------------------------------------
 // Output
 
-void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", name.c_str()); }
+void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", VisibleName(name).c_str()); }
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   std::string host = HostPath(dosPath);
@@ -34,7 +35,7 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
     return nowhere;
   }
   HostLocation where = LocateHost(dosPath);
-  std::string pattern = JoinHost(where.directory, ".velquist-XXXXXX");
+  std::string pattern = TemporaryPattern(where.directory);
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
   int fd = SysMakeTemporary(temp.data());
@@ -42,6 +43,7 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
     ComplainUnwritable(host);
     return nullptr;
   }
+  RememberTemporary(temp.data());
   auto* file = new OutputFile;
   file->fd = fd;
   file->mode = mode;
@@ -88,9 +90,7 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
 
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
 
-std::uint32_t OutputPosition(const OutputFile* file) {
-  return static_cast<std::uint32_t>(file->position + file->buffer.size());
-}
+std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffer.size(); }
 
 void RewindOutput(OutputFile* file) {
   if (file->nowhere) {
@@ -110,5 +110,6 @@ void DiscardOutput(OutputFile* file) {
   }
   SysClose(file->fd);
   SysUnlink(file->tempPath.c_str());
+  ForgetTemporary(file->tempPath);
   delete file;
 }

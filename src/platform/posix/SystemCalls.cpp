@@ -2,6 +2,7 @@
 #include "platform/posix/SystemCalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,3 +71,20 @@ int SysChangeMode(int fd, mode_t mode) { return Faulted(SystemCall::ChangeMode, 
 int SysMakeTemporary(char* pattern) {
   return Faulted(SystemCall::MakeTemporary, pattern) ? -1 : mkostemp(pattern, O_CLOEXEC);
 }
+int SysLink(const char* from, const char* to) {
+  return Faulted(SystemCall::Link, to) ? -1 : linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+int SysChangeOwner(int fd, uid_t owner, gid_t group) {
+  return Faulted(SystemCall::ChangeOwner, nullptr) ? -1 : fchown(fd, owner, group);
+}
+int SysSyncDirectory(const char* path) {
+  if (Faulted(SystemCall::SyncDirectory, path)) return -1;
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int result = fsync(fd);
+  int error = errno;
+  close(fd);
+  errno = error;
+  return result;
+}
+int SysLock(int fd, int operation) { return Faulted(SystemCall::Lock, nullptr) ? -1 : flock(fd, operation); }

@@ -25,6 +25,10 @@ enum class SystemCall {
   Sync,           // fsync
   ChangeMode,     // fchmod
   MakeTemporary,  // mkstemp
+  Link,           // link (never following a symbolic link)
+  ChangeOwner,    // fchown
+  SyncDirectory,  // fsync of a directory, by its path
+  Lock,           // flock
 };
 
 // A test's hook, called before each system call with the call and the path
@@ -52,3 +56,7 @@ int SysRename(const char* from, const char* to);
 int SysSync(int fd);
 int SysChangeMode(int fd, mode_t mode);
 int SysMakeTemporary(char* pattern);  // mkstemp, with O_CLOEXEC
+int SysLink(const char* from, const char* to);  // a link to a link is a link to the link itself
+int SysChangeOwner(int fd, uid_t owner, gid_t group);
+int SysSyncDirectory(const char* path);  // opens the directory, flushes it to disk, closes it
+int SysLock(int fd, int operation);     // flock: LOCK_EX, LOCK_SH, LOCK_UN, with LOCK_NB

@@ -1,0 +1,53 @@
+// Signals on a POSIX host: SIGXFSZ ignored, so that a write past a file-size
+// limit fails and is reported instead of killing the run; and on SIGINT,
+// SIGTERM, SIGHUP and SIGPIPE the temporary files the run holds are removed
+// before it dies by the same signal.
+#include <signal.h>
+
+#include "platform/Platform.h"
+#include "platform/posix/Temporaries.h"
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+sigset_t FatalSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kFatalSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// Async-signal-safe: unlink, sigaction and raise only. The signal stays
+// blocked while the handler runs, so the raise takes effect on return, with
+// the default action: the process ends by this very signal.
+void OnFatalSignal(int signal) {
+  RemoveRememberedTemporaries();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+FatalSignalsHeld::FatalSignalsHeld() {
+  sigset_t set = FatalSignalSet();
+  sigprocmask(SIG_BLOCK, &set, &previous);
+}
+
+FatalSignalsHeld::~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+void InstallSignalHandling() {
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  action.sa_mask = FatalSignalSet();
+  for (int fatal : kFatalSignals) {
+    // A signal the run was started to ignore (nohup, a background job) stays ignored.
+    struct sigaction current {};
+    if (sigaction(fatal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaction(fatal, &action, nullptr);
+  }
+}

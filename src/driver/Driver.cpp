@@ -2,7 +2,7 @@
 // fixed order, "Finished!", release.
 #include "driver/Driver.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "chartables/CharTables.h"
@@ -55,9 +55,9 @@ void SetUpRun(const char* marlixValue, const RunOptions& options) {
                  sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
     MarkRunFailed();
-  } else if (NamesDrive(HomeDirectory)) {
-    ConsolePrint("\n  The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
-                 HomeDirectory, HomeDirectory);
+  } else if (DriveState drive = HomeDriveState(HomeDirectory); drive != DriveState::Usable) {
+    ConsolePrint("\n  The home directory %s is on drive %.2s, which %s: no files are read or written.", HomeDirectory,
+                 HomeDirectory, drive == DriveState::Absent ? "this system does not have" : "is not ready");
     SetFilesUnreachable(true);
     MarkRunFailed();
   }
@@ -72,7 +72,7 @@ void ReleaseRun() {
 int RunVelquist() {
   ConsoleClear();
   PrintBanner();
-  SetUpRun(std::getenv("MARLIX"));
+  SetUpRun(EnvironmentValue("MARLIX"));
   const RunContext& run = CurrentRun();
   CompileCharsetTables(run);
   CompileEscapeTables(run);

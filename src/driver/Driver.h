@@ -26,7 +26,7 @@ bool ComputeHomeDirectory(const char* value, char* out, std::size_t size);
 // Set-up of a run: the working text table from the defaults, the registry,
 // the home directory from value (null: unset). Prints a complaint (and makes
 // every step find nothing) when the home directory is unusable: too long for
-// its buffer or on a drive letter this host does not have.
+// its buffer, or on a drive that this host does not have or that is not ready.
 void SetUpRun(const char* marlixValue, const RunOptions& options = {});
 
 // What every compiler step of the run set up last is given: its home

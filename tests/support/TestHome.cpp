@@ -1,9 +1,10 @@
-// Test helpers: temporary homes, in-process compiler runs, program runs.
+// Test helpers on a POSIX host: temporary homes and runs of the built program.
 #include "TestHome.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/Driver.h"
-#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +61,13 @@ std::vector<std::string> TempHome::List() const {
   return names;
 }
 
-std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str());
-  step(CurrentRun());
-  if (release) ReleaseRun();
-  return ConsoleCaptureEnd();
-}
+std::filesystem::path HostFsPath(const std::string& hostPath) { return hostPath; }
+
+std::string AbsentDrive() { return "C:"; }
+
+bool MakeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 ProgramResult RunProgram(const ProgramOptions& options) {
   ProgramResult result;
@@ -107,18 +105,4 @@ ProgramResult RunProgram(const ProgramOptions& options) {
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
-
-unsigned ReadU16(const std::string& bytes, std::size_t offset) {
-  return static_cast<unsigned char>(bytes.at(offset)) | static_cast<unsigned char>(bytes.at(offset + 1)) << 8;
-}
-
-unsigned long ReadU32(const std::string& bytes, std::size_t offset) {
-  return ReadU16(bytes, offset) | static_cast<unsigned long>(ReadU16(bytes, offset + 2)) << 16;
 }

@@ -61,7 +61,7 @@ static bool NameCannotBeReplaced(const OutputFile* file) {
 }
 
 bool CommitOutput(OutputFile* file) {
-  bool ok = FinishWriting(file) && MoveIntoPlace(file);
+  bool ok = FinishWriting(file) && !NameCannotBeReplaced(file) && MoveIntoPlace(file);
   if (!ok) Abandon(file);
   delete file;
   return ok;

@@ -2,7 +2,7 @@
 // that the host layer makes on files, directories and drives goes through one
 // of these functions, so that a test can make any of them fail without
 // touching the file system. Paths are wide-character paths as the system's
-// wide API takes them (see WidePath in windows/HostNames.h).
+// wide API takes them (see WidePath in windows/WideNames.h).
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,21 +1,44 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests, the
 # sanitizer builds, the fuzzers and the Debian package need and this machine
-# lacks.
+# lacks. With
+# --windows, also what the Windows cross build and its tests under Wine need:
+# the mingw-w64 C++ compiler, the GoogleTest sources to build with it, and
+# Wine (without its recommended desktop packages).
+# Usage: scripts/install-deps.sh [--windows]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 # The package: dpkg-buildflags and dpkg-shlibdeps, lintian, and the manual
 # page checks (mandoc -T lint, man and groff for man --warnings).
 packages+=(dpkg-dev lintian mandoc man-db)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 bsdutils)
+
+missing_of() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+  done
+}
+
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+updated=false
+install() {
+  local extra=("$1")
+  shift
+  ((${#@})) || return 0
+  echo "Installing: $*"
+  if ! $updated; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    updated=true
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${extra[@]}" "$@"
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+install --install-recommends "${missing[@]}"
+if [[ ${1:-} == --windows ]]; then
+  mapfile -t missing < <(missing_of "${windows_packages[@]}")
+  install --no-install-recommends "${missing[@]}"
 fi

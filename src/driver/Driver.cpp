@@ -3,7 +3,7 @@
 // release, and the exit code.
 #include "driver/Driver.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "chartables/CharTables.h"
@@ -73,9 +73,10 @@ void SetUpRun(const char* homeValue, const RunOptions& options, HomeOrigin origi
     ReportFailure("The home directory %s is too long (at most %zu characters): no files are read or written.",
                   origin == HomeOrigin::Marlix ? "in MARLIX" : "argument", sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
-  } else if (NamesDrive(HomeDirectory)) {
-    ReportFailure("The home directory %s is on drive %.2s, which this system does not have: no files are read or written.",
-                  VisibleName(HomeDirectory).c_str(), HomeDirectory);
+  } else if (DriveState drive = HomeDriveState(HomeDirectory); drive != DriveState::Usable) {
+    ReportFailure("The home directory %s is on drive %.2s, which %s: no files are read or written.",
+                  VisibleName(HomeDirectory).c_str(), HomeDirectory,
+                  drive == DriveState::Absent ? "this system does not have" : "is not ready");
     SetFilesUnreachable(true);
   } else if ((fault = HomeDirectoryFault()) != nullptr) {
     // A mistyped home is the commonest mistake: it must not pass for a run
@@ -102,7 +103,7 @@ static int Compile(const CommandLine& line) {
   if (line.homeGiven) {
     SetUpRun(line.home.c_str(), options, HomeOrigin::Argument);
   } else {
-    SetUpRun(std::getenv("MARLIX"), options, HomeOrigin::Marlix);
+    SetUpRun(EnvironmentValue("MARLIX"), options, HomeOrigin::Marlix);
   }
   const RunContext& run = CurrentRun();
   BeginHomeRun(run.homeDirectory, run.options.check);

@@ -30,7 +30,7 @@ enum class HomeOrigin { Marlix, Argument };
 // working text table from the defaults, the registry, the home directory from
 // value (null: unset). Prints a failure (and makes every step find nothing)
 // when the home directory is unusable: too long for its buffer, on a drive
-// letter this host does not have, missing, or no directory.
+// this host does not have or that is not ready, missing, or no directory.
 void SetUpRun(const char* homeValue, const RunOptions& options = {}, HomeOrigin origin = HomeOrigin::Marlix);
 
 // What every compiler step of the run set up last is given: its home

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/RunContext.h"
+#include "platform/Platform.h"
 
 // Starts the reports of a run: nothing reported yet, no warning waiting, and
 // the options' message form and quietness.
@@ -44,12 +45,12 @@ void FlushWarnings();
 // A failure that is no fault of one line: "\n  <message>" on the console,
 // "velquist: <message>" on standard error with --messages=gnu, and the run
 // marked as failed.
-void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportFailure(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 
 // A notice that is no fault ("\n  <message>"), printed at once, left out
 // in a quiet run and never counted as reported: a run waiting for another
 // one says so.
-void ReportNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportNotice(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

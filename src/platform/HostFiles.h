@@ -12,6 +12,14 @@ struct HostLocation {
 };
 HostLocation LocateHost(const char* dosPath);
 
+// A name with the ASCII letters a-z folded onto A-Z; no other byte changes.
+std::string FoldedName(const std::string& name);
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+
+// The search order of a directory search: names with a-z folded to A-Z, and
+// names equal in that sense by their raw bytes (compared as unsigned values).
+bool SearchOrderLess(const std::string& a, const std::string& b);
+
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
 

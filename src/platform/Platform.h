@@ -4,14 +4,19 @@
 // them into host paths at the moment a file is opened, searched or deleted,
 // and the compilers never call the host themselves.
 //
+// Each host system has its own implementation (platform/posix/ and
+// platform/windows/); the build takes the one of its host.
+//
 // Host rules, in short:
-//  - a backslash is a directory separator; a path that begins with a drive
-//    letter and a colon names a drive this host does not have, and nothing is
-//    ever found there;
-//  - the last component of a path is resolved without regard to ASCII case:
-//    the entry with exactly that name, else the first entry (in search order)
-//    equal to it ignoring case that this run has not written itself, else the
-//    name as given (a new file);
+//  - a backslash is a directory separator. On POSIX a path that begins with a
+//    drive letter and a colon names a drive this host does not have, and
+//    nothing is ever found there; on Windows the path is the system's own,
+//    drive letters and all, with its names in the OEM code page;
+//  - the last component of a path is resolved without regard to letter case:
+//    on POSIX the entry with exactly that name, else the first entry (in
+//    search order) equal to it ignoring ASCII case that this run has not
+//    written itself, else the name as given (a new file); on Windows the
+//    entry the system's own matching finds, spelt as it is stored;
 //  - outputs are written to a hidden temporary file beside their name and
 //    renamed over it only when complete, so a failed write never leaves a
 //    broken file behind; two outputs that belong together are replaced both
@@ -29,8 +34,9 @@
 // ---------------------------------------------------------------------------
 // Paths and directory search
 
-// Host path of a DOS path: backslashes become slashes, and the last component
-// is resolved without regard to case. Empty when the path is on a drive.
+// Host path of a DOS path, as complaints name it: the last component resolved
+// without regard to case (on POSIX backslashes become slashes). Empty when the
+// path cannot be reached on this host (on POSIX, a path on a drive).
 std::string HostPath(const char* dosPath);
 
 // True when dosPath begins with a drive letter and a colon.
@@ -42,11 +48,13 @@ bool NamesDrive(const char* dosPath);
 enum class DirectoryState { Directory, Missing, NotDirectory, Unreachable };
 DirectoryState StateOfDirectory(const char* dosPath);
 
-// The regular, not hidden files (names not beginning with a dot) whose
-// extension matches the pattern's "*.EXT" without regard to case, in the
-// directory part of dosPattern. Yields file names alone (the host's own
-// spelling), in ascending order of the name with a-z folded to A-Z, then the
-// raw name. Only patterns of the form <directory>*.<EXT> are supported.
+// The regular, not hidden files (names not beginning with a dot; on Windows
+// also no file with the hidden or system attribute, nor one whose name the
+// OEM code page cannot spell) whose extension matches the pattern's "*.EXT"
+// without regard to case, in the directory part of dosPattern. Yields file
+// names alone (the host's own spelling), in ascending order of the name with
+// a-z folded to A-Z, then the raw name. Only patterns of the form
+// <directory>*.<EXT> are supported.
 std::vector<std::string> FindFiles(const char* dosPattern);
 
 // Deletes every file that FindFiles(dosPattern) yields (a symbolic link is
@@ -72,6 +80,21 @@ PathParts SplitPath(const char* dosPath);
 std::string MergePath(const PathParts& parts);
 // The same path with its extension replaced (extension given with its dot).
 std::string ReplaceExtension(const char* dosPath, const char* extension);
+
+// ---------------------------------------------------------------------------
+// The home directory's surroundings
+
+// The value of an environment variable as DOS text (on Windows in the OEM
+// code page), or null when it is not set. Valid until the next call.
+const char* EnvironmentValue(const char* name);
+
+// Whether the drive that a home directory begins with can be used. A home
+// without a drive letter is always Usable; on POSIX a drive letter names a
+// drive the system does not have (Absent); on Windows a drive that is not
+// there is Absent, one that is there but cannot be reached (a removable drive
+// without its medium, a network drive that is gone) NotReady.
+enum class DriveState { Usable, Absent, NotReady };
+DriveState HomeDriveState(const char* homeDirectory);
 
 // ---------------------------------------------------------------------------
 // Input streams
@@ -171,7 +194,7 @@ void DiscardOutput(OutputFile* file);
 // ---------------------------------------------------------------------------
 // Console
 
-// Clears the screen when standard output is a terminal.
+// Clears the screen when standard output is a terminal (a console on Windows).
 void ConsoleClear();
 
 // Formatted console output. The bytes are CP437 text. When standard output is
@@ -180,8 +203,14 @@ void ConsoleClear();
 // control characters other than line feed and tab are shown as their CP437
 // characters; in any other locale only printable ASCII, line feed and tab
 // pass, the CP437 line-drawing characters become '-', '=', '|' or '+', and
-// every other byte a '?'.
-void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// every other byte a '?'. A Windows console of any code page is given the
+// CP437 characters as Unicode.
+#if defined(__MINGW32__)
+#define VELQUIST_PRINTF_FORMAT __MINGW_PRINTF_FORMAT  // the C99 printf of the MinGW runtime
+#else
+#define VELQUIST_PRINTF_FORMAT printf
+#endif
+void ConsolePrint(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 void ConsoleFlush();
 
 // One line on standard error (the line feed is added), shown on a terminal as

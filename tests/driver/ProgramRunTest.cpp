@@ -2,7 +2,7 @@
 // the home directory is, and that a compiled file is never lost or left
 // half-written when its source cannot be read or the output cannot be written.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <cctype>
 
 #include <filesystem>
 #include <string>
@@ -29,7 +29,7 @@ const std::string kHelpSource = "*B 1,Intro\r\nHello\r\n*E\r\n";
 const std::string kOldHelp = "old compiled help, to be kept byte for byte";
 
 // The user the permission cases run as: root ignores permission bits.
-int UnprivilegedUid() { return geteuid() == 0 ? 65534 : -1; }
+int UnprivilegedUid() { return RunningAsRoot() ? 65534 : -1; }
 
 ProgramResult RunIn(const TempHome& home) {
   ProgramOptions options;
@@ -111,15 +111,22 @@ TEST(ProgramRun, TheHomeDirectoryIsMarlixOrTheWorkingDirectory) {
 
 TEST(ProgramRun, AnUnusableHomeIsNamedOnceAndNothingIsWritten) {
   const std::string tooLong = "/" + std::string(5000, 'm');
-  for (const std::string& marlix : {std::string("C:\\MAIL"), std::string("c:/mail/"), std::string("C:"), tooLong}) {
+  const std::string drive = AbsentDrive();  // "C:" on POSIX
+  ASSERT_FALSE(drive.empty());
+  std::string lowerDrive = drive;
+  lowerDrive[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0])));
+  for (const std::string& marlix : {drive + "\\MAIL", lowerDrive + "/mail/", drive, tooLong}) {
     SCOPED_TRACE(marlix.substr(0, 20));
-    // Sources in the working directory and under a directory named "C:" must
-    // stay unread: the home directory is not the working directory.
+    // Sources in the working directory and (on POSIX) under a directory named
+    // like the drive must stay unread: the home directory is not the working
+    // directory.
     TempHome home;
     home.Write("MARLIX.HLP", kHelpSource);
-    fs::create_directories(home.File("C:/MAIL"));
-    home.Write("C:/MAIL/MARLIX.HLP", kHelpSource);
-    home.Write("C:/MARLIX.HLP", kHelpSource);
+    if (!kWindowsHost) {
+      fs::create_directories(home.File(drive + "/MAIL"));
+      home.Write(drive + "/MAIL/MARLIX.HLP", kHelpSource);
+      home.Write(drive + "/MARLIX.HLP", kHelpSource);
+    }
     ProgramOptions options;
     options.marlix = marlix;
     options.workingDirectory = home.path;
@@ -127,14 +134,17 @@ TEST(ProgramRun, AnUnusableHomeIsNamedOnceAndNothingIsWritten) {
     EXPECT_EQ(result.output.rfind(kBanner + "\n  ", 0), 0u) << "the message follows the banner";
     EXPECT_EQ(Occurrences(result.output, "\n  "), 1u) << result.output.substr(0, 400);
     EXPECT_EQ(result.output.substr(result.output.size() - kHeadings.size() - kFinished.size()), kHeadings + kFinished);
-    EXPECT_EQ(home.List(), (Names{"C:", "MARLIX.HLP"}));
-    EXPECT_FALSE(home.Exists("C:/MAIL/MARLIX.HLX"));
-    EXPECT_FALSE(home.Exists("C:/MARLIX.HLX"));
+    EXPECT_EQ(home.List(), (kWindowsHost ? Names{"MARLIX.HLP"} : Names{drive, "MARLIX.HLP"}));
+    if (!kWindowsHost) {
+      EXPECT_FALSE(home.Exists(drive + "/MAIL/MARLIX.HLX"));
+      EXPECT_FALSE(home.Exists(drive + "/MARLIX.HLX"));
+    }
     EXPECT_EQ(result.exitCode, 1) << "nothing could be compiled: not a success";
   }
 }
 
 TEST(ProgramRun, AReadOnlyHomeKeepsTheOldCompiledFile) {
+  POSIX_ONLY("permission bits of a directory, as another user (on Windows: WindowsFaults)");
   TempHome home;
   home.Write("MARLIX.HLP", kHelpSource);
   home.Write("MARLIX.HLX", kOldHelp);
@@ -150,6 +160,7 @@ TEST(ProgramRun, AReadOnlyHomeKeepsTheOldCompiledFile) {
 }
 
 TEST(ProgramRun, AnUnreadableSourceIsNamedAndItsCompiledFileKept) {
+  POSIX_ONLY("permission bits, as another user (on Windows a locked source: WindowsFaults)");
   TempHome home;
   home.Write("MARLIX.HLP", kHelpSource);
   home.Write("MARLIX.HLX", kOldHelp);
@@ -165,6 +176,7 @@ TEST(ProgramRun, AnUnreadableSourceIsNamedAndItsCompiledFileKept) {
 }
 
 TEST(ProgramRun, AWriteCutShortByTheFileSizeLimitLeavesTheOldFile) {
+  POSIX_ONLY("a file-size limit (ulimit -f)");
   std::string source;
   for (int id = 1; id <= 200; ++id) source += "*B " + std::to_string(id) + ",Topic\r\nSome help text.\r\n*E\r\n";
   for (long limit : {0L, 100L, 10000L}) {  // nothing, a little, most of the file
@@ -211,6 +223,7 @@ TEST(ProgramRun, NamesOfAnyCaseAreReadAndReplaced) {
 }
 
 TEST(ProgramRun, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
+  POSIX_ONLY("names that differ only in case (one name to Windows)");
   // Two sources whose names differ only in case compile into outputs of their
   // own: the second never replaces what the first has just written.
   TempHome home;
@@ -228,6 +241,7 @@ TEST(ProgramRun, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
 }
 
 TEST(ProgramRun, OnAUtf8TerminalTheScreenIsClearedAndTheRuleIsALine) {
+  POSIX_ONLY("a pseudo-terminal (on Windows a console: WindowsConsole)");
   TempHome home;
   ProgramOptions options;
   options.marlix = home.path;

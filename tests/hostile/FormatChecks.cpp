@@ -3,11 +3,9 @@
 // the hostile-input tests can tell a well-formed file from a broken one.
 #include "FormatChecks.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -57,7 +55,7 @@ bool EndsWithIgnoringCase(const std::string& name, const std::string& extension)
   return name.size() > extension.size() && Upper(name.substr(name.size() - extension.size())) == extension;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
@@ -376,22 +374,21 @@ std::string CheckHelpFileAgainstSource(const std::string& compiled, const std::s
 // ---------------------------------------------------------------------------
 // A whole home directory
 
-std::string CheckHomeFiles(const std::string& directory) {
+std::string CheckHomeFiles(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
   std::vector<std::string> names;
-  if (DIR* handle = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(handle)) names.push_back(entry->d_name);
-    closedir(handle);
-  }
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   std::string problems;
   auto report = [&](const std::string& name, const std::string& fault) {
     if (!fault.empty()) problems += name + ": " + fault + "\n";
   };
   for (const std::string& name : names) {
-    std::string path = directory + "/" + name;
+    fs::path path = directory / name;
     if (name.rfind(".velquist-", 0) == 0) report(name, "temporary file left behind");
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;  // a case may put others there
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) continue;  // a case may put others there
     if (EndsWithIgnoringCase(name, ".CHX")) report(name, CheckCharsetTable(ReadWholeFile(path)));
     if (EndsWithIgnoringCase(name, ".ESX")) report(name, CheckEscapeTable(ReadWholeFile(path)));
     if (EndsWithIgnoringCase(name, ".LNX")) report(name, CheckLanguageFile(ReadWholeFile(path)));
@@ -404,7 +401,7 @@ std::string CheckHomeFiles(const std::string& directory) {
       if (texts == names.end()) {
         report(name, "index without its random text file");
       } else {
-        report(name, CheckRandomFiles(ReadWholeFile(path), ReadWholeFile(directory + "/" + *texts)));
+        report(name, CheckRandomFiles(ReadWholeFile(path), ReadWholeFile(directory / *texts)));
       }
     }
   }

@@ -4,6 +4,7 @@
 // description of the first fault found.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // A .CHX table: 1066 bytes, names terminated in their fields, counts 0 to 3,
@@ -41,4 +42,4 @@ std::string CheckHelpFileAgainstSource(const std::string& compiled, const std::s
 // ".velquist-*" count as faults too (a .RLN may stand alone: its index may
 // have failed to be written). Problems are given one a
 // line, each with its file name.
-std::string CheckHomeFiles(const std::string& directory);
+std::string CheckHomeFiles(const std::filesystem::path& directory);

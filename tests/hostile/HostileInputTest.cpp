@@ -5,10 +5,9 @@
 // console (banner, headings, complaints, "Finished!"), exit as documented
 // and leave only well-formed compiled files and no temporary file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,7 +38,12 @@ struct HostileCase {
   std::vector<std::string> complaints;
   int exitCode;
   std::vector<std::string> outputs;     // compiled files that must be there afterwards
+  const char* posixOnly = nullptr;      // what the case needs that only POSIX has
 };
+
+// A file name in the home directory as a complaint names it: after the host's
+// separator.
+std::string InHome(const std::string& name) { return (kWindowsHost ? "\\" : "/") + name; }
 
 // True when the parts of pattern between "*" appear in text in their order.
 bool Matches(const std::string& text, const std::string& pattern) {
@@ -74,7 +78,7 @@ std::string LongPathUnder(const std::string& root, std::size_t length) {
   std::string path = root;
   while (path.size() + 201 < length) path += "/" + std::string(200, 'd');
   path += "/" + std::string(length - path.size() - 1, 'e');
-  fs::create_directories(path);
+  fs::create_directories(HostFsPath(path));
   return path;
 }
 
@@ -83,7 +87,8 @@ const std::vector<HostileCase>& Cases() {
       {"NUL bytes in every kind of source",
        [](CaseHome& s) {
          const std::string nul(1, '\0');
-         WriteSixSources(s, "NUL", [&](int kind) {
+         // Base name NULS: NUL with any extension is a device on Windows.
+         WriteSixSources(s, "NULS", [&](int kind) {
            switch (kind) {
              case 0: return "1" + nul + "2\n0\n1\nNa" + nul + "me\n" + nul + "\na" + nul + "b\n" + nul + "\n";
              case 1: return "Na" + nul + "me\nab" + nul + "c\n" + nul + "x\na" + nul + "\n";
@@ -94,7 +99,7 @@ const std::vector<HostileCase>& Cases() {
            }
          });
        },
-       {}, 0, Outputs("NUL")},
+       {}, 0, Outputs("NULS")},
       {"a line of a megabyte in every kind of source",
        [](CaseHome& s) {
          const std::string megabyte(1 << 20, 'x');
@@ -136,15 +141,18 @@ const std::vector<HostileCase>& Cases() {
          for (const char* name : {"DIR.CHS", "DIR.ESC", "MARLIX.LNG", "MARLIX.KEY", "DIR.RAN", "MARLIX.HLP"})
            fs::create_directory(s.directory + "/" + name);
        },
-       {"Cannot read */MARLIX.LNG", "Cannot read */MARLIX.KEY", "Cannot read */MARLIX.HLP"}, 1, {}},
+       {"Cannot read *" + InHome("MARLIX.LNG"), "Cannot read *" + InHome("MARLIX.KEY"),
+        "Cannot read *" + InHome("MARLIX.HLP")},
+       1, {}},
       {"a directory where each compiled file should be",
        [](CaseHome& s) {
          WriteEverySource(s.directory);
          for (const std::string& name : EveryCompiledFile()) fs::create_directory(s.directory + "/" + name);
        },
-       {"Cannot write */EXAMPLE.CHX", "Cannot write */EXAMPLE.ESX", "Cannot write */MARLIX.LNX",
-        "Cannot write */MARLIX.KBD", "Cannot write */EXAMPLE.RLN", "Cannot write */EXAMPLE.RDX",
-        "Cannot write */MARLIX.HLX"},
+       {"Cannot write *" + InHome("EXAMPLE.CHX"), "Cannot write *" + InHome("EXAMPLE.ESX"),
+        "Cannot write *" + InHome("MARLIX.LNX"), "Cannot write *" + InHome("MARLIX.KBD"),
+        "Cannot write *" + InHome("EXAMPLE.RLN"), "Cannot write *" + InHome("EXAMPLE.RDX"),
+        "Cannot write *" + InHome("MARLIX.HLX")},
        1, {}},
       {"sources that are symbolic links, to files elsewhere and to nothing",
        [](CaseHome& s) {
@@ -156,14 +164,15 @@ const std::vector<HostileCase>& Cases() {
          fs::create_symlink("nowhere", s.directory + "/DANGLING.CHS");
          fs::create_symlink("LOOP.ESC", s.directory + "/LOOP.ESC");
        },
-       {}, 0, EveryCompiledFile()},
+       {}, 0, EveryCompiledFile(), "symbolic links"},
       {"a source that loops on itself or is a device or a pipe",
        [](CaseHome& s) {
          fs::create_symlink("MARLIX.LNG", s.directory + "/MARLIX.LNG");
          fs::create_symlink("/dev/zero", s.directory + "/MARLIX.HLP");
-         mkfifo((s.directory + "/MARLIX.KEY").c_str(), 0666);
+         MakeNamedPipe(s.directory + "/MARLIX.KEY");
        },
-       {"Cannot read */MARLIX.LNG", "Cannot read */MARLIX.KEY", "Cannot read */MARLIX.HLP"}, 1, {}},
+       {"Cannot read */MARLIX.LNG", "Cannot read */MARLIX.KEY", "Cannot read */MARLIX.HLP"}, 1, {},
+       "symbolic links, /dev/zero and named pipes"},
       {"1,000 random groups",
        [](CaseHome& s) {
          std::string source;
@@ -217,9 +226,9 @@ const std::vector<HostileCase>& Cases() {
       {"MARLIX naming a drive letter",
        [](CaseHome& s) {
          WriteEverySource(s.directory);
-         s.options.marlix = "C:\\MAIL";
+         s.options.marlix = AbsentDrive() + "\\MAIL";
        },
-       {"The home directory C:\\MAIL\\ is on drive C:"}, 1, {}},
+       {"The home directory " + AbsentDrive() + "\\MAIL\\ is on drive " + AbsentDrive()}, 1, {}},
   };
   return cases;
 }
@@ -227,6 +236,10 @@ const std::vector<HostileCase>& Cases() {
 TEST(HostileInput, EveryCaseEndsNormallyWithWellFormedFiles) {
   for (const HostileCase& c : Cases()) {
     SCOPED_TRACE(c.name);
+    if (kWindowsHost && c.posixOnly != nullptr) {
+      std::cout << "checked on POSIX only: " << c.name << " (" << c.posixOnly << ")\n";
+      continue;
+    }
     TempHome home;
     CaseHome setup{home, home.path, {}};
     setup.options.marlix = home.path;
@@ -243,8 +256,9 @@ TEST(HostileInput, EveryCaseEndsNormallyWithWellFormedFiles) {
                                   [&](const std::string& wanted) { return Matches(complaint, wanted); });
       EXPECT_TRUE(expected) << complaint.substr(0, 200);
     }
-    EXPECT_EQ(CheckHomeFiles(setup.directory), "");
-    for (const std::string& name : c.outputs) EXPECT_TRUE(fs::is_regular_file(setup.directory + "/" + name)) << name;
+    EXPECT_EQ(CheckHomeFiles(HostFsPath(setup.directory)), "");
+    for (const std::string& name : c.outputs)
+      EXPECT_TRUE(fs::is_regular_file(HostFsPath(setup.directory + "/" + name))) << name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ std::string Dos(const TempHome& home, const std::string& name) {
 
 using Names = std::vector<std::string>;
 
+bool EqualFolded(std::string a, std::string b) {
+  for (std::string* name : {&a, &b}) {
+    for (char& c : *name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return a == b;
+}
+
 TEST(HostPath, ResolvesTheLastComponentWithoutRegardToCase) {
   const struct {
     Names entries;
@@ -44,6 +52,8 @@ TEST(HostPath, ResolvesTheLastComponentWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
+    // Names that differ only in case are one name to Windows: one file.
+    if (kWindowsHost && c.entries.size() > 1 && EqualFolded(c.entries[0], c.entries[1])) continue;
     TempHome home;
     for (const std::string& entry : c.entries) home.Write(entry, "x");
     EXPECT_EQ(HostPath(Dos(home, c.asked).c_str()), home.File(c.expected));
@@ -51,6 +61,7 @@ TEST(HostPath, ResolvesTheLastComponentWithoutRegardToCase) {
 }
 
 TEST(HostPath, BackslashesAreSeparatorsAndDrivesAreNotReached) {
+  POSIX_ONLY("drive letters name no drive (on Windows they do: WindowsHost tests)");
   EXPECT_EQ(HostPath("\\no-such-velquist-dir\\a\\B.TXT"), "/no-such-velquist-dir/a/B.TXT");
   EXPECT_EQ(HostPath("NAME.EXT"), "NAME.EXT");
   for (const char* path : {"C:\\MAIL\\MARLIX.HLP", "c:MARLIX.HLP", "D:", "z:\\"}) {
@@ -78,6 +89,7 @@ struct SearchFixture {
 };
 
 TEST(FindFiles, RegularFilesOnlyInFoldedThenRawOrder) {
+  POSIX_ONLY("symbolic links, names with a backslash and names differing only in case");
   SearchFixture fixture;
   for (const char* pattern : {"*.CHS", "*.chs", "*.cHs"}) {
     SCOPED_TRACE(pattern);
@@ -89,6 +101,7 @@ TEST(FindFiles, RegularFilesOnlyInFoldedThenRawOrder) {
 }
 
 TEST(FindFiles, DeleteMatchingRemovesExactlyWhatTheSearchFinds) {
+  POSIX_ONLY("symbolic links, names with a backslash and names differing only in case");
   SearchFixture fixture;
   Names before = fixture.home.List();
   EXPECT_EQ(DeleteMatching(Dos(fixture.home, "*.chs").c_str()), static_cast<int>(fixture.found.size()));
@@ -111,6 +124,7 @@ void InDirectory(const TempHome& home, Body body) {
 }
 
 TEST(FindFiles, DriveLetterPathsFindNothing) {
+  POSIX_ONLY("a directory named C: and drive letters that name no drive");
   // Files under a directory named "C:" must not be taken for drive C.
   TempHome home;
   fs::create_directory(home.File("C:"));

@@ -113,7 +113,8 @@ TEST(Input, RewindStartsAgainAtTheFirstByte) {
 TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
   TempHome home;
   fs::create_directory(home.File("MARLIX.HLP"));
-  ASSERT_EQ(mkfifo(home.File("MARLIX.KEY").c_str(), 0666), 0);  // must not block the run
+  bool pipe = MakeNamedPipe(home.File("MARLIX.KEY"));  // must not block the run
+  ASSERT_TRUE(pipe || kWindowsHost);
   ResetRunStatus();
   ConsoleCaptureBegin();
   EXPECT_EQ(OpenInput(Dos(home, "MARLIX.LNG").c_str(), InputMode::Text), nullptr);
@@ -122,6 +123,7 @@ TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
   EXPECT_FALSE(RunFailed());
   for (const char* name : {"MARLIX.HLP", "MARLIX.KEY"}) {
     SCOPED_TRACE(name);
+    if (!pipe && std::string(name) == "MARLIX.KEY") continue;
     ResetRunStatus();
     ConsoleCaptureBegin();
     EXPECT_EQ(OpenInput(Dos(home, name).c_str(), InputMode::Binary), nullptr);
@@ -226,6 +228,7 @@ TEST(Output, AnExistingNameOfOtherCaseIsReplaced) {
 }
 
 TEST(Output, TheReplacedFileKeepsItsPermissionBits) {
+  POSIX_ONLY("permission bits and the umask (on Windows the attributes: WindowsHost tests)");
   TempHome home;
   home.Write("KEPT.CHX", "old");
   fs::permissions(home.File("KEPT.CHX"), static_cast<fs::perms>(0640));

@@ -23,7 +23,7 @@ namespace {
 std::size_t refusedBlockSize = 0;  // 0: every request is served
 }  // namespace
 
-#ifndef RANDOM_TEST_SANITIZED
+#if !defined(RANDOM_TEST_SANITIZED) && !defined(_WIN32)
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* __libc_realloc(void* block, std::size_t size);
 extern "C" void* malloc(std::size_t size) noexcept {
@@ -54,6 +54,7 @@ std::string CompileRefusing(const TempHome& home, const std::string& source, std
 // The copies of a 999-entry list (3,996 bytes) cannot be had: the two
 // groups are not made, the item after them has no group to go to.
 TEST(RandomMemory, GroupWithoutMemoryForItsEntriesIsNotMade) {
+  POSIX_ONLY("malloc replaced by pass-throughs to the GNU C library");
 #ifdef RANDOM_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizer owns malloc";
 #endif
@@ -75,6 +76,7 @@ TEST(RandomMemory, GroupWithoutMemoryForItsEntriesIsNotMade) {
 // that block cannot be had, the item is dropped and the list keeps its
 // entries.
 TEST(RandomMemory, EntryWithoutMemoryIsDropped) {
+  POSIX_ONLY("malloc replaced by pass-throughs to the GNU C library");
 #ifdef RANDOM_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizer owns malloc";
 #endif

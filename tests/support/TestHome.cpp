@@ -1,4 +1,4 @@
-// Test helpers: temporary homes, in-process compiler runs, program runs.
+// Test helpers on a POSIX host: temporary homes and runs of the built program.
 #include "TestHome.h"
 
 #include <fcntl.h>
@@ -16,10 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "driver/Driver.h"
-#include "platform/Complaints.h"
-#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -86,29 +82,13 @@ std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
   return entries;
 }
 
-std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), const RunOptions& options,
-                      std::string* errors) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str(), options);
-  step(CurrentRun());
-  EndReports();
-  ReleaseRun();
-  std::string console = ConsoleCaptureEnd();
-  if (errors != nullptr) *errors = ConsoleCapturedErrors();
-  SetUpReports({});
-  SetCheckMode(false);
-  return console;
-}
+std::filesystem::path HostFsPath(const std::string& hostPath) { return hostPath; }
 
-std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str());
-  step(CurrentRun());
-  if (release) ReleaseRun();
-  return ConsoleCaptureEnd();
-}
+std::string AbsentDrive() { return "C:"; }
+
+bool MakeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 // Reads both pipes to their ends (either may fill up while the other waits).
 static void ReadBoth(int outputFd, int errorFd, ProgramResult& result) {
@@ -204,18 +184,4 @@ ProgramResult FinishProgram(StartedProgram& program) {
 ProgramResult RunProgram(const ProgramOptions& options) {
   StartedProgram program = LaunchProgram(options);
   return FinishProgram(program);
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
-
-unsigned ReadU16(const std::string& bytes, std::size_t offset) {
-  return static_cast<unsigned char>(bytes.at(offset)) | static_cast<unsigned char>(bytes.at(offset + 1)) << 8;
-}
-
-unsigned long ReadU32(const std::string& bytes, std::size_t offset) {
-  return ReadU16(bytes, offset) | static_cast<unsigned long>(ReadU16(bytes, offset + 2)) << 16;
 }

@@ -1,13 +1,52 @@
 // Test helpers: private temporary home directories, running a compiler
-// in-process on one, and running the built velquist program.
+// in-process on one, and running the built velquist program. TestHome.cpp
+// implements them on POSIX, WindowsTestHome.cpp on Windows, TestCommon.cpp
+// on both.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+
+#include "common/RunContext.h"
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common/RunContext.h"
+// The host the tests run on. Paths of temporary homes are host paths: with
+// slashes on POSIX, with backslashes (and a drive letter) on Windows.
+#ifdef _WIN32
+constexpr bool kWindowsHost = true;
+#else
+constexpr bool kWindowsHost = false;
+#endif
+
+// A test or a case that needs what only POSIX offers (another uid, a
+// file-size limit, named pipes, symbolic links, permission bits, names that
+// differ only in case) begins with POSIX_ONLY("what it needs"): on Windows it
+// is skipped, with the reason in the test's output. docs/windows.md lists
+// those checked on POSIX only.
+#define POSIX_ONLY(reason)                                             \
+  do {                                                                 \
+    if (kWindowsHost) GTEST_SKIP() << "checked on POSIX only: " << reason; \
+  } while (false)
+
+// The path that std::filesystem and the file streams are given for a host
+// path: the path itself on POSIX; on Windows its OEM code page bytes as the
+// wide path the program would use (long paths included).
+std::filesystem::path HostFsPath(const std::string& hostPath);
+
+// A drive letter with its colon that names no drive of this system: any
+// ("C:") on POSIX, one that is not there on Windows.
+std::string AbsentDrive();
+
+// A named pipe at path (a POSIX fifo); false where the host has none.
+bool MakeNamedPipe(const std::string& path);
+
+// True when the tests run with the privileges of root (who ignores
+// permission bits); never on Windows.
+bool RunningAsRoot();
 
 // A fresh, empty directory under the system's temporary directory, removed
 // with everything in it when the object goes.
@@ -19,7 +58,8 @@ struct TempHome {
 
   std::string path;  // host path, without a trailing slash
 
-  std::string File(const std::string& name) const;  // path + "/" + name
+  // path, the host's separator and name (a "/" in name becomes the separator)
+  std::string File(const std::string& name) const;
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;  // whole file; "" when missing
   bool Exists(const std::string& name) const;
@@ -63,8 +103,8 @@ struct ProgramOptions {
   std::string workingDirectory;  // empty: the current directory
   bool setMarlix = true;         // false: "MARLIX" unset
   std::string marlix;            // the value when set
-  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes; -1: none
-  int uid = -1;                  // run as this user (and group) when not -1
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes; -1: none (POSIX only)
+  int uid = -1;                  // run as this user (and group) when not -1 (POSIX only)
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)
   bool errorsToOutput = false;   // standard error into the same pipe as standard output

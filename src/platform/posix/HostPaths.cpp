@@ -5,29 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/Utils.h"
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
-
-std::string Folded(const std::string& text) {
-  std::string folded = text;
-  std::transform(folded.begin(), folded.end(), folded.begin(),
-                 [](char c) { return static_cast<char>(FoldAsciiLetter(static_cast<unsigned char>(c))); });
-  return folded;
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
-
-// The search order: the name with a-z folded to A-Z, then the raw name.
-bool SearchOrderLess(const std::string& a, const std::string& b) {
-  std::string foldedA = Folded(a), foldedB = Folded(b);
-  if (foldedA != foldedB) return foldedA < foldedB;
-  return a < b;
-}
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
@@ -98,10 +81,10 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
   if (where.name.rfind("*.", 0) != 0) return found;
-  std::string wanted = Folded(where.name.substr(1));
+  std::string wanted = FoldedName(where.name.substr(1));
   for (const std::string& entry : DirectoryEntries(where.directory)) {
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
-    if (Folded(ExtensionOf(entry)) != wanted) continue;
+    if (FoldedName(ExtensionOf(entry)) != wanted) continue;
     struct stat info;
     if (SysStat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     found.push_back(entry);

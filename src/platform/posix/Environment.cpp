@@ -1,0 +1,11 @@
+// The surroundings of the home directory on a POSIX host: environment values
+// as they are, and drive letters, which this system does not have.
+#include <cstdlib>
+
+#include "platform/Platform.h"
+
+const char* EnvironmentValue(const char* name) { return std::getenv(name); }
+
+DriveState HomeDriveState(const char* homeDirectory) {
+  return NamesDrive(homeDirectory) ? DriveState::Absent : DriveState::Usable;
+}

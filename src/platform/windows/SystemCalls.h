@@ -1,0 +1,68 @@
+// The seam between the Windows host layer and the system: every Win32 call
+// that the host layer makes on files, directories and drives goes through one
+// of these functions, so that a test can make any of them fail without
+// touching the file system. Paths are wide-character paths as the system's
+// wide API takes them (see WidePath in windows/WideNames.h).
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The host layer has a DeleteFile of its own (Platform.h); the system's is
+// reached as DeleteFileW through SysDeleteFile.
+#undef DeleteFile
+
+#include <cstddef>
+
+enum class SystemCall {
+  OpenFile,         // CreateFileW of an existing file
+  CreateTemporary,  // CreateFileW of a new temporary file
+  Read,             // ReadFile
+  Write,            // WriteFile
+  Seek,             // SetFilePointerEx
+  Close,            // CloseHandle
+  Attributes,       // GetFileAttributesExW
+  FileType,         // GetFileType
+  FindFirst,        // FindFirstFileExW
+  FindNext,         // FindNextFileW
+  Delete,           // DeleteFileW
+  Move,             // MoveFileExW
+  Flush,            // FlushFileBuffers
+  SetAttributes,    // SetFileAttributesW
+  DriveType,        // GetDriveTypeW
+  Volume,           // GetVolumeInformationW
+};
+
+// A test's hook, called before each system call with the call and the path
+// it concerns (empty for a call on an open handle). It returns 0 to let the
+// call be made, or a Win32 error code: the call then fails with that error
+// (GetLastError gives it) and is not made.
+using SystemCallFault = DWORD (*)(SystemCall call, const wchar_t* path);
+
+// Installs a hook; null removes it. Returns the hook installed before.
+SystemCallFault SetSystemCallFault(SystemCallFault fault);
+
+// CreateFileW of an existing file (OPEN_EXISTING) with the access, sharing
+// and flags given.
+HANDLE SysOpenFile(const wchar_t* path, DWORD access, DWORD share, DWORD flags);
+// CreateFileW of a new file for writing (CREATE_NEW): fails when it exists.
+HANDLE SysCreateTemporary(const wchar_t* path);
+BOOL SysReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);
+BOOL SysWriteFile(HANDLE file, const void* data, DWORD size, DWORD* put);
+BOOL SysSeekStart(HANDLE file);  // to the first byte
+BOOL SysCloseHandle(HANDLE handle);
+BOOL SysGetAttributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* info);
+DWORD SysGetFileType(HANDLE file);  // FILE_TYPE_UNKNOWN on a fault
+HANDLE SysFindFirst(const wchar_t* pattern, WIN32_FIND_DATAW* entry);
+BOOL SysFindNext(HANDLE search, WIN32_FIND_DATAW* entry);  // FALSE at the end or on a fault
+BOOL SysFindClose(HANDLE search);
+BOOL SysDeleteFile(const wchar_t* path);
+BOOL SysMoveReplacing(const wchar_t* from, const wchar_t* to);  // replace existing, write through
+BOOL SysFlush(HANDLE file);
+BOOL SysSetAttributes(const wchar_t* path, DWORD attributes);
+UINT SysGetDriveType(const wchar_t* root);  // DRIVE_NO_ROOT_DIR (no such drive) on a fault
+BOOL SysGetVolume(const wchar_t* root);     // whether the volume answers

@@ -1,0 +1,245 @@
+// Test helpers on a Windows host: temporary homes under the system's
+// temporary directory (paths in the OEM code page, as the program takes
+// them), runs of the built program with CreateProcessW, files held open.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestHome.h"
+#include "WindowsRun.h"
+#include "platform/windows/WideNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FsPath(const std::string& hostPath) { return HostFsPath(hostPath); }
+
+std::wstring RandomSuffix() {
+  static unsigned state = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i) {
+    state = state * 1103515245u + 12345u;
+    suffix.push_back(L"abcdefghijklmnopqrstuvwxyz0123456789"[(state >> 16) % 36]);
+  }
+  return suffix;
+}
+
+// An inheritable copy of a handle, for a child's standard handle.
+HANDLE Inheritable(HANDLE handle) {
+  HANDLE copy = nullptr;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
+HANDLE OpenNul() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
+// The environment of the program: the tests' own, MARLIX set or removed.
+std::wstring ProgramEnvironment(const ProgramOptions& options) {
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    if (_wcsnicmp(entry, L"MARLIX=", 7) != 0) block.append(entry).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(strings);
+  if (options.setMarlix) block.append(L"MARLIX=" + WideText(options.marlix)).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+}  // namespace
+
+bool StartVelquist(const ProgramOptions& options, void* input, void* output, void*& process) {
+  std::wstring binary = WideText(VELQUIST_BINARY);
+  for (wchar_t& c : binary) {
+    if (c == L'/') c = L'\\';
+  }
+  std::wstring commandLine = L"\"" + binary + L"\"";
+  std::wstring environment = ProgramEnvironment(options);
+  std::wstring directory = WideText(options.workingDirectory);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  HANDLE error = nullptr;
+  if (output != nullptr) {
+    error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error != nullptr ? error : output;
+  }
+  PROCESS_INFORMATION started{};
+  BOOL created = CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, output != nullptr,
+                                CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+  if (error != nullptr) CloseHandle(error);
+  if (!created) return false;
+  CloseHandle(started.hThread);
+  process = started.hProcess;
+  return true;
+}
+
+TempHome::TempHome() {
+  wchar_t base[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) std::abort();
+  std::wstring directory;
+  for (int attempt = 0;; ++attempt) {
+    directory = std::wstring(base, length) + L"velquist-test-" + RandomSuffix();
+    if (CreateDirectoryW(directory.c_str(), nullptr)) break;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 1000) std::abort();
+  }
+  if (!OemText(directory, path)) std::abort();
+}
+
+TempHome::~TempHome() {
+  std::error_code error;
+  // A test may have made files read-only; they could not be removed so.
+  SetReadOnly(path, false);
+  for (fs::recursive_directory_iterator it(FsPath(path), error), end; !error && it != end; it.increment(error))
+    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  fs::remove_all(FsPath(path), error);
+}
+
+std::string TempHome::File(const std::string& name) const {
+  std::string file = path + "\\" + name;
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  return file;
+}
+
+void TempHome::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(FsPath(File(name)), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempHome::Read(const std::string& name) const {
+  std::ifstream in(FsPath(File(name)), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TempHome::Exists(const std::string& name) const {
+  std::error_code error;
+  return fs::symlink_status(FsPath(File(name)), error).type() != fs::file_type::not_found;
+}
+
+std::vector<std::string> TempHome::List() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(FsPath(path))) {
+    std::string name;
+    if (!OemText(entry.path().filename().wstring(), name)) name = "?";
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::path HostFsPath(const std::string& hostPath) { return fs::path(WidePath(hostPath)); }
+
+bool MakeNamedPipe(const std::string&) { return false; }
+
+bool RunningAsRoot() { return false; }
+
+ProgramResult RunProgram(const ProgramOptions& options) {
+  ProgramResult result;
+  if (options.fileSizeLimit >= 0 || options.uid != -1) {
+    ADD_FAILURE() << "a file-size limit and another user are POSIX only";
+    return result;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE input = OpenNul();
+  HANDLE process = nullptr;
+  bool ok = StartVelquist(options, input, writeEnd, process);
+  CloseHandle(writeEnd);
+  CloseHandle(input);
+  if (!ok) {
+    CloseHandle(readEnd);
+    ADD_FAILURE() << "cannot start " << VELQUIST_BINARY << ": error " << GetLastError();
+    return result;
+  }
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) result.output.append(chunk, got);
+  CloseHandle(readEnd);
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  if (GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);
+  CloseHandle(process);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Windows only
+
+HeldFile::HeldFile(const std::string& path, unsigned long share, bool writing) {
+  DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  handle = CreateFileW(WidePath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  ok = handle != INVALID_HANDLE_VALUE;
+}
+
+HeldFile::~HeldFile() {
+  if (ok) CloseHandle(handle);
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly) {
+  std::wstring wide = WidePath(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~FILE_ATTRIBUTE_READONLY;
+  return SetFileAttributesW(wide.c_str(), attributes) != FALSE;
+}
+
+std::string AbsentDrive() {
+  DWORD drives = GetLogicalDrives();
+  for (char letter = 'Q'; letter != 'P'; letter = letter == 'Z' ? 'A' : letter + 1) {
+    if ((drives & (1u << (letter - 'A'))) == 0) return std::string(1, letter) + ":";
+  }
+  return "";
+}
+
+StartedProgram* StartProgram(const ProgramOptions& options) {
+  HANDLE nul = OpenNul();
+  HANDLE process = nullptr;
+  bool ok = StartVelquist(options, nul, nul, process);
+  CloseHandle(nul);
+  if (!ok) return nullptr;
+  auto* program = new StartedProgram;
+  program->process = process;
+  return program;
+}
+
+bool StartedProgram::Running() const { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
+bool StartedProgram::Finished(int& exitCode) const {
+  DWORD code = 0;
+  if (Running() || !GetExitCodeProcess(process, &code)) return false;
+  exitCode = static_cast<int>(code);
+  return true;
+}
+
+void StartedProgram::Kill() {
+  TerminateProcess(process, 137);
+  WaitForSingleObject(process, INFINITE);
+}
+
+StartedProgram::~StartedProgram() {
+  if (Running()) Kill();
+  CloseHandle(process);
+}

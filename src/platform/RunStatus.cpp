@@ -1,5 +1,6 @@
 // The state of a run that the host layer keeps: whether it failed, whether
-// files can be reached at all, and which outputs it has written.
+// files can be reached at all, and which outputs it has written (the
+// directory index follows the same notes).
 #include <set>
 #include <string>
 
@@ -21,8 +22,14 @@ std::set<std::string> writtenThisRun;
 bool FilesUnreachable() { return unreachable; }
 void SetFilesUnreachable(bool value) { unreachable = value; }
 
-void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
-void NoteRemoved(const std::string& hostPath) { writtenThisRun.erase(hostPath); }
+void NoteWrittenThisRun(const std::string& hostPath) {
+  writtenThisRun.insert(hostPath);
+  IndexNameAdded(hostPath);
+}
+void NoteRemoved(const std::string& hostPath) {
+  writtenThisRun.erase(hostPath);
+  IndexNameRemoved(hostPath);
+}
 bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
 
 void MarkRunFailed() { runFailed = true; }
@@ -30,4 +37,5 @@ bool RunFailed() { return runFailed; }
 void ResetRunStatus() {
   runFailed = false;
   writtenThisRun.clear();
+  DropDirectoryIndex();
 }

@@ -1,9 +1,12 @@
 // Atomic output streams on a POSIX host: a compiled file is written to a
-// hidden temporary file beside its name, DOS text or binary, through a
-// buffer. Committing it is the business of OutputCommit.cpp.
+// hidden temporary file beside its name, DOS text or binary, in large
+// blocks: copied into a buffer with memcpy, or straight to the file when a
+// block is larger than the buffer. Committing it is the business of
+// OutputCommit.cpp.
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -44,33 +47,58 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   return file;
 }
 
-void FlushOutput(OutputFile* file) {
-  const char* data = file->buffer.data();
-  std::size_t left = file->buffer.size();
-  while (left > 0 && !file->failed) {
-    ssize_t put = SysWrite(file->fd, data, left);
+// Writes size bytes to the temporary file at its position; a failure is
+// remembered (and nothing more written), the position counts them anyway.
+static void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
+  file->position += size;
+  while (size > 0 && !file->failed) {
+    ssize_t put = SysWrite(file->fd, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       file->failed = true;
       break;
     }
     data += put;
-    left -= static_cast<std::size_t>(put);
+    size -= static_cast<std::size_t>(put);
   }
-  file->position += file->buffer.size();
+}
+
+void FlushOutput(OutputFile* file) {
+  WriteThrough(file, file->buffer.data(), file->buffer.size());
   file->buffer.clear();
 }
 
-static void PutByte(OutputFile* file, char c) {
-  if (file->buffer.size() == kOutputBufferSize) FlushOutput(file);
-  file->buffer.push_back(c);
+// Appends raw bytes: into the buffer while they fit, a block of a buffer's
+// size or more straight to the file.
+static void Append(OutputFile* file, const char* data, std::size_t size) {
+  while (size > 0) {
+    if (file->buffer.empty() && size >= kOutputBufferSize) {
+      WriteThrough(file, data, size);
+      return;
+    }
+    std::size_t part = std::min(size, kOutputBufferSize - file->buffer.size());
+    file->buffer.insert(file->buffer.end(), data, data + part);
+    data += part;
+    size -= part;
+    if (file->buffer.size() == kOutputBufferSize) FlushOutput(file);
+  }
 }
 
 void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (file->mode == OutputMode::Text && bytes[i] == '\n') PutByte(file, '\r');
-    PutByte(file, bytes[i]);
+  if (file->mode == OutputMode::Binary) {
+    Append(file, bytes, size);
+    return;
+  }
+  // DOS text: the runs between line feeds as they are, each line feed as CR LF.
+  while (size > 0) {
+    auto* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', size));
+    std::size_t run = lineFeed == nullptr ? size : static_cast<std::size_t>(lineFeed - bytes);
+    Append(file, bytes, run);
+    if (lineFeed == nullptr) return;
+    Append(file, "\r\n", 2);
+    bytes += run + 1;
+    size -= run + 1;
   }
 }
 

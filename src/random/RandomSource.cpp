@@ -19,6 +19,7 @@ OutputFile* textFile = nullptr;
 const char* sourceName = "";
 long long lineNumber = 0;
 char line[kLineBufferSize];
+std::size_t lineLength = 0;  // of line as ReadSourceLine left it
 
 // Reads the next line piece into line. A NUL byte ends the piece's content,
 // but the line feed that ended the piece is kept, so the item texts in the
@@ -27,10 +28,10 @@ bool ReadSourceLine() {
   std::size_t stored = ReadLine(source, line, sizeof line);
   if (stored == 0) return false;
   ++lineNumber;
-  std::size_t length = std::strlen(line);
-  if (length < stored && line[stored - 1] == '\n') {
-    line[length] = '\n';
-    line[length + 1] = '\0';
+  lineLength = std::strlen(line);
+  if (lineLength < stored && line[stored - 1] == '\n') {
+    line[lineLength++] = '\n';
+    line[lineLength] = '\0';
   }
   return true;
 }
@@ -72,7 +73,11 @@ void HandleItem(const char* start) {
   if (CurrentGroup() == kNoGroup) return;
   int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
   switch (AddEntry(list, OutputPosition(textFile))) {
-    case EntryResult::Added: WriteText(textFile, SkipSpace(start + 1)); break;
+    case EntryResult::Added: {
+      const char* text = SkipSpace(start + 1);  // the line is unchanged: it ends at lineLength
+      WriteBytes(textFile, text, static_cast<std::size_t>(line + lineLength - text));
+      break;
+    }
     case EntryResult::ListFull: Complain("Too many items in one list", start); break;
     case EntryResult::NoMemory: ComplainNoMemory(start); break;
   }

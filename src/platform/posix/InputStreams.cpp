@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 // not cleared when a file is opened, only ever filled by reads.
 constexpr std::size_t kStreamBufferSize = 128 * 1024;
 constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kNotSought = SIZE_MAX;
 
 }  // namespace
 
@@ -29,6 +31,11 @@ struct InputFile {
   std::unique_ptr<char[]> buffer{new char[kStreamBufferSize]};
   std::size_t next = 0;
   std::size_t end = 0;
+  // Text mode: where the next CR and the next Ctrl-Z stand in the buffer
+  // (end: nowhere before it), sought once and kept until passed, so that a
+  // buffer without them costs one search of each, not one per line.
+  std::size_t nextCr = kNotSought;
+  std::size_t nextCtrlZ = kNotSought;
   bool ended = false;  // end of file, or a Ctrl-Z in text mode
   bool failed = false;
 };
@@ -74,6 +81,7 @@ static bool HasBytes(InputFile* file) {
     if (got > 0) {
       file->next = 0;
       file->end = static_cast<std::size_t>(got);
+      file->nextCr = file->nextCtrlZ = kNotSought;
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -83,28 +91,37 @@ static bool HasBytes(InputFile* file) {
   }
 }
 
+// The position of the next byte c in the buffer at or after next (end when
+// there is none), from the cache unless it has been passed.
+static std::size_t NextOf(const InputFile* file, char c, std::size_t& cached) {
+  if (cached != kNotSought && cached >= file->next) return cached;
+  const char* from = file->buffer.get() + file->next;
+  auto* found = static_cast<const char*>(std::memchr(from, c, file->end - file->next));
+  cached = found == nullptr ? file->end : file->next + static_cast<std::size_t>(found - from);
+  return cached;
+}
+
 // Copies length buffered bytes to out as DOS text: every CR dropped, and a
 // Ctrl-Z ends the file (nothing from it on is delivered, now or later).
 // Consumes the bytes; returns how many were stored.
 static std::size_t TakeText(InputFile* file, std::size_t length, char* out) {
-  const char* from = file->buffer.get() + file->next;
-  const char* last = from + length;
+  std::size_t last = file->next + length;
   std::size_t stored = 0;
-  while (from < last) {
-    auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(last - from)));
-    const char* stop = cr == nullptr ? last : cr;
-    auto* ctrlZ = static_cast<const char*>(std::memchr(from, kCtrlZ, static_cast<std::size_t>(stop - from)));
-    if (ctrlZ != nullptr) stop = ctrlZ;
-    std::memcpy(out + stored, from, static_cast<std::size_t>(stop - from));
-    stored += static_cast<std::size_t>(stop - from);
-    if (ctrlZ != nullptr) {
+  while (file->next < last) {
+    std::size_t cr = NextOf(file, '\r', file->nextCr);
+    std::size_t ctrlZ = NextOf(file, kCtrlZ, file->nextCtrlZ);
+    std::size_t stop = std::min({cr, ctrlZ, last});
+    std::memcpy(out + stored, file->buffer.get() + file->next, stop - file->next);
+    stored += stop - file->next;
+    file->next = stop;
+    if (stop == last) break;
+    if (stop == ctrlZ) {
       file->ended = true;
       file->next = file->end;
-      return stored;
+      break;
     }
-    from = stop + (cr != nullptr ? 1 : 0);
+    ++file->next;  // the CR, dropped
   }
-  file->next += length;
   return stored;
 }
 
@@ -147,6 +164,7 @@ std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
 
 void RewindInput(InputFile* file) {
   file->next = file->end = 0;
+  file->nextCr = file->nextCtrlZ = kNotSought;
   file->ended = false;
   if (SysSeek(file->fd, 0, SEEK_SET) != 0) {
     file->failed = true;

@@ -43,7 +43,6 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   file->mode = mode;
   file->finalPath = host;
   file->tempPath = temp.data();
-  file->buffer.reserve(kOutputBufferSize);
   return file;
 }
 
@@ -64,23 +63,24 @@ static void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
 }
 
 void FlushOutput(OutputFile* file) {
-  WriteThrough(file, file->buffer.data(), file->buffer.size());
-  file->buffer.clear();
+  WriteThrough(file, file->buffer.get(), file->buffered);
+  file->buffered = 0;
 }
 
 // Appends raw bytes: into the buffer while they fit, a block of a buffer's
 // size or more straight to the file.
 static void Append(OutputFile* file, const char* data, std::size_t size) {
   while (size > 0) {
-    if (file->buffer.empty() && size >= kOutputBufferSize) {
+    if (file->buffered == 0 && size >= kOutputBufferSize) {
       WriteThrough(file, data, size);
       return;
     }
-    std::size_t part = std::min(size, kOutputBufferSize - file->buffer.size());
-    file->buffer.insert(file->buffer.end(), data, data + part);
+    std::size_t part = std::min(size, kOutputBufferSize - file->buffered);
+    std::memcpy(file->buffer.get() + file->buffered, data, part);
+    file->buffered += part;
     data += part;
     size -= part;
-    if (file->buffer.size() == kOutputBufferSize) FlushOutput(file);
+    if (file->buffered == kOutputBufferSize) FlushOutput(file);
   }
 }
 
@@ -105,7 +105,7 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
 
 std::uint32_t OutputPosition(const OutputFile* file) {
-  return static_cast<std::uint32_t>(file->position + file->buffer.size());
+  return static_cast<std::uint32_t>(file->position + file->buffered);
 }
 
 void RewindOutput(OutputFile* file) {

@@ -35,6 +35,7 @@ std::string Describe(const Command& command) {
   } else {
     setenv("MARLIX", command.marlix.c_str(), 1);
   }
+  if (!command.preload.empty()) setenv("LD_PRELOAD", command.preload.c_str(), 1);
   setenv("LC_ALL", "C", 1);  // the references at their fastest: no multibyte decoding
   int out = open(command.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || dup2(out, 1) < 0) _exit(126);

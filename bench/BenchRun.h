@@ -10,6 +10,7 @@ struct Command {
   std::vector<std::string> argv;  // argv[0] looked up in PATH unless it holds a slash
   std::string marlix;             // the value of MARLIX; empty: unset
   std::string output = "/dev/null";  // standard output goes here
+  std::string preload;            // a library for LD_PRELOAD, or empty
 };
 
 struct Timing {

@@ -12,6 +12,9 @@
 //               (sync_file_range) as soon as it is written
 //   syncfs      all temporaries written, one syncfs for the whole file
 //               system, all renamed, the directory flushed once
+//   twopass     as each, but every source is read once more before it is
+//               copied, its lines counted (what a compiler that must size an
+//               index in front of the texts does at the least)
 //
 // Usage:
 //   velquist_copy_floor MODE --find DIR SOURCE-EXT OUTPUT-EXT...
@@ -24,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,25 @@ void WriteTemporary(Copy& copy) {
   close(in);
 }
 
+// Reads the whole source and counts its line feeds.
+std::size_t CountLines(const std::string& source) {
+  static std::vector<char> buffer(1 << 20);
+  int in = open(source.c_str(), O_RDONLY);
+  if (in < 0) Fail("cannot open", source);
+  std::size_t lines = 0;
+  for (ssize_t got; (got = read(in, buffer.data(), buffer.size())) != 0;) {
+    if (got < 0) Fail("cannot read", source);
+    const char* at = buffer.data();
+    const char* end = at + got;
+    while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+      ++lines;
+      at = static_cast<const char*>(found) + 1;
+    }
+  }
+  close(in);
+  return lines;
+}
+
 void Flush(const Copy& copy) {
   if (fsync(copy.fd) != 0) Fail("cannot flush", copy.output);
 }
@@ -102,8 +125,9 @@ std::vector<Copy> FindCopies(const std::string& directory, const char* sourceExt
 
 void Run(const std::string& mode, std::vector<Copy>& copies) {
   std::string directory = copies.empty() ? "." : DirectoryOf(copies.front().output);
-  if (mode == "each" || mode == "each-dir") {
+  if (mode == "each" || mode == "each-dir" || mode == "twopass") {
     for (Copy& copy : copies) {
+      if (mode == "twopass" && CountLines(copy.source) == SIZE_MAX) Fail("cannot count", copy.source);
       WriteTemporary(copy);
       Flush(copy);
       Place(copy);

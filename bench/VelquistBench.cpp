@@ -6,8 +6,13 @@
 // once a round in turn (the order rotating), and reports medians: the
 // median time of each command and the median of the per-round ratios.
 //
-// Usage: velquist_bench --velquist PATH --floor PATH --examples DIR
-//                       --scratch DIR [--quick] [--rounds N] [CASE...]
+// Where a figure is bounded by flushing to disk, Velquist runs once more with
+// fsync made a no-op (the --nosync library preloaded), to show what the rest
+// of its work costs; that run keeps no promise and only explains.
+//
+// Usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY
+//                       --examples DIR --scratch DIR [--quick] [--rounds N]
+//                       [CASE...]
 // CASE is one of help, random, language, many, among, typical, durability
 // (all when none is named). The scratch directory is emptied at the end.
 #include <algorithm>
@@ -24,7 +29,7 @@
 namespace {
 
 struct Options {
-  std::string velquist, floor, examples, scratch;
+  std::string velquist, floor, nosync, examples, scratch;
   bool quick = false;
   int rounds = 3;
   std::vector<std::string> cases;
@@ -41,13 +46,14 @@ struct Contender {
 
 struct Outcome {
   std::vector<double> seconds;  // median time of each contender, for one run
-  std::vector<double> ratios;   // median of the per-round ratios contender 0 / contender i
+  std::vector<std::vector<double>> ratios;  // [i][j]: median of the per-round ratios i / j
   long peakRssKb = 0;           // of contender 0
 };
 
 Outcome Compare(const std::vector<Contender>& contenders) {
   std::size_t count = contenders.size();
-  std::vector<std::vector<double>> times(count), ratios(count);
+  std::vector<std::vector<double>> times(count);
+  std::vector<std::vector<std::vector<double>>> ratios(count, std::vector<std::vector<double>>(count));
   Outcome outcome;
   for (int round = 0; round < options.rounds; ++round) {
     std::vector<double> now(count);
@@ -60,11 +66,14 @@ Outcome Compare(const std::vector<Contender>& contenders) {
       times[i].push_back(now[i]);
       if (i == 0) outcome.peakRssKb = std::max(outcome.peakRssKb, timing.peakRssKb);
     }
-    for (std::size_t i = 0; i < count; ++i) ratios[i].push_back(now[0] / now[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t j = 0; j < count; ++j) ratios[i][j].push_back(now[i] / now[j]);
+    }
   }
   for (std::size_t i = 0; i < count; ++i) {
     outcome.seconds.push_back(Median(times[i]));
-    outcome.ratios.push_back(Median(ratios[i]));
+    outcome.ratios.emplace_back();
+    for (std::size_t j = 0; j < count; ++j) outcome.ratios[i].push_back(Median(ratios[i][j]));
   }
   return outcome;
 }
@@ -80,14 +89,15 @@ struct Row {
 };
 std::vector<Row> rows;
 
+// Reports contender measured (Velquist, normally) against contender reference.
 void Report(const std::string& name, const Outcome& outcome, const std::vector<Contender>& contenders,
-            std::size_t reference, double limit) {
+            std::size_t reference, double limit, std::size_t measured = 0) {
   char target[16] = "";
   if (limit > 0) std::snprintf(target, sizeof target, "<= %.1f", limit);
-  Row row{name, contenders[reference].label, outcome.seconds[0], outcome.seconds[reference],
-          outcome.ratios[reference], target, limit};
-  std::printf("%-44s velquist %9.4f s   %-26s %9.4f s   ratio %6.2f%s\n", name.c_str(), row.velquist,
-              row.reference.c_str(), row.referenceSeconds, row.ratio,
+  Row row{name, contenders[reference].label, outcome.seconds[measured], outcome.seconds[reference],
+          outcome.ratios[measured][reference], target, limit};
+  std::printf("%-50s %-12s %9.4f s   %-26s %9.4f s   ratio %6.2f%s\n", name.c_str(),
+              contenders[measured].label.c_str(), row.velquist, row.reference.c_str(), row.referenceSeconds, row.ratio,
               limit > 0 ? (row.ratio <= limit ? "   (target met)" : "   (target missed)") : "");
   std::fflush(stdout);
   rows.push_back(row);
@@ -128,6 +138,14 @@ Contender Velquist(const std::string& home, std::function<void()> prepare = [] {
   Command command = Program({options.velquist});
   command.marlix = home;
   return {"velquist", command, std::move(prepare)};
+}
+
+// Velquist with fsync made a no-op: what its work costs without the flushes.
+Contender VelquistWithoutSync(const std::string& home, std::function<void()> prepare = [] {}) {
+  Contender velquist = Velquist(home, std::move(prepare));
+  velquist.label = "velquist, no fsync";
+  velquist.command.preload = options.nosync;
+  return velquist;
 }
 
 Contender Floor(const std::string& mode, std::vector<std::string> arguments, std::function<void()> prepare) {
@@ -173,11 +191,17 @@ void HelpCase() {
         {"dd bs=1M conv=fsync", Program({"dd", "if=" + source, "of=" + home + "/copy.dd", "bs=1M", "conv=fsync", "status=none"}),
          Removing(home + "/copy.dd")},
         {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
+        Floor("twopass", {"--pairs", source, home + "/copy.two"}, Removing(home + "/copy.two")),
+        VelquistWithoutSync(home, Removing(home + "/MARLIX.HLX")),
+        {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
     };
+    contenders[3].label = "read, read+copy, fsync";
     Outcome outcome = Compare(contenders);
     std::string name = "help " + Megabytes(bytes);
     Report(name + " vs dd+fsync", outcome, contenders, 1, 1.5);
     Report(name + " vs cp", outcome, contenders, 2, 0);
+    Report(name + " vs two-pass copy floor", outcome, contenders, 3, 0);
+    Report(name + ", fsync skipped, vs cp", outcome, contenders, 2, 0, 4);
     // Memory: one line and 36 bytes a block (the index with its terminator)
     // above what the program needs with nothing to do.
     double index = 36.0 * static_cast<double>(blocks + 1) / 1024;
@@ -206,11 +230,13 @@ void RandomCase() {
         {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
         {"dd bs=1M conv=fsync", Program({"dd", "if=" + source, "of=" + home + "/copy.dd", "bs=1M", "conv=fsync", "status=none"}),
          Removing(home + "/copy.dd")},
+        VelquistWithoutSync(home, RemovingOutputs(home, {".RLN", ".RDX"})),
     };
     Outcome outcome = Compare(contenders);
     std::string name = "random " + Megabytes(base * scale) + " (" + std::to_string(scale) + "x)";
     Report(name + " vs cp", outcome, contenders, 1, 2.0);
     Report(name + " vs dd+fsync", outcome, contenders, 2, 0);
+    Report(name + ", fsync skipped, vs cp", outcome, contenders, 1, 0, 3);
     times.push_back(outcome.seconds[0]);
     RemoveTree(home);
     MakeDirectory(home);
@@ -252,25 +278,35 @@ std::vector<std::string> FindArguments(const std::string& home, const Kind& kind
   return arguments;
 }
 
+// Median times of one count of sources, first run and outputs present.
+struct ManyTimes {
+  double velquist[2], floor[2], withoutSync[2];
+};
+
 // Velquist and the copy floor on count sources of a kind, first run (no
-// outputs) and again with the outputs present. Gives Velquist's two times.
-std::vector<double> ManyFiles(const std::string& home, const Kind& kind, const std::string& label) {
-  std::vector<double> times;
+// outputs) and again with the outputs present.
+ManyTimes ManyFiles(const std::string& home, const Kind& kind, const std::string& label) {
+  ManyTimes times{};
   for (bool present : {false, true}) {
     auto prepare = present ? std::function<void()>([] {}) : RemovingOutputs(home, kind.outputs);
-    std::vector<Contender> contenders = {Velquist(home, prepare), Floor("each", FindArguments(home, kind), prepare)};
+    std::vector<Contender> contenders = {Velquist(home, prepare), Floor("each", FindArguments(home, kind), prepare),
+                                         VelquistWithoutSync(home, prepare)};
     if (present) RunTimed(contenders[0].command);  // the outputs are there before the first round
     Outcome outcome = Compare(contenders);
-    Report(label + (present ? ", outputs present" : ", first run"), outcome, contenders, 1, 1.5);
-    times.push_back(outcome.seconds[0]);
+    std::string name = label + (present ? ", outputs present" : ", first run");
+    Report(name, outcome, contenders, 1, 1.5);
+    Report(name + ", Velquist without fsync", outcome, contenders, 0, 0, 2);
+    times.velquist[present] = outcome.seconds[0];
+    times.floor[present] = outcome.seconds[1];
+    times.withoutSync[present] = outcome.seconds[2];
   }
   return times;
 }
 
 void ManyCase() {
-  int small = options.quick ? 100 : 1000;
+  int small = options.quick ? 50 : 1000;
   for (const Kind& kind : kKinds) {
-    std::vector<std::vector<double>> times;
+    std::vector<ManyTimes> times;
     for (int count : {small, small * 10}) {
       std::string home = options.scratch + "/many";
       MakeDirectory(home);
@@ -278,22 +314,40 @@ void ManyCase() {
       times.push_back(ManyFiles(home, kind, std::to_string(count) + " " + kind.name));
       RemoveTree(home);
     }
-    char text[200];
-    std::snprintf(text, sizeof text, "%s: 10x the files take %.2fx the time (first run), %.2fx (outputs present); target <= 11 %s",
-                  kind.name, times[1][0] / times[0][0], times[1][1] / times[0][1],
-                  times[1][0] / times[0][0] <= 11 && times[1][1] / times[0][1] <= 11 ? "met" : "MISSED");
+    auto growth = [&](const double (ManyTimes::*field)[2], int present) {
+      return (times[1].*field)[present] / (times[0].*field)[present];
+    };
+    double first = growth(&ManyTimes::velquist, 0), again = growth(&ManyTimes::velquist, 1);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%s: 10x the files take %.2fx the time (first run), %.2fx (outputs present), target <= 11 %s; "
+                  "the floor's 10x %.2fx and %.2fx; Velquist's without fsync %.2fx and %.2fx",
+                  kind.name, first, again, first <= 11 && again <= 11 ? "met" : "MISSED",
+                  growth(&ManyTimes::floor, 0), growth(&ManyTimes::floor, 1), growth(&ManyTimes::withoutSync, 0),
+                  growth(&ManyTimes::withoutSync, 1));
     Note(text);
   }
 }
 
 void AmongCase() {
-  int sources = options.quick ? 200 : 2000, others = options.quick ? 10000 : 100000;
+  int sources = options.quick ? 100 : 2000, others = options.quick ? 10000 : 100000;
   std::string home = options.scratch + "/among";
   MakeDirectory(home);
   WriteOtherFiles(home, others);
   WriteManySources(home, options.examples + "/LATIN1.CHS", ".CHS", sources);
   ManyFiles(home, kKinds[0], std::to_string(sources) + " .CHS among " + std::to_string(others) + " other files");
   RemoveTree(home);
+}
+
+// The extensions of the outputs of a source of the typical home.
+std::vector<const char*> TypicalOutputs(const std::string& source) {
+  std::string extension = source.substr(source.rfind('.'));
+  if (extension == ".RAN") return {".RLN", ".RDX"};
+  if (extension == ".LNG") return {".LNX"};
+  if (extension == ".KEY") return {".KBD"};
+  if (extension == ".HLP") return {".HLX"};
+  if (extension == ".CHS") return {".CHX"};
+  return {".ESX"};
 }
 
 void TypicalCase() {
@@ -305,14 +359,30 @@ void TypicalCase() {
   Contender cat{"cat of the sources", Program(catArguments)};
   cat.command.output = home + "/cat.out";
   Contender velquist = Velquist(home);
-  velquist.repeat = cat.repeat = 20;
   RunTimed(velquist.command);  // a home as it is kept: its outputs are there
-  std::vector<Contender> contenders = {velquist, cat};
+  // The floors of writing its outputs safely: each source copied to every
+  // output name of it, flushed one by one, or all flushed together.
+  std::vector<std::string> pairs = {"--pairs"};
+  for (const std::string& source : sources) {
+    std::string base = source.substr(0, source.rfind('.'));
+    for (const char* extension : TypicalOutputs(source)) {
+      pairs.push_back(source);
+      pairs.push_back(base + ".floor" + extension);
+    }
+  }
+  std::vector<Contender> contenders = {velquist, cat, Floor("each", pairs, [] {}), Floor("batch-kick", pairs, [] {}),
+                                       VelquistWithoutSync(home)};
+  contenders[3].label = "floor batch-kick";
+  for (Contender& contender : contenders) contender.repeat = 20;
   std::uint64_t bytes = 0;
   for (const std::string& source : sources) bytes += ReadWhole(source).size();
-  Report("typical home (" + std::to_string(sources.size()) + " sources, " + std::to_string(bytes >> 10) +
-             " KB), process start included",
-         Compare(contenders), contenders, 1, 2.0);
+  std::string name = "typical home (" + std::to_string(sources.size()) + " sources, " + std::to_string(bytes >> 10) +
+                     " KB, " + std::to_string(pairs.size() / 2) + " outputs)";
+  Outcome outcome = Compare(contenders);
+  Report(name + " vs cat", outcome, contenders, 1, 2.0);
+  Report(name + " vs copy floor", outcome, contenders, 2, 0);
+  Report(name + " vs floor, flushes batched", outcome, contenders, 3, 0);
+  Report(name + ", fsync skipped, vs cat", outcome, contenders, 1, 0, 4);
   RemoveTree(home);
 }
 
@@ -320,7 +390,7 @@ void TypicalCase() {
 // Velquist does it) against all of a step's temporaries written first and
 // flushed together.
 void DurabilityCase() {
-  int count = options.quick ? 1000 : 10000;
+  int count = options.quick ? 200 : 2000;
   for (const Kind& kind : kKinds) {
     std::string home = options.scratch + "/durability";
     MakeDirectory(home);
@@ -357,14 +427,15 @@ void ParseOptions(int argc, char** argv) {
     };
     if (word == "--velquist") options.velquist = value();
     else if (word == "--floor") options.floor = value();
+    else if (word == "--nosync") options.nosync = value();
     else if (word == "--examples") options.examples = value();
     else if (word == "--scratch") options.scratch = value();
     else if (word == "--rounds") options.rounds = std::max(1, std::atoi(value().c_str()));
     else if (word == "--quick") options.quick = true;
     else options.cases.push_back(word);
   }
-  if (options.velquist.empty() || options.floor.empty() || options.examples.empty() || options.scratch.empty()) {
-    std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --examples DIR --scratch DIR "
+  if (options.velquist.empty() || options.floor.empty() || options.nosync.empty() || options.examples.empty() || options.scratch.empty()) {
+    std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY --examples DIR --scratch DIR "
                          "[--quick] [--rounds N] [help|random|language|many|among|typical|durability]...\n");
     std::exit(2);
   }

@@ -24,7 +24,7 @@ done
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQUIST_BENCH=ON -DVELQUIST_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist
+cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist_nosync velquist
 
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
@@ -35,4 +35,5 @@ echo "scratch: $scratch on $(df -T "$scratch" | awk 'NR == 2 {print $2 " (" $1 "
 echo "tools: $(cp --version | head -1), $(dd --version | head -1), $(wc --version | head -1), $(cat --version | head -1)"
 echo
 "$build/bench/velquist_bench" --velquist "$build/velquist" --floor "$build/bench/velquist_copy_floor" \
+  --nosync "$build/bench/libvelquist_nosync.so" \
   --examples "$root/examples" --scratch "$scratch" "${args[@]}"

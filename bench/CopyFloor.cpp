@@ -15,6 +15,9 @@
 //   twopass     as each, but every source is read once more before it is
 //               copied, its lines counted (what a compiler that must size an
 //               index in front of the texts does at the least)
+//   textlines   as each, but the copy is a DOS text file: the source taken
+//               line by line (memchr), every line feed stored as CR LF (the
+//               least a compiler that writes each source line does)
 //
 // Usage:
 //   velquist_copy_floor MODE --find DIR SOURCE-EXT OUTPUT-EXT...
@@ -66,6 +69,37 @@ void WriteTemporary(Copy& copy) {
     if (got < 0 || write(copy.fd, buffer.data(), static_cast<std::size_t>(got)) != got) Fail("cannot copy", copy.source);
   }
   close(in);
+}
+
+// Writes the source into a new temporary file beside the output as DOS text,
+// line by line; the file stays open.
+void WriteTextLines(Copy& copy) {
+  static std::vector<char> in(1 << 20), out(2 << 20);
+  copy.temporary = DirectoryOf(copy.output) + "/.floor-XXXXXX";
+  copy.fd = mkstemp(copy.temporary.data());
+  if (copy.fd < 0) Fail("cannot create a temporary file for", copy.output);
+  int source = open(copy.source.c_str(), O_RDONLY);
+  if (source < 0) Fail("cannot open", copy.source);
+  for (ssize_t got; (got = read(source, in.data(), in.size())) != 0;) {
+    if (got < 0) Fail("cannot read", copy.source);
+    const char* at = in.data();
+    const char* end = at + got;
+    char* put = out.data();
+    while (at < end) {
+      auto* lineFeed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      const char* stop = lineFeed == nullptr ? end : lineFeed;
+      std::memcpy(put, at, static_cast<std::size_t>(stop - at));
+      put += stop - at;
+      if (lineFeed != nullptr) {
+        *put++ = '\r';
+        *put++ = '\n';
+      }
+      at = stop + (lineFeed != nullptr ? 1 : 0);
+    }
+    auto size = static_cast<ssize_t>(put - out.data());
+    if (write(copy.fd, out.data(), static_cast<std::size_t>(size)) != size) Fail("cannot write", copy.output);
+  }
+  close(source);
 }
 
 // Reads the whole source and counts its line feeds.
@@ -125,10 +159,14 @@ std::vector<Copy> FindCopies(const std::string& directory, const char* sourceExt
 
 void Run(const std::string& mode, std::vector<Copy>& copies) {
   std::string directory = copies.empty() ? "." : DirectoryOf(copies.front().output);
-  if (mode == "each" || mode == "each-dir" || mode == "twopass") {
+  if (mode == "each" || mode == "each-dir" || mode == "twopass" || mode == "textlines") {
     for (Copy& copy : copies) {
       if (mode == "twopass" && CountLines(copy.source) == SIZE_MAX) Fail("cannot count", copy.source);
-      WriteTemporary(copy);
+      if (mode == "textlines") {
+        WriteTextLines(copy);
+      } else {
+        WriteTemporary(copy);
+      }
       Flush(copy);
       Place(copy);
     }

@@ -231,12 +231,15 @@ void RandomCase() {
         {"dd bs=1M conv=fsync", Program({"dd", "if=" + source, "of=" + home + "/copy.dd", "bs=1M", "conv=fsync", "status=none"}),
          Removing(home + "/copy.dd")},
         VelquistWithoutSync(home, RemovingOutputs(home, {".RLN", ".RDX"})),
+        Floor("textlines", {"--pairs", source, home + "/copy.txt"}, Removing(home + "/copy.txt")),
     };
+    contenders[4].label = "lines to CR LF, fsync";
     Outcome outcome = Compare(contenders);
     std::string name = "random " + Megabytes(base * scale) + " (" + std::to_string(scale) + "x)";
     Report(name + " vs cp", outcome, contenders, 1, 2.0);
     Report(name + " vs dd+fsync", outcome, contenders, 2, 0);
     Report(name + ", fsync skipped, vs cp", outcome, contenders, 1, 0, 3);
+    Report(name + " vs line-by-line CR LF floor", outcome, contenders, 4, 0);
     times.push_back(outcome.seconds[0]);
     RemoveTree(home);
     MakeDirectory(home);

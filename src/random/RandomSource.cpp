@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kLineBufferSize = 256;  // a line piece holds at most 255 characters
-constexpr char kMarkers[] = "-*#$=+";         // lists 0 to 5
 constexpr char kNameSeparators[] = " ,;\t";
 
 InputFile* source = nullptr;
@@ -69,9 +68,21 @@ void MakeGroup(const char* name, int templateIndex) {
   }
 }
 
-void HandleItem(const char* start) {
+// The list that an item line's marker selects, or -1 when c is no marker.
+int MarkerList(char c) {
+  switch (c) {
+    case '-': return 0;
+    case '*': return 1;
+    case '#': return 2;
+    case '$': return 3;
+    case '=': return 4;
+    case '+': return 5;
+    default: return -1;
+  }
+}
+
+void HandleItem(const char* start, int list) {
   if (CurrentGroup() == kNoGroup) return;
-  int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
   switch (AddEntry(list, OutputPosition(textFile))) {
     case EntryResult::Added: {
       const char* text = SkipSpace(start + 1);  // the line is unchanged: it ends at lineLength
@@ -146,8 +157,8 @@ void HandleAssignment(char* start, char* equals) {
 void HandleLine() {
   char* start = SkipSpace(line);
   if (*start == ';' || IsBlank(start)) return;
-  if (std::strchr(kMarkers, *start) != nullptr) {
-    HandleItem(start);
+  if (int list = MarkerList(*start); list >= 0) {
+    HandleItem(start, list);
     return;
   }
   char* equals = std::strchr(start, '=');

@@ -75,7 +75,11 @@ int ReplaceChar(char* text, int from, int to) {
 
 char* FindSubstring(const char* needle, char* haystack) {
   std::size_t needleLength = std::strlen(needle);
-  for (char* position = haystack; *position != '\0'; ++position) {
+  if (needleLength == 0) return *haystack != '\0' ? haystack : nullptr;
+  // Only a position that holds the needle's first byte can match: jump from
+  // one to the next instead of comparing at every byte.
+  for (char* position = std::strchr(haystack, needle[0]); position != nullptr;
+       position = std::strchr(position + 1, needle[0])) {
     if (std::strncmp(position, needle, needleLength) == 0) return position;
   }
   return nullptr;

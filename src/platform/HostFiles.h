@@ -37,3 +37,10 @@ bool CheckMode();
 void NoteWrittenThisRun(const std::string& hostPath);
 void NoteRemoved(const std::string& hostPath);
 bool WrittenThisRun(const std::string& hostPath);
+
+// Each host keeps an index of the directories a run reads, so that no
+// directory is read twice in a run; the two notes above keep it true, and a
+// new run (ResetRunStatus) drops it, since files may change between runs.
+void IndexNameAdded(const std::string& hostPath);
+void IndexNameRemoved(const std::string& hostPath);
+void DropDirectoryIndex();

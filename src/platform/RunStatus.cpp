@@ -1,6 +1,6 @@
 // The state of a run that the host layer keeps: whether it failed, whether
 // files can be reached at all, whether it only checks, and which outputs it
-// has written.
+// has written (the directory index follows the same notes).
 #include <set>
 #include <string>
 
@@ -25,8 +25,14 @@ void SetFilesUnreachable(bool value) { unreachable = value; }
 bool CheckMode() { return checkMode; }
 void SetCheckMode(bool on) { checkMode = on; }
 
-void NoteWrittenThisRun(const std::string& hostPath) { writtenThisRun.insert(hostPath); }
-void NoteRemoved(const std::string& hostPath) { writtenThisRun.erase(hostPath); }
+void NoteWrittenThisRun(const std::string& hostPath) {
+  writtenThisRun.insert(hostPath);
+  IndexNameAdded(hostPath);
+}
+void NoteRemoved(const std::string& hostPath) {
+  writtenThisRun.erase(hostPath);
+  IndexNameRemoved(hostPath);
+}
 bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
 
 void MarkRunFailed() { runFailed = true; }
@@ -34,4 +40,5 @@ bool RunFailed() { return runFailed; }
 void ResetRunStatus() {
   runFailed = false;
   writtenThisRun.clear();
+  DropDirectoryIndex();
 }

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::size_t kLineBufferSize = 256;  // a line piece holds at most 255 characters
-constexpr char kMarkers[] = "-*#$=+";         // lists 0 to 5
 constexpr char kNameSeparators[] = " ,;\t";
 
 InputFile* source = nullptr;
@@ -24,6 +23,7 @@ bool warnings = false;
 long long lineNumber = 0;
 bool previousCut = false;  // the last piece read was a line cut at the buffer's end
 char line[kLineBufferSize];
+std::size_t lineLength = 0;  // of line as ReadSourceLine left it
 std::vector<long long> groupLines;  // the line that made each group of the table
 
 void Warn(const char* problem, const char* text) {
@@ -41,10 +41,10 @@ bool ReadSourceLine() {
     WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 255 characters: the rest is read as the next line", "");
   }
   previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
-  std::size_t length = std::strlen(line);
-  if (length < stored && line[stored - 1] == '\n') {
-    line[length] = '\n';
-    line[length + 1] = '\0';
+  lineLength = std::strlen(line);
+  if (lineLength < stored && line[stored - 1] == '\n') {
+    line[lineLength++] = '\n';
+    line[lineLength] = '\0';
   }
   return true;
 }
@@ -80,20 +80,33 @@ void MakeGroup(const char* name, int templateIndex) {
   }
 }
 
-void HandleItem(const char* start) {
+// The list that an item line's marker selects, or -1 when c is no marker.
+int MarkerList(char c) {
+  switch (c) {
+    case '-': return 0;
+    case '*': return 1;
+    case '#': return 2;
+    case '$': return 3;
+    case '=': return 4;
+    case '+': return 5;
+    default: return -1;
+  }
+}
+
+void HandleItem(const char* start, int list) {
   if (CurrentGroup() == kNoGroup) {
     if (GroupCount() == 0) Warn("Item before the first group is dropped", start);
     return;
   }
-  int list = static_cast<int>(std::strchr(kMarkers, *start) - kMarkers);
-  const char* text = SkipSpace(start + 1);
   // An offset past 32 bits is cut here, but then the whole source is refused
   // (kMaxRandomTextSize): no cut offset ever reaches an index.
   switch (AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)))) {
-    case EntryResult::Added:
+    case EntryResult::Added: {
+      const char* text = SkipSpace(start + 1);  // the line is unchanged: it ends at lineLength
       if (*text == '\0') Warn("Item without text: it shows the text of the next item", start);
-      WriteText(textFile, text);
+      WriteBytes(textFile, text, static_cast<std::size_t>(line + lineLength - text));
       break;
+    }
     case EntryResult::ListFull: Complain("Too many items in one list", start); break;
     case EntryResult::NoMemory: ComplainNoMemory(start); break;
   }
@@ -182,8 +195,8 @@ void HandleAssignment(char* start, char* equals) {
 void HandleLine() {
   char* start = SkipSpace(line);
   if (*start == ';' || IsBlank(start)) return;
-  if (std::strchr(kMarkers, *start) != nullptr) {
-    HandleItem(start);
+  if (int list = MarkerList(*start); list >= 0) {
+    HandleItem(start, list);
     return;
   }
   char* equals = std::strchr(start, '=');

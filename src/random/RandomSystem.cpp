@@ -2,6 +2,7 @@
 // random text file (.RLN) and random index (.RDX) beside it.
 #include "random/RandomSystem.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,22 +50,16 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
   CloseInput(source);
 }
 
-// True when one of the sources has the base name of file, spelt the same.
-bool HasSource(const std::string& file, const std::vector<std::string>& sources) {
-  std::string base = SplitPath(file.c_str()).name;
-  for (const std::string& source : sources) {
-    if (SplitPath(source.c_str()).name == base) return true;
-  }
-  return false;
-}
-
 // Deletes the random text files and indexes whose source is gone, so none
-// outlives its source. The others are replaced when their source is
-// compiled, and stay as they are when it cannot be.
+// outlives its source: an output stays when a source has its base name,
+// spelt the same. The others are replaced when their source is compiled, and
+// stay as they are when it cannot be.
 void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources) {
+  std::set<std::string> sourceBases;
+  for (const std::string& source : sources) sourceBases.insert(SplitPath(source.c_str()).name);
   for (const char* pattern : {"*.RLN", "*.RDX"}) {
     for (const std::string& name : FindFiles(HomePath(home, pattern))) {
-      if (!HasSource(name, sources)) DeleteFile(HomePath(home, name.c_str()));
+      if (sourceBases.count(SplitPath(name.c_str()).name) == 0) DeleteFile(HomePath(home, name.c_str()));
     }
   }
 }

@@ -1,5 +1,6 @@
 // DOS paths on a POSIX host: separators, names resolved without regard to
 // case, the "*.EXT" directory search and deletion by name and by pattern.
+// Directories are read through the run's directory index (DirectoryIndex.h).
 
 #include <algorithm>
 #include <cerrno>
@@ -8,26 +9,29 @@
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
+#include "platform/posix/DirectoryIndex.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
 
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* handle = SysOpenDirectory(directory.c_str());
-  if (handle == nullptr) return names;
-  while (dirent* entry = SysReadDirectory(handle)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  SysCloseDirectory(handle);
-  std::sort(names.begin(), names.end(), SearchOrderLess);
-  return names;
+// True when the name's extension (from its last dot, dot included; empty
+// without a dot) is exactly extension.
+bool HasExtension(const std::string& name, const std::string& extension) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return extension.empty();
+  return name.compare(dot, std::string::npos, extension) == 0;
 }
 
-std::string ExtensionOf(const std::string& name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
+// The first entry of the directory, in search order, that equals name
+// ignoring case and that this run has not written itself; empty if none.
+std::string FirstOfOtherCase(const std::string& directory, const std::string& name) {
+  const DirectoryNames* names = IndexedDirectory(directory);
+  if (names == nullptr) return {};
+  IndexedName wanted{FoldedName(name), std::string()};
+  for (auto entry = names->lower_bound(wanted); entry != names->end() && entry->folded == wanted.folded; ++entry) {
+    if (!WrittenThisRun(JoinHost(directory, entry->name))) return entry->name;
+  }
+  return {};
 }
 
 }  // namespace
@@ -62,18 +66,16 @@ std::string HostPath(const char* dosPath) {
   std::string exact = JoinHost(where.directory, where.name);
   struct stat info;
   if (where.name.empty() || SysLstat(exact.c_str(), &info) == 0) return exact;
-  // The first match in search order, found in one pass over the directory
-  // (no sort: a home with thousands of sources is looked up once per output).
-  std::string best;
-  DIR* handle = SysOpenDirectory(where.directory.c_str());
-  if (handle == nullptr) return exact;
-  while (dirent* entry = SysReadDirectory(handle)) {
-    std::string name = entry->d_name;
-    if (!EqualIgnoringCase(name, where.name) || WrittenThisRun(JoinHost(where.directory, name))) continue;
-    if (best.empty() || SearchOrderLess(name, best)) best = name;
+  // The first match in search order, from the directory's index. A name
+  // the index holds but another program removed during the run (the exact
+  // one included, which is gone) is forgotten, and the next one taken.
+  for (;;) {
+    std::string other = FirstOfOtherCase(where.directory, where.name);
+    if (other.empty()) return exact;
+    std::string host = JoinHost(where.directory, other);
+    if (other != where.name && SysLstat(host.c_str(), &info) == 0) return host;
+    ForgetIndexedName(where.directory, other);
   }
-  SysCloseDirectory(handle);
-  return best.empty() ? exact : JoinHost(where.directory, best);
 }
 
 std::vector<std::string> FindFiles(const char* dosPattern) {
@@ -81,10 +83,13 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
   if (where.name.rfind("*.", 0) != 0) return found;
+  const DirectoryNames* names = IndexedDirectory(where.directory);
+  if (names == nullptr) return found;
   std::string wanted = FoldedName(where.name.substr(1));
-  for (const std::string& entry : DirectoryEntries(where.directory)) {
+  for (const IndexedName& indexed : *names) {
+    const std::string& entry = indexed.name;
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
-    if (FoldedName(ExtensionOf(entry)) != wanted) continue;
+    if (!HasExtension(indexed.folded, wanted)) continue;
     struct stat info;
     if (SysStat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     found.push_back(entry);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Platform.h"
 
@@ -15,7 +15,9 @@ struct OutputFile {
   OutputMode mode = OutputMode::Binary;
   std::string finalPath;
   std::string tempPath;
-  std::vector<char> buffer;
+  // Not cleared when the output is created: only ever filled by writes.
+  std::unique_ptr<char[]> buffer{new char[kOutputBufferSize]};
+  std::size_t buffered = 0;    // bytes in the buffer
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   bool failed = false;
   bool nowhere = false;  // check mode: no file; position counts what would be stored

@@ -1,6 +1,8 @@
 // Atomic output streams on a POSIX host: a compiled file is written to a
-// hidden temporary file beside its name, DOS text or binary, through a
-// buffer; in check mode nowhere at all. Committing it is the business of
+// hidden temporary file beside its name, DOS text or binary, in large
+// blocks: copied into a buffer with memcpy, or straight to the file when a
+// block is larger than the buffer; in check mode nowhere at all. Committing
+// it is the business of
 // OutputCommit.cpp.
 #include <fcntl.h>
 #include <stdlib.h>
@@ -49,30 +51,45 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   file->mode = mode;
   file->finalPath = host;
   file->tempPath = temp.data();
-  file->buffer.reserve(kOutputBufferSize);
   return file;
 }
 
-void FlushOutput(OutputFile* file) {
-  const char* data = file->buffer.data();
-  std::size_t left = file->buffer.size();
-  while (left > 0 && !file->failed) {
-    ssize_t put = SysWrite(file->fd, data, left);
+// Writes size bytes to the temporary file at its position; a failure is
+// remembered (and nothing more written), the position counts them anyway.
+static void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
+  file->position += size;
+  while (size > 0 && !file->failed) {
+    ssize_t put = SysWrite(file->fd, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       file->failed = true;
       break;
     }
     data += put;
-    left -= static_cast<std::size_t>(put);
+    size -= static_cast<std::size_t>(put);
   }
-  file->position += file->buffer.size();
-  file->buffer.clear();
 }
 
-static void PutByte(OutputFile* file, char c) {
-  if (file->buffer.size() == kOutputBufferSize) FlushOutput(file);
-  file->buffer.push_back(c);
+void FlushOutput(OutputFile* file) {
+  WriteThrough(file, file->buffer.get(), file->buffered);
+  file->buffered = 0;
+}
+
+// Appends raw bytes: into the buffer while they fit, a block of a buffer's
+// size or more straight to the file.
+static void Append(OutputFile* file, const char* data, std::size_t size) {
+  while (size > 0) {
+    if (file->buffered == 0 && size >= kOutputBufferSize) {
+      WriteThrough(file, data, size);
+      return;
+    }
+    std::size_t part = std::min(size, kOutputBufferSize - file->buffered);
+    std::memcpy(file->buffer.get() + file->buffered, data, part);
+    file->buffered += part;
+    data += part;
+    size -= part;
+    if (file->buffered == kOutputBufferSize) FlushOutput(file);
+  }
 }
 
 void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
@@ -82,15 +99,25 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
     if (file->mode == OutputMode::Text) file->position += std::count(bytes, bytes + size, '\n');
     return;
   }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (file->mode == OutputMode::Text && bytes[i] == '\n') PutByte(file, '\r');
-    PutByte(file, bytes[i]);
+  if (file->mode == OutputMode::Binary) {
+    Append(file, bytes, size);
+    return;
+  }
+  // DOS text: the runs between line feeds as they are, each line feed as CR LF.
+  while (size > 0) {
+    auto* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', size));
+    std::size_t run = lineFeed == nullptr ? size : static_cast<std::size_t>(lineFeed - bytes);
+    Append(file, bytes, run);
+    if (lineFeed == nullptr) return;
+    Append(file, "\r\n", 2);
+    bytes += run + 1;
+    size -= run + 1;
   }
 }
 
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
 
-std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffer.size(); }
+std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
 
 void RewindOutput(OutputFile* file) {
   if (file->nowhere) {

@@ -1,0 +1,464 @@
+// velquist_bench: the speed of the built velquist program as a ratio to what
+// a user would compare it with, measured in the same run: dd with fsync and
+// cp for a large help file, cp for random sources, wc -w for a language
+// source, a plain copy of each source with fsync and rename for many files,
+// and cat for a typical home. Every case runs several rounds, each command
+// once a round in turn (the order rotating), and reports medians: the
+// median time of each command and the median of the per-round ratios.
+//
+// Where a figure is bounded by flushing to disk, Velquist runs once more with
+// fsync made a no-op (the --nosync library preloaded), to show what the rest
+// of its work costs; that run keeps no promise and only explains.
+//
+// Usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY
+//                       --examples DIR --scratch DIR [--quick] [--rounds N]
+//                       [CASE...]
+// CASE is one of help, random, language, many, among, typical, durability
+// (all when none is named). The scratch directory is emptied at the end.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BenchRun.h"
+#include "BenchSources.h"
+
+namespace {
+
+struct Options {
+  std::string velquist, floor, nosync, examples, scratch;
+  bool quick = false;
+  int rounds = 3;
+  std::vector<std::string> cases;
+};
+Options options;
+
+// One command of a comparison; prepare runs untimed before each measurement.
+struct Contender {
+  std::string label;
+  Command command;
+  std::function<void()> prepare = [] {};
+  int repeat = 1;  // runs per measurement, for commands of a few milliseconds
+};
+
+struct Outcome {
+  std::vector<double> seconds;  // median time of each contender, for one run
+  std::vector<std::vector<double>> ratios;  // [i][j]: median of the per-round ratios i / j
+  long peakRssKb = 0;           // of contender 0
+};
+
+Outcome Compare(const std::vector<Contender>& contenders) {
+  std::size_t count = contenders.size();
+  std::vector<std::vector<double>> times(count);
+  std::vector<std::vector<std::vector<double>>> ratios(count, std::vector<std::vector<double>>(count));
+  Outcome outcome;
+  for (int round = 0; round < options.rounds; ++round) {
+    std::vector<double> now(count);
+    for (std::size_t turn = 0; turn < count; ++turn) {
+      std::size_t i = (turn + static_cast<std::size_t>(round)) % count;
+      contenders[i].prepare();
+      SyncAll();
+      Timing timing = RunTimed(contenders[i].command, contenders[i].repeat);
+      now[i] = timing.seconds / contenders[i].repeat;
+      times[i].push_back(now[i]);
+      if (i == 0) outcome.peakRssKb = std::max(outcome.peakRssKb, timing.peakRssKb);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t j = 0; j < count; ++j) ratios[i][j].push_back(now[i] / now[j]);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    outcome.seconds.push_back(Median(times[i]));
+    outcome.ratios.emplace_back();
+    for (std::size_t j = 0; j < count; ++j) outcome.ratios[i].push_back(Median(ratios[i][j]));
+  }
+  return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// The report: a line per comparison as it is measured, a table at the end.
+
+struct Row {
+  std::string name, reference;
+  double velquist = 0, referenceSeconds = 0, ratio = 0;
+  std::string target;  // "<= 1.5" or empty
+  double limit = 0;    // the ratio may not exceed it; 0: no target
+};
+std::vector<Row> rows;
+
+// Reports contender measured (Velquist, normally) against contender reference.
+void Report(const std::string& name, const Outcome& outcome, const std::vector<Contender>& contenders,
+            std::size_t reference, double limit, std::size_t measured = 0) {
+  char target[16] = "";
+  if (limit > 0) std::snprintf(target, sizeof target, "<= %.1f", limit);
+  Row row{name, contenders[reference].label, outcome.seconds[measured], outcome.seconds[reference],
+          outcome.ratios[measured][reference], target, limit};
+  std::printf("%-50s %-12s %9.4f s   %-26s %9.4f s   ratio %6.2f%s\n", name.c_str(),
+              contenders[measured].label.c_str(), row.velquist, row.reference.c_str(), row.referenceSeconds, row.ratio,
+              limit > 0 ? (row.ratio <= limit ? "   (target met)" : "   (target missed)") : "");
+  std::fflush(stdout);
+  rows.push_back(row);
+}
+
+void Note(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  Row row;
+  row.name = text;
+  rows.push_back(row);
+}
+
+void PrintTable() {
+  std::printf("\n| case | Velquist (s) | reference | reference (s) | ratio | target |\n|---|---|---|---|---|---|\n");
+  for (const Row& row : rows) {
+    if (row.reference.empty()) {
+      std::printf("| %s | | | | | |\n", row.name.c_str());
+      continue;
+    }
+    std::string verdict = row.limit == 0 ? "" : row.target + (row.ratio <= row.limit ? " met" : " **missed**");
+    std::printf("| %s | %.4f | %s | %.4f | %.2f | %s |\n", row.name.c_str(), row.velquist, row.reference.c_str(),
+                row.referenceSeconds, row.ratio, verdict.c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+// A reference command: argv alone, MARLIX unset, standard output discarded.
+Command Program(std::vector<std::string> argv) {
+  Command command;
+  command.argv = std::move(argv);
+  return command;
+}
+
+Contender Velquist(const std::string& home, std::function<void()> prepare = [] {}) {
+  Command command = Program({options.velquist});
+  command.marlix = home;
+  return {"velquist", command, std::move(prepare)};
+}
+
+// Velquist with fsync made a no-op: what its work costs without the flushes.
+Contender VelquistWithoutSync(const std::string& home, std::function<void()> prepare = [] {}) {
+  Contender velquist = Velquist(home, std::move(prepare));
+  velquist.label = "velquist, no fsync";
+  velquist.command.preload = options.nosync;
+  return velquist;
+}
+
+Contender Floor(const std::string& mode, std::vector<std::string> arguments, std::function<void()> prepare) {
+  std::vector<std::string> argv = {options.floor, mode};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return {"copy each, fsync, rename", Program(argv), std::move(prepare)};
+}
+
+std::function<void()> Removing(const std::string& path) {
+  return [path] { std::remove(path.c_str()); };
+}
+
+std::function<void()> RemovingOutputs(const std::string& directory, std::vector<std::string> extensions) {
+  return [directory, extensions] { RemoveByExtension(directory, extensions); };
+}
+
+std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// ---------------------------------------------------------------------------
+// Cases
+
+// Peak memory of velquist on a home with nothing to compile: the floor of
+// every other figure of memory.
+long BaselineRssKb() {
+  std::string home = options.scratch + "/empty";
+  MakeDirectory(home);
+  Command velquist = Program({options.velquist});
+  velquist.marlix = home;
+  long rss = RunTimed(velquist).peakRssKb;
+  RemoveTree(home);
+  return rss;
+}
+
+void HelpCase() {
+  std::string home = options.scratch + "/help";
+  MakeDirectory(home);
+  std::string source = home + "/MARLIX.HLP";
+  long baseline = BaselineRssKb();
+  for (std::uint64_t bytes : {std::uint64_t{1} << 20, (options.quick ? std::uint64_t{16} : 256) << 20}) {
+    std::uint64_t blocks = WriteHelpSource(source, bytes);
+    std::vector<Contender> contenders = {
+        Velquist(home, Removing(home + "/MARLIX.HLX")),
+        {"dd bs=1M conv=fsync", Program({"dd", "if=" + source, "of=" + home + "/copy.dd", "bs=1M", "conv=fsync", "status=none"}),
+         Removing(home + "/copy.dd")},
+        {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
+        Floor("twopass", {"--pairs", source, home + "/copy.two"}, Removing(home + "/copy.two")),
+        VelquistWithoutSync(home, Removing(home + "/MARLIX.HLX")),
+        {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
+    };
+    contenders[3].label = "read, read+copy, fsync";
+    Outcome outcome = Compare(contenders);
+    std::string name = "help " + Megabytes(bytes);
+    Report(name + " vs dd+fsync", outcome, contenders, 1, 1.5);
+    Report(name + " vs cp", outcome, contenders, 2, 0);
+    Report(name + " vs two-pass copy floor", outcome, contenders, 3, 0);
+    Report(name + ", fsync skipped, vs cp", outcome, contenders, 2, 0, 4);
+    // Memory: one line and 36 bytes a block (the index with its terminator)
+    // above what the program needs with nothing to do.
+    double index = 36.0 * static_cast<double>(blocks + 1) / 1024;
+    double excess = static_cast<double>(outcome.peakRssKb - baseline) - index - 1;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "help %s peak RSS %ld KB: empty-home baseline %ld KB + index of %" PRIu64
+                  " blocks %.0f KB + %.0f KB more (target: at most 1024 KB more) %s",
+                  Megabytes(bytes).c_str(), outcome.peakRssKb, baseline, blocks, index, excess,
+                  excess <= 1024 ? "met" : "MISSED");
+    Note(text);
+  }
+  RemoveTree(home);
+}
+
+void RandomCase() {
+  std::string home = options.scratch + "/random";
+  MakeDirectory(home);
+  std::string source = home + "/BENCH.RAN";
+  std::uint64_t base = (options.quick ? std::uint64_t{2} : 64) << 20;
+  std::vector<double> times;
+  for (std::uint64_t scale : {1, 4, 16}) {
+    WriteRandomSource(source, base * scale);
+    std::vector<Contender> contenders = {
+        Velquist(home, RemovingOutputs(home, {".RLN", ".RDX"})),
+        {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
+        {"dd bs=1M conv=fsync", Program({"dd", "if=" + source, "of=" + home + "/copy.dd", "bs=1M", "conv=fsync", "status=none"}),
+         Removing(home + "/copy.dd")},
+        VelquistWithoutSync(home, RemovingOutputs(home, {".RLN", ".RDX"})),
+        Floor("textlines", {"--pairs", source, home + "/copy.txt"}, Removing(home + "/copy.txt")),
+    };
+    contenders[4].label = "lines to CR LF, fsync";
+    Outcome outcome = Compare(contenders);
+    std::string name = "random " + Megabytes(base * scale) + " (" + std::to_string(scale) + "x)";
+    Report(name + " vs cp", outcome, contenders, 1, 2.0);
+    Report(name + " vs dd+fsync", outcome, contenders, 2, 0);
+    Report(name + ", fsync skipped, vs cp", outcome, contenders, 1, 0, 3);
+    Report(name + " vs line-by-line CR LF floor", outcome, contenders, 4, 0);
+    times.push_back(outcome.seconds[0]);
+    RemoveTree(home);
+    MakeDirectory(home);
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "random: 4x the source takes %.2fx the time, 16x takes %.2fx",
+                times[1] / times[0], times[2] / times[0]);
+  Note(text);
+  RemoveTree(home);
+}
+
+void LanguageCase() {
+  std::string home = options.scratch + "/language";
+  MakeDirectory(home);
+  std::uint64_t lines = options.quick ? 100000 : 1000000;
+  WriteLanguageSource(home + "/MARLIX.LNG", lines);
+  std::vector<Contender> contenders = {
+      Velquist(home, Removing(home + "/MARLIX.LNX")),
+      {"wc -w", Program({"wc", "-w", home + "/MARLIX.LNG"})},
+  };
+  Report("language " + std::to_string(lines) + " definition lines vs wc -w", Compare(contenders), contenders, 1, 2.0);
+  RemoveTree(home);
+}
+
+struct Kind {
+  const char* name;
+  const char* example;
+  const char* extension;
+  std::vector<std::string> outputs;
+};
+const Kind kKinds[] = {
+    {"table sources (.CHS)", "LATIN1.CHS", ".CHS", {".CHX"}},
+    {"random sources (.RAN)", "MARLIX.RAN", ".RAN", {".RLN", ".RDX"}},
+};
+
+std::vector<std::string> FindArguments(const std::string& home, const Kind& kind) {
+  std::vector<std::string> arguments = {"--find", home, kind.extension};
+  arguments.insert(arguments.end(), kind.outputs.begin(), kind.outputs.end());
+  return arguments;
+}
+
+// Median times of one count of sources, first run and outputs present.
+struct ManyTimes {
+  double velquist[2], floor[2], withoutSync[2];
+};
+
+// Velquist and the copy floor on count sources of a kind, first run (no
+// outputs) and again with the outputs present.
+ManyTimes ManyFiles(const std::string& home, const Kind& kind, const std::string& label) {
+  ManyTimes times{};
+  for (bool present : {false, true}) {
+    auto prepare = present ? std::function<void()>([] {}) : RemovingOutputs(home, kind.outputs);
+    std::vector<Contender> contenders = {Velquist(home, prepare), Floor("each", FindArguments(home, kind), prepare),
+                                         VelquistWithoutSync(home, prepare)};
+    if (present) RunTimed(contenders[0].command);  // the outputs are there before the first round
+    Outcome outcome = Compare(contenders);
+    std::string name = label + (present ? ", outputs present" : ", first run");
+    Report(name, outcome, contenders, 1, 1.5);
+    Report(name + ", Velquist without fsync", outcome, contenders, 0, 0, 2);
+    times.velquist[present] = outcome.seconds[0];
+    times.floor[present] = outcome.seconds[1];
+    times.withoutSync[present] = outcome.seconds[2];
+  }
+  return times;
+}
+
+void ManyCase() {
+  int small = options.quick ? 50 : 1000;
+  for (const Kind& kind : kKinds) {
+    std::vector<ManyTimes> times;
+    for (int count : {small, small * 10}) {
+      std::string home = options.scratch + "/many";
+      MakeDirectory(home);
+      WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
+      times.push_back(ManyFiles(home, kind, std::to_string(count) + " " + kind.name));
+      RemoveTree(home);
+    }
+    auto growth = [&](const double (ManyTimes::*field)[2], int present) {
+      return (times[1].*field)[present] / (times[0].*field)[present];
+    };
+    double first = growth(&ManyTimes::velquist, 0), again = growth(&ManyTimes::velquist, 1);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%s: 10x the files take %.2fx the time (first run), %.2fx (outputs present), target <= 11 %s; "
+                  "the floor's 10x %.2fx and %.2fx; Velquist's without fsync %.2fx and %.2fx",
+                  kind.name, first, again, first <= 11 && again <= 11 ? "met" : "MISSED",
+                  growth(&ManyTimes::floor, 0), growth(&ManyTimes::floor, 1), growth(&ManyTimes::withoutSync, 0),
+                  growth(&ManyTimes::withoutSync, 1));
+    Note(text);
+  }
+}
+
+void AmongCase() {
+  int sources = options.quick ? 100 : 2000, others = options.quick ? 10000 : 100000;
+  std::string home = options.scratch + "/among";
+  MakeDirectory(home);
+  WriteOtherFiles(home, others);
+  WriteManySources(home, options.examples + "/LATIN1.CHS", ".CHS", sources);
+  ManyFiles(home, kKinds[0], std::to_string(sources) + " .CHS among " + std::to_string(others) + " other files");
+  RemoveTree(home);
+}
+
+// The extensions of the outputs of a source of the typical home.
+std::vector<const char*> TypicalOutputs(const std::string& source) {
+  std::string extension = source.substr(source.rfind('.'));
+  if (extension == ".RAN") return {".RLN", ".RDX"};
+  if (extension == ".LNG") return {".LNX"};
+  if (extension == ".KEY") return {".KBD"};
+  if (extension == ".HLP") return {".HLX"};
+  if (extension == ".CHS") return {".CHX"};
+  return {".ESX"};
+}
+
+void TypicalCase() {
+  std::string home = options.scratch + "/typical";
+  MakeDirectory(home);
+  std::vector<std::string> sources = WriteTypicalHome(home, options.examples);
+  std::vector<std::string> catArguments = {"cat"};
+  catArguments.insert(catArguments.end(), sources.begin(), sources.end());
+  Contender cat{"cat of the sources", Program(catArguments)};
+  cat.command.output = home + "/cat.out";
+  Contender velquist = Velquist(home);
+  RunTimed(velquist.command);  // a home as it is kept: its outputs are there
+  // The floors of writing its outputs safely: each source copied to every
+  // output name of it, flushed one by one, or all flushed together.
+  std::vector<std::string> pairs = {"--pairs"};
+  for (const std::string& source : sources) {
+    std::string base = source.substr(0, source.rfind('.'));
+    for (const char* extension : TypicalOutputs(source)) {
+      pairs.push_back(source);
+      pairs.push_back(base + ".floor" + extension);
+    }
+  }
+  std::vector<Contender> contenders = {velquist, cat, Floor("each", pairs, [] {}), Floor("batch-kick", pairs, [] {}),
+                                       VelquistWithoutSync(home)};
+  contenders[3].label = "floor batch-kick";
+  for (Contender& contender : contenders) contender.repeat = 20;
+  std::uint64_t bytes = 0;
+  for (const std::string& source : sources) bytes += ReadWhole(source).size();
+  std::string name = "typical home (" + std::to_string(sources.size()) + " sources, " + std::to_string(bytes >> 10) +
+                     " KB, " + std::to_string(pairs.size() / 2) + " outputs)";
+  Outcome outcome = Compare(contenders);
+  Report(name + " vs cat", outcome, contenders, 1, 2.0);
+  Report(name + " vs copy floor", outcome, contenders, 2, 0);
+  Report(name + " vs floor, flushes batched", outcome, contenders, 3, 0);
+  Report(name + ", fsync skipped, vs cat", outcome, contenders, 1, 0, 4);
+  RemoveTree(home);
+}
+
+// The ways of flushing a step's outputs, on the copy floor: per output (as
+// Velquist does it) against all of a step's temporaries written first and
+// flushed together.
+void DurabilityCase() {
+  int count = options.quick ? 200 : 2000;
+  for (const Kind& kind : kKinds) {
+    std::string home = options.scratch + "/durability";
+    MakeDirectory(home);
+    WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
+    std::vector<Contender> contenders;
+    for (const char* mode : {"each", "each-dir", "batch", "batch-kick", "syncfs"}) {
+      contenders.push_back(Floor(mode, FindArguments(home, kind), RemovingOutputs(home, kind.outputs)));
+      contenders.back().label = std::string("floor ") + mode;
+    }
+    Outcome outcome = Compare(contenders);
+    std::string name = "flushes of " + std::to_string(count) + " " + kind.name + ": floor each";
+    for (std::size_t i = 1; i < contenders.size(); ++i) Report(name, outcome, contenders, i, 0);
+    RemoveTree(home);
+  }
+}
+
+bool Wanted(const std::string& name) {
+  if (options.cases.empty()) return true;
+  for (const std::string& wanted : options.cases) {
+    if (wanted == name) return true;
+  }
+  return false;
+}
+
+void ParseOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velquist_bench: %s needs a value\n", word.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (word == "--velquist") options.velquist = value();
+    else if (word == "--floor") options.floor = value();
+    else if (word == "--nosync") options.nosync = value();
+    else if (word == "--examples") options.examples = value();
+    else if (word == "--scratch") options.scratch = value();
+    else if (word == "--rounds") options.rounds = std::max(1, std::atoi(value().c_str()));
+    else if (word == "--quick") options.quick = true;
+    else options.cases.push_back(word);
+  }
+  if (options.velquist.empty() || options.floor.empty() || options.nosync.empty() || options.examples.empty() || options.scratch.empty()) {
+    std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY --examples DIR --scratch DIR "
+                         "[--quick] [--rounds N] [help|random|language|many|among|typical|durability]...\n");
+    std::exit(2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ParseOptions(argc, argv);
+  MakeDirectory(options.scratch);
+  std::printf("%d rounds a case%s; times are medians for one run, ratios medians of the rounds' ratios\n\n",
+              options.rounds, options.quick ? ", quick sizes" : "");
+  const std::pair<const char*, void (*)()> cases[] = {
+      {"help", HelpCase},       {"random", RandomCase},   {"language", LanguageCase},     {"many", ManyCase},
+      {"among", AmongCase},     {"typical", TypicalCase}, {"durability", DurabilityCase},
+  };
+  for (const auto& [name, run] : cases) {
+    if (Wanted(name)) run();
+  }
+  PrintTable();
+  RemoveTree(options.scratch);
+  return 0;
+}

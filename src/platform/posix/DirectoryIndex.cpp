@@ -1,0 +1,85 @@
+// The directory index of a run on a POSIX host: every directory is read once,
+// its names kept folded and in search order, and the run's own renames onto
+// output names and removals change the index as they change the directory.
+// A home of thousands of sources thus costs one directory read, not one per
+// output name.
+#include "platform/posix/DirectoryIndex.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "common/Utils.h"
+#include "platform/HostFiles.h"
+#include "platform/posix/SystemCalls.h"
+
+namespace {
+
+// Indexed directories, by their host spelling (as LocateHost gives it: "."
+// or ending in a slash, the way every path of a run is built from its home).
+std::map<std::string, DirectoryNames> indexes;
+
+// The directory and name of a host path, spelt as LocateHost spells them.
+HostLocation SplitHostPath(const std::string& hostPath) {
+  std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return {".", hostPath};
+  return {hostPath.substr(0, slash + 1), hostPath.substr(slash + 1)};
+}
+
+// Reads the directory; false when it cannot be opened or a read fails.
+bool ReadDirectoryNames(const std::string& directory, DirectoryNames& names) {
+  DIR* handle = SysOpenDirectory(directory.c_str());
+  if (handle == nullptr) return false;
+  std::vector<IndexedName> entries;
+  errno = 0;
+  while (dirent* entry = SysReadDirectory(handle)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name)});
+    errno = 0;
+  }
+  bool complete = errno == 0;  // readdir leaves errno alone at the end
+  SysCloseDirectory(handle);
+  if (!complete) return false;
+  std::sort(entries.begin(), entries.end());
+  names = DirectoryNames(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  return true;
+}
+
+DirectoryNames* KnownDirectory(const std::string& directory) {
+  auto found = indexes.find(directory);
+  return found == indexes.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(FoldAsciiLetter(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+const DirectoryNames* IndexedDirectory(const std::string& directory) {
+  if (const DirectoryNames* known = KnownDirectory(directory)) return known;
+  DirectoryNames names;
+  if (!ReadDirectoryNames(directory, names)) return nullptr;
+  return &(indexes[directory] = std::move(names));
+}
+
+void ForgetIndexedName(const std::string& directory, const std::string& name) {
+  if (DirectoryNames* names = KnownDirectory(directory)) names->erase({FoldedName(name), name});
+}
+
+// A directory not read yet needs no note: when it is read, the disk has it.
+void IndexNameAdded(const std::string& hostPath) {
+  HostLocation where = SplitHostPath(hostPath);
+  if (DirectoryNames* names = KnownDirectory(where.directory)) names->insert({FoldedName(where.name), where.name});
+}
+
+void IndexNameRemoved(const std::string& hostPath) {
+  HostLocation where = SplitHostPath(hostPath);
+  ForgetIndexedName(where.directory, where.name);
+}
+
+void DropDirectoryIndex() { indexes.clear(); }

@@ -1,0 +1,32 @@
+// Internal to the POSIX host layer: the names of each directory a run
+// touches, read from the disk once and then kept true by the run's own
+// renames and removals, so that resolving a name or searching a directory
+// never reads the directory again.
+#pragma once
+
+#include <set>
+#include <string>
+
+// One entry: its name with a-z folded to A-Z, and the name as the host
+// spells it. Ordered by the folded name, then the raw name: the search order.
+struct IndexedName {
+  std::string folded;
+  std::string name;
+  bool operator<(const IndexedName& other) const {
+    int order = folded.compare(other.folded);
+    return order != 0 ? order < 0 : name < other.name;
+  }
+};
+using DirectoryNames = std::set<IndexedName>;
+
+// The name with a-z folded to A-Z.
+std::string FoldedName(const std::string& name);
+
+// The entries of a host directory (as LocateHost spells it), "." and ".."
+// left out; read on first use in the run. Null when the directory cannot be
+// read; nothing is kept then, so a later call tries again.
+const DirectoryNames* IndexedDirectory(const std::string& directory);
+
+// A name that turned out to be gone although the index held it (another
+// program removed it during the run): the index forgets it.
+void ForgetIndexedName(const std::string& directory, const std::string& name);

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = 256;  // a line piece holds at most 255 characters
-constexpr char kMarkers[] = "-*#$=+";         // lists 0 to 5
-constexpr char kNameSeparators[] = " ,;\t";
+constexpr std::size_t kLineBufferSize = kRandomLineBufferSize;
+constexpr const char* kMarkers = kRandomMarkers;
+constexpr const char* kNameSeparators = kRandomNameSeparators;
 
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "common/Utils.h"
 #include "dump/DumpCommon.h"
 #include "keyboard/Keyboard.h"
 #include "keyboard/KeyboardCatalogue.h"
@@ -57,17 +58,25 @@ const char* Find(const std::map<std::uint16_t, const char*>& names, std::uint16_
   return found == names.end() ? nullptr : found->second;
 }
 
+// A one-character key word stands for its character (A to Z taken as a to
+// z); not white space, not ";" (a comment) and not "$" (a number).
+bool IsKeyCharacter(unsigned char c) {
+  return c != 0 && !IsWhiteSpace(c) && c != ';' && c != '$' && !(c >= 'A' && c <= 'Z') && c != 0x1A;
+}
+
 // The key word that gives the stored key code: a lower-case letter or a digit
 // for the keys that type one, else a key name, else $ and four hex digits.
-// shortest: the shortest of them. Empty for a code no key word gives: every
-// key below 0x80 is stored with its scan code.
+// shortest: the shortest word of all that give it (any one character, the
+// character's code alone behind the $). Empty for a code no key word gives:
+// every key below 0x80 is stored with its scan code.
 std::string KeyWord(std::uint16_t key, bool shortest) {
   if (key < 0x80) return "";
-  char typed = static_cast<char>(key & 0xFF);
-  if (((typed >= 'a' && typed <= 'z') || (typed >= '0' && typed <= '9')) && CompleteKeyCode(typed) == key)
-    return std::string(1, typed);
+  auto typed = static_cast<unsigned char>(key & 0xFF);
+  bool typesIt = CompleteKeyCode(typed) == key;
+  if (typesIt && ((typed >= 'a' && typed <= 'z') || (typed >= '0' && typed <= '9'))) return std::string(1, static_cast<char>(typed));
+  if (shortest && typesIt && IsKeyCharacter(typed)) return std::string(1, static_cast<char>(typed));
   char hex[8];
-  std::snprintf(hex, sizeof hex, "$%04X", key);
+  std::snprintf(hex, sizeof hex, shortest && typesIt ? "$%X" : "$%04X", shortest && typesIt ? typed : key);
   const char* name = Find(shortest ? Names().shortestKey : Names().key, key);
   if (name == nullptr || (shortest && std::strlen(name) > std::strlen(hex))) return hex;
   return name;

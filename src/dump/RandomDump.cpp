@@ -32,7 +32,8 @@ struct Entry {
 struct Group {
   std::string name;       // as stored ("\x01Default:" for the default template)
   std::size_t recordAt;
-  std::array<std::vector<Entry>, kRandomListCount> lists;
+  std::array<std::uint16_t, kRandomListCount> counts;  // as the record gives them
+  std::array<std::vector<Entry>, kRandomListCount> lists;  // filled once the file is known to hold them
 };
 
 bool IsDefault(const Group& group) { return group.name == kDefaultIndexName; }
@@ -76,7 +77,7 @@ std::optional<DumpResult> ReadRecord(std::string_view index, const std::string& 
                          std::to_string(expectedOffset));
   entries = 0;
   for (int list = 0; list < kRandomListCount; ++list) {
-    group.lists[list].resize(record.counts[list]);
+    group.counts[list] = record.counts[list];
     entries += record.counts[list];
   }
   return std::nullopt;
@@ -137,8 +138,12 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
                                       const std::string& textsFile, std::vector<Group>& groups) {
   std::vector<std::uint32_t> lineEnds;
   bool anyEntries = false;
-  for (const Group& group : groups)
-    for (const auto& list : group.lists) anyEntries = anyEntries || !list.empty();
+  for (Group& group : groups) {
+    for (int list = 0; list < kRandomListCount; ++list) {
+      group.lists[list].resize(group.counts[list]);  // the index's size holds them: checked before
+      anyEntries = anyEntries || group.counts[list] != 0;
+    }
+  }
   if (!anyEntries) return std::nullopt;
   if (texts == nullptr) return DumpFault(indexFile, 0, "its random text file " + textsFile + " is missing");
   if (auto fault = CheckTextFile(*texts, textsFile, lineEnds)) return fault;
@@ -165,10 +170,6 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
         auto end = std::lower_bound(lineEnds.begin(), lineEnds.end(), entry.offset);
         std::size_t stop = end == lineEnds.end() ? texts->size() : *end;
         entry.text = texts->substr(entry.offset, stop - entry.offset);
-        if (entry.text.size() > kLongestText)
-          return DumpFault(indexFile, at, what + " has a text of " + std::to_string(entry.text.size()) +
-                                              " bytes; velquist-dump writes each text as one item line, which holds at most " +
-                                              std::to_string(kLongestText));
       }
     }
   }
@@ -177,6 +178,17 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
 
 // ---------------------------------------------------------------------------
 // Printing
+
+struct Plan {
+  std::string text;
+  int groups = 0;                         // groups the source makes, templates included
+  std::vector<std::string> made;          // folded names of the groups made so far
+  bool needsEmptyTemplate = false;
+  int pieceTemplates = 0;                 // templates that write long texts
+  std::string fault;                      // why no source is printed
+  std::size_t faultAt = 0;
+};
+
 
 bool IsMarker(char c) { return std::strchr(kRandomMarkers, c) != nullptr; }
 
@@ -193,10 +205,12 @@ std::string NameListForm(const std::string& name, const char* templateName) {
   return std::string(templateName) + " = {\n" + name + "\n}\n";
 }
 
+bool IsLong(const Entry& entry) { return entry.text.size() > kLongestText; }
+
 std::string ItemLines(const std::vector<Entry>& entries, int list, bool withTexts) {
   std::string lines;
   for (const Entry& entry : entries) {
-    if (entry.text.empty() == withTexts) continue;
+    if (entry.text.empty() == withTexts || IsLong(entry)) continue;
     lines += kRandomMarkers[list];
     if (!entry.text.empty()) {
       if (entry.text.size() < kLongestText) lines += ' ';
@@ -234,6 +248,57 @@ bool HasEntries(const Group& group) {
   return false;
 }
 
+// The lines that write text, longer than an item line holds, as one physical
+// line of 255-character pieces, each an item of its own: blanks, a marker and
+// the next part of the text, which must not begin with white space. Empty
+// when a run of white space is too long to fall inside a piece.
+std::string PieceLines(std::string_view text) {
+  constexpr std::size_t kPiece = kRandomLineBufferSize - 1;
+  std::string lines;
+  std::size_t at = 0;
+  while (text.size() - at > kLongestText) {
+    std::size_t part = std::min(kPiece - 1, text.size() - at - 1);  // the rest must not be empty
+    while (part > 0 && IsWhiteSpace(static_cast<unsigned char>(text[at + part]))) --part;
+    if (part == 0) return "";
+    lines += std::string(kPiece - 1 - part, ' ') + kRandomMarkers[0];
+    lines.append(text.substr(at, part));
+    at += part;
+  }
+  lines += kRandomMarkers[0];
+  return lines.append(text.substr(at)) + "\n";
+}
+
+// The items of a group that holds texts, in the plain part of the source. A
+// text longer than an item line (from a long line of the group's source that
+// ran on into the next text) is given by an item without text as the group's
+// last, pointing at whatever is written next, and a template of its own (not
+// in the index) then writes it in pieces.
+std::string ItemsWithTexts(const Group& group, Plan& plan) {
+  std::string items = Items(group, true), tail;
+  int longTexts = 0;
+  for (int list = 0; list < kRandomListCount; ++list) {
+    const std::vector<Entry>& entries = group.lists[list];
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      if (!IsLong(entries[k])) continue;
+      std::string pieces = PieceLines(entries[k].text);
+      if (++longTexts > 1 || k + 1 != entries.size() || pieces.empty()) {
+        if (plan.fault.empty()) {
+          plan.fault = "velquist-dump cannot write a source for the text of " + std::to_string(entries[k].text.size()) +
+                       " bytes of entry " + std::to_string(k + 1) + " of " + ListName(group, list) +
+                       ": it gives a text longer than an item line only as the last entry of a group";
+          plan.faultAt = entries[k].at;
+        }
+        return items;
+      }
+      ++plan.pieceTemplates;
+      tail = std::string(1, kRandomMarkers[list]) + "\n\n; The text of the item above, longer than an item line.\n~p" +
+             std::to_string(plan.pieceTemplates) + ":\n" + pieces;
+      ++plan.groups;
+    }
+  }
+  return items + tail;
+}
+
 // The texts of a group's lists, to give each different set its own template.
 std::vector<std::vector<std::string_view>> TextsOf(const Group& group) {
   std::vector<std::vector<std::string_view>> texts(kRandomListCount);
@@ -247,14 +312,6 @@ std::vector<std::vector<std::string_view>> TextsOf(const Group& group) {
 // whose entries point at the end of the text file, templates holding their
 // texts, and the groups themselves, each followed by its items without text,
 // after every text has been written.
-struct Plan {
-  std::string text;
-  int groups = 0;                         // groups the source makes, templates included
-  std::vector<std::string> made;          // folded names of the groups made so far
-  bool needsEmptyTemplate = false;
-  std::string fault;                      // why no source is printed
-  std::size_t faultAt = 0;
-};
 
 // Makes group with no entries of its own beyond those of templateName (null:
 // the empty template or a heading), then its items.
@@ -308,7 +365,7 @@ Plan MakePlan(const std::vector<Group>& groups) {
   Plan plan;
   std::vector<bool> late = LateGroups(groups, plan);
   for (std::size_t i = 0; i < groups.size(); ++i)
-    if (!late[i]) MakeGroup(plan, groups[i], nullptr, Items(groups[i], true));
+    if (!late[i]) MakeGroup(plan, groups[i], nullptr, ItemsWithTexts(groups[i], plan));
 
   // The first late group may write its texts itself; later ones take theirs
   // from templates made before any of them.
@@ -331,6 +388,15 @@ Plan MakePlan(const std::vector<Group>& groups) {
     plan.text += "\n; Templates holding the texts of groups that end in items without text.\n" + templates;
   for (std::size_t i = firstLate; i < groups.size(); ++i) {
     if (!late[i]) continue;
+    for (int list = 0; list < kRandomListCount; ++list) {
+      for (const Entry& entry : groups[i].lists[list]) {
+        if (IsLong(entry) && plan.fault.empty()) {
+          plan.fault = "velquist-dump cannot write a source for the text of " + std::to_string(entry.text.size()) +
+                       " bytes in " + ListName(groups[i], list) + ", a group that also ends in items without text";
+          plan.faultAt = entry.at;
+        }
+      }
+    }
     bool direct = i == firstLate || templateOf[i].empty();
     std::string items = (i == firstLate ? Items(groups[i], true) : "") + Items(groups[i], false);
     MakeGroup(plan, groups[i], direct ? nullptr : templateOf[i].c_str(), items);

@@ -34,7 +34,9 @@ std::optional<DumpResult> FieldText(const char* field, std::size_t size, std::si
   return std::nullopt;
 }
 
-// The two name header lines. name_b carries " <range_mode>" when range_mode is not 0.
+// The two name header lines. name_b carries " <range_mode>" when range_mode is
+// not 0, unless the source ended before its fifth header line: nameB is then
+// empty, with no line at all.
 std::optional<DumpResult> NameLines(const CharsetTable& table, const std::string& name, std::string& nameA,
                                     std::string& nameB) {
   std::string_view a, b;
@@ -44,17 +46,22 @@ std::optional<DumpResult> NameLines(const CharsetTable& table, const std::string
     return fault;
   std::string suffix;
   if (table.range_mode != 0) suffix = " " + std::to_string(table.range_mode);
-  if (b.size() < suffix.size() || b.substr(b.size() - suffix.size()) != suffix)
+  bool endedEarly = b.empty();  // no fifth header line: nothing was appended
+  if (!endedEarly && (b.size() < suffix.size() || b.substr(b.size() - suffix.size()) != suffix))
     return DumpFault(name, offsetof(CharsetTable, name_b),
                      "name_b is " + ShownText(b) + "; with range_mode " + std::to_string(table.range_mode) +
                          " the compiler ends it with " + ShownText(suffix));
-  b.remove_suffix(suffix.size());
   std::string why;
   std::optional<std::string> lineA = NameLine(a, kCharsetNameSize - 1, why);
   if (!lineA) return DumpFault(name, offsetof(CharsetTable, name_a), "name_a " + ShownText(a) + " " + why);
+  nameA = *lineA;
+  if (b.empty() && !suffix.empty()) {
+    nameB.clear();
+    return std::nullopt;
+  }
+  b.remove_suffix(suffix.size());
   std::optional<std::string> lineB = NameLine(b, kCharsetNameSize - 1 - suffix.size(), why);
   if (!lineB) return DumpFault(name, offsetof(CharsetTable, name_b), "name_b " + ShownText(b) + " " + why);
-  nameA = *lineA;
   nameB = *lineB;
   return std::nullopt;
 }
@@ -166,6 +173,11 @@ DumpResult DumpCharsetTable(std::string_view file, const std::string& name, cons
   if (auto fault = NameLines(table, name, nameA, nameB)) return *fault;
   std::string lines;
   if (auto fault = TableLines(table, name, lines)) return *fault;
+  bool fourHeaderLines = nameB.empty();
+  if (fourHeaderLines && !lines.empty())
+    return DumpFault(name, offsetof(CharsetTable, name_b),
+                     "name_b is empty, which with range_mode " + std::to_string(table.range_mode) +
+                         " only a source of four header lines gives, yet table lines follow");
   if (options.grid) {
     std::string_view b(table.name_b);
     return DumpSuccess(Grid(table, name, table.name_a, b));
@@ -175,7 +187,7 @@ DumpResult DumpCharsetTable(std::string_view file, const std::string& name, cons
   source += "; the source " + SourceNameOf(name, ".CHS") + " that gives it back.\n";
   source += ";\n; Header: number_a, number_b, range_mode, name_a, name_b.\n";
   source += std::to_string(table.number_a) + "\n" + std::to_string(table.number_b) + "\n" +
-            std::to_string(table.range_mode) + "\n" + nameA + "\n" + nameB + "\n";
+            std::to_string(table.range_mode) + "\n" + nameA + "\n" + (fourHeaderLines ? "" : nameB + "\n");
   if (!lines.empty()) {
     source += ";\n; One line per entry, from entry " + std::to_string(FirstTableEntry(table.range_mode)) +
               " on: up to three characters each.\n" + lines;

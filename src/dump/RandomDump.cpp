@@ -179,16 +179,27 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
 // ---------------------------------------------------------------------------
 // Printing
 
+// The source being written: its text, the groups it makes (templates
+// included), and the first reason, if any, why it cannot be written.
 struct Plan {
   std::string text;
-  int groups = 0;                         // groups the source makes, templates included
-  std::vector<std::string> made;          // folded names of the groups made so far
+  int groups = 0;
+  std::vector<std::string> made;  // folded names of the index's groups made so far
+  int helpers = 0;                // templates "~1:", "~2:", ... that carry texts
   bool needsEmptyTemplate = false;
-  int pieceTemplates = 0;                 // templates that write long texts
-  std::string fault;                      // why no source is printed
+  std::string fault;
   std::size_t faultAt = 0;
-};
 
+  void Fail(std::size_t at, const std::string& why) {
+    if (!fault.empty()) return;
+    fault = why;
+    faultAt = at;
+  }
+  std::string NewHelper() {
+    ++groups;
+    return "~" + std::to_string(++helpers);
+  }
+};
 
 bool IsMarker(char c) { return std::strchr(kRandomMarkers, c) != nullptr; }
 
@@ -198,33 +209,27 @@ bool CanBeHeading(const std::string& name) {
 
 // How a name list gives the name: on the assignment line itself, or alone on
 // a line of a block (when it holds an opening brace). Empty when it cannot.
-std::string NameListForm(const std::string& name, const char* templateName) {
+std::string NameListForm(const std::string& name, const std::string& templateName) {
   if (name.find_first_of(kRandomNameSeparators) != std::string::npos) return "";
-  if (name.find('{') == std::string::npos) return std::string(templateName) + " = " + name + "\n";
+  if (name.find('{') == std::string::npos) return templateName + " = " + name + "\n";
   if (name.find('}') != std::string::npos) return "";
-  return std::string(templateName) + " = {\n" + name + "\n}\n";
+  return templateName + " = {\n" + name + "\n}\n";
 }
 
 bool IsLong(const Entry& entry) { return entry.text.size() > kLongestText; }
 
-std::string ItemLines(const std::vector<Entry>& entries, int list, bool withTexts) {
-  std::string lines;
-  for (const Entry& entry : entries) {
-    if (entry.text.empty() == withTexts || IsLong(entry)) continue;
-    lines += kRandomMarkers[list];
-    if (!entry.text.empty()) {
-      if (entry.text.size() < kLongestText) lines += ' ';
-      lines.append(entry.text);
-    }
-    lines += '\n';
-  }
-  return lines;
+std::string ItemLine(int list, std::string_view text) {
+  std::string line(1, kRandomMarkers[list]);
+  if (!text.empty() && text.size() < kLongestText) line += ' ';
+  return line.append(text) + "\n";
 }
 
-// The items of a group: those with texts, or those at the end of the text file.
-std::string Items(const Group& group, bool withTexts) {
+// The items without text of a group: they point at the end of the text file.
+std::string EndItems(const Group& group) {
   std::string lines;
-  for (int list = 0; list < kRandomListCount; ++list) lines += ItemLines(group.lists[list], list, withTexts);
+  for (int list = 0; list < kRandomListCount; ++list)
+    for (const Entry& entry : group.lists[list])
+      if (entry.text.empty()) lines += ItemLine(list, "");
   return lines;
 }
 
@@ -248,10 +253,19 @@ bool HasEntries(const Group& group) {
   return false;
 }
 
-// The lines that write text, longer than an item line holds, as one physical
-// line of 255-character pieces, each an item of its own: blanks, a marker and
-// the next part of the text, which must not begin with white space. Empty
-// when a run of white space is too long to fall inside a piece.
+// The texts of a group's lists, to give each different set one template.
+std::vector<std::vector<std::string_view>> TextsOf(const Group& group) {
+  std::vector<std::vector<std::string_view>> texts(kRandomListCount);
+  for (int list = 0; list < kRandomListCount; ++list)
+    for (const Entry& entry : group.lists[list])
+      if (!entry.text.empty()) texts[list].push_back(entry.text);
+  return texts;
+}
+
+// The lines that write a text longer than an item line holds, as one
+// physical line of 255-character pieces, each an item of its own: blanks, a
+// marker and the next part of the text, which must not begin with white
+// space. Empty when a run of white space is too long to fall inside a piece.
 std::string PieceLines(std::string_view text) {
   constexpr std::size_t kPiece = kRandomLineBufferSize - 1;
   std::string lines;
@@ -268,79 +282,161 @@ std::string PieceLines(std::string_view text) {
   return lines.append(text.substr(at)) + "\n";
 }
 
-// The items of a group that holds texts, in the plain part of the source. A
-// text longer than an item line (from a long line of the group's source that
-// ran on into the next text) is given by an item without text as the group's
-// last, pointing at whatever is written next, and a template of its own (not
-// in the index) then writes it in pieces.
-std::string ItemsWithTexts(const Group& group, Plan& plan) {
-  std::string items = Items(group, true), tail;
-  int longTexts = 0;
-  for (int list = 0; list < kRandomListCount; ++list) {
-    const std::vector<Entry>& entries = group.lists[list];
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      if (!IsLong(entries[k])) continue;
-      std::string pieces = PieceLines(entries[k].text);
-      if (++longTexts > 1 || k + 1 != entries.size() || pieces.empty()) {
-        if (plan.fault.empty()) {
-          plan.fault = "velquist-dump cannot write a source for the text of " + std::to_string(entries[k].text.size()) +
-                       " bytes of entry " + std::to_string(k + 1) + " of " + ListName(group, list) +
-                       ": it gives a text longer than an item line only as the last entry of a group";
-          plan.faultAt = entries[k].at;
-        }
-        return items;
-      }
-      ++plan.pieceTemplates;
-      tail = std::string(1, kRandomMarkers[list]) + "\n\n; The text of the item above, longer than an item line.\n~p" +
-             std::to_string(plan.pieceTemplates) + ":\n" + pieces;
-      ++plan.groups;
-    }
-  }
-  return items + tail;
-}
-
-// The texts of a group's lists, to give each different set its own template.
-std::vector<std::vector<std::string_view>> TextsOf(const Group& group) {
-  std::vector<std::vector<std::string_view>> texts(kRandomListCount);
-  for (int list = 0; list < kRandomListCount; ++list)
-    for (const Entry& entry : group.lists[list])
-      if (!entry.text.empty()) texts[list].push_back(entry.text);
-  return texts;
-}
-
-// Builds the source: the plain groups in index order; then, for the groups
-// whose entries point at the end of the text file, templates holding their
-// texts, and the groups themselves, each followed by its items without text,
-// after every text has been written.
-
-// Makes group with no entries of its own beyond those of templateName (null:
-// the empty template or a heading), then its items.
-void MakeGroup(Plan& plan, const Group& group, const char* templateName, const std::string& items) {
+// The line that makes group: a heading, or a name list behind templateName
+// (the template without items when empty and no heading gives the name).
+// Empty, with the fault noted, when no line makes it.
+std::string MakingLine(Plan& plan, const Group& group, std::string templateName) {
   std::string name = SourceName(group);
   std::string folded = Folded(name);
-  std::string creation;
-  if (templateName == nullptr && CanBeHeading(name)) {
-    creation = name + "\n";
+  std::string line;
+  if (templateName.empty() && CanBeHeading(name)) {
+    line = name + "\n";
   } else {
-    if (templateName == nullptr) {
+    if (templateName.empty()) {
       templateName = kEmptyTemplate;
       plan.needsEmptyTemplate = true;
     }
-    creation = NameListForm(name, templateName);
-    bool taken = std::find(plan.made.begin(), plan.made.end(), folded) != plan.made.end();
-    if (creation.empty() || taken) {
-      if (plan.fault.empty()) {
-        plan.fault = creation.empty() ? "no source line gives the group name " + ShownText(name)
-                                      : "velquist-dump cannot write a source that makes the group " + ShownText(name) +
-                                            " from a template: a group of that name comes before it";
-        plan.faultAt = group.recordAt;
-      }
-      return;
+    line = NameListForm(name, templateName);
+    if (line.empty()) {
+      plan.Fail(group.recordAt, "no source line gives the group name " + ShownText(name));
+      return "";
+    }
+    if (std::find(plan.made.begin(), plan.made.end(), folded) != plan.made.end()) {
+      plan.Fail(group.recordAt, "velquist-dump cannot write a source that makes the group " + ShownText(name) +
+                                    " from a template: a group of that name comes before it");
+      return "";
     }
   }
   plan.made.push_back(folded);
   ++plan.groups;
-  plan.text += "\n" + creation + items;
+  return line;
+}
+
+// What receives the texts: a group of the index, or a helper template.
+struct Target {
+  const Group* group = nullptr;
+  std::string helper;  // when group is null
+};
+
+std::string MakingLine(Plan& plan, const Target& target, const std::string& templateName) {
+  if (target.group != nullptr) return MakingLine(plan, *target.group, templateName);
+  return (templateName.empty() ? "" : templateName + " = ") + target.helper + ":\n";
+}
+
+// One item of a group's own, with its list.
+struct Item {
+  int list;
+  const Entry* entry;
+};
+
+// A run of items that one physical line of the source gives: the first has a
+// text longer than an item line, and each further item's text begins inside
+// it (the next 255-character piece of that line was an item of the same
+// group). Open when the last text is longer than an item line too: it runs on
+// into a text that something after the line writes.
+struct Unit {
+  std::vector<Item> items;
+  bool open = false;
+};
+
+// The group's items with texts in the order of their offsets (a valid order
+// for every list), cut into units.
+std::vector<Unit> UnitsOf(const Group& group) {
+  std::vector<Item> items;
+  for (int list = 0; list < kRandomListCount; ++list)
+    for (const Entry& entry : group.lists[list])
+      if (!entry.text.empty()) items.push_back({list, &entry});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.entry->offset < b.entry->offset; });
+  std::vector<Unit> units;
+  for (std::size_t i = 0; i < items.size();) {
+    Unit unit;
+    unit.items.push_back(items[i]);
+    if (IsLong(*items[i].entry)) {
+      std::uint32_t end = items[i].entry->offset + static_cast<std::uint32_t>(items[i].entry->text.size());
+      while (i + 1 < items.size() && items[i + 1].entry->offset < end &&
+             items[i + 1].entry->offset - unit.items.back().entry->offset < kRandomLineBufferSize - 1)
+        unit.items.push_back(items[++i]);
+      unit.open = IsLong(*unit.items.back().entry);
+    }
+    units.push_back(unit);
+    ++i;
+  }
+  return units;
+}
+
+// The lines of a unit: one item line, or the pieces of one physical line,
+// each but the last exactly 255 characters: blanks, the marker and the part
+// of the text up to the next item's. An open unit ends in an item without
+// text, which points at what is written next.
+std::string UnitLines(const Unit& unit, bool lastText = false) {
+  constexpr std::size_t kPiece = kRandomLineBufferSize - 1;
+  if (unit.items.size() == 1 && !unit.open) return ItemLine(unit.items[0].list, unit.items[0].entry->text);
+  std::string lines;
+  for (std::size_t j = 0; j + 1 < unit.items.size(); ++j) {
+    std::size_t part = unit.items[j + 1].entry->offset - unit.items[j].entry->offset;
+    lines += std::string(kPiece - 1 - part, ' ') + kRandomMarkers[unit.items[j].list];
+    lines.append(unit.items[j].entry->text.substr(0, part));
+  }
+  const Item& last = unit.items.back();
+  if (lastText) {
+    // A text of 254 characters that nothing follows: a piece of exactly 255
+    // characters, whose line feed comes as a line of its own.
+    return lines + kRandomMarkers[last.list] + std::string(last.entry->text) + "\n";
+  }
+  return lines + ItemLine(last.list, unit.open ? std::string_view() : last.entry->text);
+}
+
+// A template of its own (dropped from the index) that writes the text an open
+// unit points at.
+std::string OpenTextLines(Plan& plan, const Unit& unit, const Group& source) {
+  std::string pieces = PieceLines(unit.items.back().entry->text);
+  if (pieces.empty())
+    plan.Fail(unit.items.back().entry->at, "velquist-dump cannot write a text of " + ShownText(SourceName(source)) +
+                                               ": a run of white space in it is longer than a line piece");
+  return "\n; The text of the item above, longer than an item line.\n" + plan.NewHelper() + ":\n" + pieces;
+}
+
+// Makes target with the texts of source's lists, then tail. An open unit
+// points at whatever is written next, and a template of its own then writes
+// that text; the items behind it need a group that is current again, so each
+// open unit but a last one ends a template whose copy goes on.
+std::string WithTexts(Plan& plan, const Target& target, const Group& source, const std::string& tail) {
+  std::vector<Unit> units = UnitsOf(source);
+  std::vector<std::size_t> opens;
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].open) opens.push_back(u);
+  // A group that ends in items without text writes the last texts of the
+  // source: an open unit at its end whose text fits a piece of 255 characters
+  // needs nothing behind it.
+  bool lastTextFits = !tail.empty() && opens.size() == 1 && opens[0] + 1 == units.size() &&
+                      units.back().items.back().entry->text.size() == kLongestText + 1;
+  if (lastTextFits) {
+    std::string text = MakingLine(plan, target, "");
+    for (std::size_t u = 0; u < units.size(); ++u) text += UnitLines(units[u], u + 1 == units.size());
+    return text + tail;
+  }
+  // Nothing open, or one open unit at the end: the group itself holds every
+  // item (also a group that only a heading names).
+  if (opens.empty() || (opens.size() == 1 && opens[0] + 1 == units.size() && tail.empty())) {
+    std::string text = MakingLine(plan, target, "");
+    for (const Unit& unit : units) text += UnitLines(unit);
+    if (!opens.empty()) text += OpenTextLines(plan, units.back(), source);
+    return text + tail;
+  }
+  std::string text, previous;
+  std::size_t from = 0;
+  for (std::size_t open : opens) {
+    std::string helper = plan.NewHelper();
+    text += "\n" + (previous.empty() ? "" : previous + " = ") + helper + ":\n";
+    for (std::size_t u = from; u <= open; ++u) text += UnitLines(units[u]);
+    text += OpenTextLines(plan, units[open], source) + "\n";
+    previous = helper;
+    from = open + 1;
+  }
+  text += "; The group, with the texts gathered so far.\n" + MakingLine(plan, target, previous);
+  for (std::size_t u = from; u < units.size(); ++u) text += UnitLines(units[u]);
+  return text + tail;
 }
 
 // The groups that must come after every text: those pointing at the end of
@@ -352,54 +448,69 @@ std::vector<bool> LateGroups(const std::vector<Group>& groups, Plan& plan) {
     std::string folded = Folded(groups[i].name);
     late[i] = PointsAtEnd(groups[i]) || (!HasEntries(groups[i]) && pointedAtEnd[folded]);
     if (PointsAtEnd(groups[i])) pointedAtEnd[folded] = true;
-    if (!late[i] && seenLate[folded] && plan.fault.empty()) {
-      plan.fault = "velquist-dump cannot write a source for this order of the groups named " + ShownText(SourceName(groups[i]));
-      plan.faultAt = groups[i].recordAt;
-    }
+    if (!late[i] && seenLate[folded])
+      plan.Fail(groups[i].recordAt,
+                "velquist-dump cannot write a source for this order of the groups named " + ShownText(SourceName(groups[i])));
     if (late[i]) seenLate[folded] = true;
   }
   return late;
 }
 
+// Among the groups that end in items without text, the one that writes its
+// own texts after all others: it must be the first of its name among them
+// (groups of one name keep their order), and it had better be one that no
+// template can make, by its name or because a group of that name comes before.
+std::size_t DirectWriter(const std::vector<Group>& groups, const std::vector<bool>& late, const Plan& plan) {
+  std::size_t chosen = groups.size();
+  std::vector<std::string> lateNames;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!late[i]) continue;
+    std::string folded = Folded(SourceName(groups[i]));
+    bool firstOfName = std::find(lateNames.begin(), lateNames.end(), folded) == lateNames.end();
+    lateNames.push_back(folded);
+    if (!firstOfName || !HasTexts(groups[i])) continue;
+    bool needsIt = NameListForm(SourceName(groups[i]), kEmptyTemplate).empty() ||
+                   std::find(plan.made.begin(), plan.made.end(), folded) != plan.made.end();
+    if (needsIt) return i;
+    if (chosen == groups.size()) chosen = i;
+  }
+  return chosen;
+}
+
+// The source: the groups in index order, each with its own texts; then, for
+// the groups whose entries point at the end of the text file, templates
+// holding their texts and the groups themselves, each followed by its items
+// without text, once every text has been written. One of them can write its
+// texts itself, first.
 Plan MakePlan(const std::vector<Group>& groups) {
   Plan plan;
   std::vector<bool> late = LateGroups(groups, plan);
   for (std::size_t i = 0; i < groups.size(); ++i)
-    if (!late[i]) MakeGroup(plan, groups[i], nullptr, ItemsWithTexts(groups[i], plan));
+    if (!late[i]) plan.text += "\n" + WithTexts(plan, Target{&groups[i], ""}, groups[i], "");
 
-  // The first late group may write its texts itself; later ones take theirs
-  // from templates made before any of them.
-  std::size_t firstLate = std::find(late.begin(), late.end(), true) - late.begin();
-  std::vector<std::vector<std::vector<std::string_view>>> templateTexts;
-  std::vector<std::string> templateOf(groups.size());
-  std::string templates;
-  for (std::size_t i = firstLate + 1; i < groups.size(); ++i) {
-    if (!late[i] || !HasTexts(groups[i])) continue;
+  std::size_t direct = DirectWriter(groups, late, plan);
+  std::vector<std::vector<std::vector<std::string_view>>> helperTexts;
+  std::vector<std::string> helperNames, helperOf(groups.size());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!late[i] || i == direct || !HasTexts(groups[i])) continue;
     auto texts = TextsOf(groups[i]);
-    std::size_t number = std::find(templateTexts.begin(), templateTexts.end(), texts) - templateTexts.begin();
-    if (number == templateTexts.size()) {
-      templateTexts.push_back(texts);
-      templates += "\n~" + std::to_string(number + 1) + ":\n" + Items(groups[i], true);
-      ++plan.groups;
+    auto same = std::find(helperTexts.begin(), helperTexts.end(), texts);
+    if (same != helperTexts.end()) {
+      helperOf[i] = helperNames[static_cast<std::size_t>(same - helperTexts.begin())];
+      continue;
     }
-    templateOf[i] = "~" + std::to_string(number + 1);
+    if (helperTexts.empty()) plan.text += "\n; Templates holding the texts of groups that end in items without text.\n";
+    helperOf[i] = plan.NewHelper();
+    plan.text += "\n" + WithTexts(plan, Target{nullptr, helperOf[i]}, groups[i], "");
+    helperTexts.push_back(texts);
+    helperNames.push_back(helperOf[i]);
   }
-  if (!templates.empty())
-    plan.text += "\n; Templates holding the texts of groups that end in items without text.\n" + templates;
-  for (std::size_t i = firstLate; i < groups.size(); ++i) {
-    if (!late[i]) continue;
-    for (int list = 0; list < kRandomListCount; ++list) {
-      for (const Entry& entry : groups[i].lists[list]) {
-        if (IsLong(entry) && plan.fault.empty()) {
-          plan.fault = "velquist-dump cannot write a source for the text of " + std::to_string(entry.text.size()) +
-                       " bytes in " + ListName(groups[i], list) + ", a group that also ends in items without text";
-          plan.faultAt = entry.at;
-        }
-      }
-    }
-    bool direct = i == firstLate || templateOf[i].empty();
-    std::string items = (i == firstLate ? Items(groups[i], true) : "") + Items(groups[i], false);
-    MakeGroup(plan, groups[i], direct ? nullptr : templateOf[i].c_str(), items);
+  if (direct < groups.size())
+    plan.text += "\n" + WithTexts(plan, Target{&groups[direct], ""}, groups[direct], EndItems(groups[direct]));
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!late[i] || i == direct) continue;
+    std::string line = MakingLine(plan, groups[i], helperOf[i]);
+    plan.text += "\n" + line + EndItems(groups[i]);
   }
   if (plan.needsEmptyTemplate) {
     plan.text = "\n; A template without items, for the group names that only a name list gives.\n~:\n" + plan.text;

@@ -76,8 +76,9 @@ std::optional<DumpResult> TableLine(const CharsetEntry& entry, int i, const std:
   for (int j = entry.count; j < 3; ++j) {
     if (entry.chars[j] != identity.chars[j])
       return DumpFault(name, at + 1 + static_cast<std::size_t>(j),
-                       what + " holds " + HexCode(entry.chars[j], 2) + " behind its " + std::to_string(entry.count) +
-                           " characters, where the compiler leaves the identity's " + HexCode(identity.chars[j], 2));
+                       what + " holds " + HexCode(entry.chars[j], 2) + " behind its " +
+                           Counted(entry.count, "character", "characters") + ", where the compiler leaves the identity's " +
+                           HexCode(identity.chars[j], 2));
   }
   line.clear();
   for (int j = 0; j < entry.count; ++j) {

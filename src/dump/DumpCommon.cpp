@@ -24,7 +24,7 @@ std::optional<DumpResult> CheckFixedSize(std::string_view bytes, const std::stri
                      "the file ends here, but " + std::string(what) + " has " + std::to_string(size) + " bytes");
   if (bytes.size() > size)
     return DumpFault(file, size,
-                     std::to_string(bytes.size() - size) + " bytes after the end of " + what + " (" +
+                     Counted(bytes.size() - size, "byte", "bytes") + " after the end of " + what + " (" +
                          std::to_string(size) + " bytes)");
   return std::nullopt;
 }
@@ -55,6 +55,10 @@ std::string ShownText(std::string_view text, std::size_t limit) {
   }
   if (text.size() > limit) shown += "...";
   return shown + "\"";
+}
+
+std::string Counted(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string HexCode(unsigned value, int digits) {

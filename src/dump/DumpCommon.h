@@ -33,6 +33,9 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t offset);
 // bytes.
 std::string ShownText(std::string_view text, std::size_t limit = 40);
 
+// "1 byte", "2 bytes": count with the noun in the right number.
+std::string Counted(std::uint64_t count, const char* one, const char* many);
+
 // "0x3B00" (digits hexadecimal digits, capitals).
 std::string HexCode(unsigned value, int digits);
 

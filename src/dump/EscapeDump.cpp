@@ -62,8 +62,8 @@ std::optional<DumpResult> CheckRecords(const EscapeTable& table, const std::stri
   static const EscapeRecord kZero{};
   for (std::size_t i = table.count; i < kEscapeSlots; ++i) {
     if (std::memcmp(&table.records[i], &kZero, sizeof kZero) != 0)
-      return DumpFault(name, RecordOffset(i), "slot " + std::to_string(i + 1) + " holds bytes behind the last of the " +
-                                                  std::to_string(table.count) + " records; the compiler zeros it");
+      return DumpFault(name, RecordOffset(i), "slot " + std::to_string(i + 1) + " holds bytes behind the last of its " +
+                                                  Counted(table.count, "record", "records") + "; the compiler zeros it");
   }
   return std::nullopt;
 }

@@ -64,18 +64,21 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
       std::size_t recordAt = kMarkerSize + kRecordSize * record;
       if (record == index.size())
         return DumpFault(name, at, "a block start line that the help index has no record for (it has " +
-                                       std::to_string(index.size()) + ")");
+                                       Counted(index.size(), "record", "records") + ")");
       const HelpIndexRecord& found = index[record];
       std::string what = "help index record " + std::to_string(record + 1);
       if (found.id != expected.id)
         return DumpFault(name, recordAt, what + " has the number " + std::to_string(found.id) +
                                              "; its start line at offset " + std::to_string(at) + " gives " +
                                              std::to_string(expected.id));
-      if (std::memcmp(found.title, expected.title, sizeof found.title) != 0)
+      std::string_view foundTitle(found.title, strnlen(found.title, sizeof found.title));
+      if (foundTitle != expected.title)
         return DumpFault(name, recordAt + 2,
-                         what + " has the title " + ShownText(std::string_view(found.title, sizeof found.title)) +
-                             "; its start line at offset " + std::to_string(at) + " gives " +
-                             ShownText(std::string_view(expected.title, sizeof expected.title)));
+                         what + " has the title " + ShownText(foundTitle) + "; its start line at offset " +
+                             std::to_string(at) + " gives " + ShownText(expected.title));
+      if (std::memcmp(found.title, expected.title, sizeof found.title) != 0)
+        return DumpFault(name, recordAt + 2 + foundTitle.size(),
+                         what + " has bytes after its title's terminator; the compiler zeros them");
       if (found.offset != expected.offset)
         return DumpFault(name, recordAt + 32, what + " has the offset " + std::to_string(found.offset) +
                                                   "; its block's text begins at " + std::to_string(expected.offset));
@@ -90,7 +93,7 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
   if (record != index.size())
     return DumpFault(name, kMarkerSize + kRecordSize * record,
                      "help index record " + std::to_string(record + 1) + " has no block start line (the blocks have " +
-                         std::to_string(record) + ")");
+                         Counted(record, "start line", "start lines") + ")");
   return std::nullopt;
 }
 

@@ -230,20 +230,18 @@ std::optional<DumpResult> CheckLayout(std::string_view file, const std::string& 
   std::size_t macroCountAt = 2 + sizeof(KeyBinding) * bindings;
   if (file.size() < macroCountAt + 2)
     return DumpFault(name, file.size(),
-                     "the file ends inside its " + std::to_string(bindings) + " key bindings or before the number of macros");
+                     "the file ends inside its " + Counted(bindings, "key binding", "key bindings") +
+                         " or before the number of macros");
   macros = LittleEndian16(file, macroCountAt);
   if (macros > kMaxMacros)
     return DumpFault(name, macroCountAt,
                      "not a keyboard file: it counts " + std::to_string(macros) + " macros; the compiler writes at most 50");
   std::size_t size = macroCountAt + 2 + sizeof(KeyMacro) * macros;
-  if (file.size() < size)
-    return DumpFault(name, file.size(), "the file ends inside its " + std::to_string(macros) + " macros (" +
-                                            std::to_string(bindings) + " bindings and " + std::to_string(macros) +
-                                            " macros take " + std::to_string(size) + " bytes)");
+  std::string counts = Counted(bindings, "binding", "bindings") + " and " + Counted(macros, "macro", "macros") +
+                       " take " + std::to_string(size) + " bytes";
+  if (file.size() < size) return DumpFault(name, file.size(), "the file ends inside its macros; " + counts);
   if (file.size() > size)
-    return DumpFault(name, size, std::to_string(file.size() - size) + " bytes after the last macro; " +
-                                     std::to_string(bindings) + " bindings and " + std::to_string(macros) +
-                                     " macros take " + std::to_string(size) + " bytes");
+    return DumpFault(name, size, Counted(file.size() - size, "byte", "bytes") + " after the last record; " + counts);
   return std::nullopt;
 }
 

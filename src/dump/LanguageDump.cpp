@@ -77,8 +77,8 @@ std::optional<DumpResult> SplitTexts(std::string_view file, const std::string& n
     at = end + 1;
   }
   if (at != file.size())
-    return DumpFault(name, at, std::to_string(file.size() - at) +
-                                   " bytes after the 276th text; a language file ends with it");
+    return DumpFault(name, at, Counted(file.size() - at, "byte", "bytes") +
+                                   " after the 276th text; a language file ends with it");
   if (file.size() - kStampSize >= kLanguageTextLimit)
     return DumpFault(name, kStampSize + kLanguageTextLimit - 1,
                      "the texts take " + std::to_string(file.size() - kStampSize) +

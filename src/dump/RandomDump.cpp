@@ -90,7 +90,7 @@ std::optional<DumpResult> ReadRecords(std::string_view index, const std::string&
     return DumpFault(file, 0, "not a random index: it counts " + std::to_string(count) + " groups; at most 512 fit");
   std::size_t recordsEnd = 2 + kRecordSize * count;
   if (index.size() < recordsEnd)
-    return DumpFault(file, index.size(), "the file ends inside the " + std::to_string(count) + " group records");
+    return DumpFault(file, index.size(), "the file ends inside its " + Counted(count, "group record", "group records"));
   groups.resize(count);
   std::uint32_t offset = static_cast<std::uint32_t>(recordsEnd);
   for (std::size_t i = 0; i < count; ++i) {
@@ -104,7 +104,7 @@ std::optional<DumpResult> ReadRecords(std::string_view index, const std::string&
   if (index.size() < offset)
     return DumpFault(file, index.size(), "the file ends inside the entries; the counts give " + std::to_string(offset) + " bytes");
   if (index.size() > offset)
-    return DumpFault(file, offset, std::to_string(index.size() - offset) + " bytes after the last entry; the counts give " +
+    return DumpFault(file, offset, Counted(index.size() - offset, "byte", "bytes") + " after the last entry; the counts give " +
                                        std::to_string(offset) + " bytes");
   return std::nullopt;
 }

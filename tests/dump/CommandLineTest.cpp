@@ -9,7 +9,9 @@
 #include "DumpTestSupport.h"
 #include "chartables/CharTables.h"
 #include "help/HelpFile.h"
+#include "dump/Dump.h"
 #include "keyboard/Keyboard.h"
+#include "language/Language.h"
 #include "random/RandomSystem.h"
 
 namespace {
@@ -160,6 +162,29 @@ TEST(DumpCommandLine, GridOfACharsetTable) {
   DumpRun notCharset = RunDump({"--grid", "MARLIX.KBD"}, example.home.path);
   EXPECT_EQ(notCharset.exitCode, 1);
   EXPECT_EQ(notCharset.err, "velquist-dump: MARLIX.KBD: --grid shows charset tables only; this is a keyboard file\n");
+}
+
+// Redirected, a source goes out byte for byte; on a terminal, the PC
+// characters become the terminal's and control bytes from a file (an escape
+// sequence, say) are shown, never obeyed.
+TEST(DumpCommandLine, SourcesOnATerminal) {
+  TempHome home;
+  home.Write("MARLIX.LNG", "WT_Area \x1B[31mred\x84\\r\n");
+  RunInHome(home, CompileLanguage);
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  RunInHome(home, CompileHelpFile);
+  DumpResult inProcess = DumpFile(home.File("MARLIX.LNX"), DumpKind::Language);
+  DumpRun piped = RunDump({"MARLIX.LNX"}, home.path);
+  EXPECT_EQ(Body(piped.out), Body(inProcess.text));
+  EXPECT_NE(piped.out.find("WT_Area             \x1B[31mred\x84\\r\n"), std::string::npos);
+
+  DumpRun utf8 = RunDumpOnTerminal({"MARLIX.LNX", "MARLIX.HLX"}, home.path, "en_US.UTF-8");
+  EXPECT_EQ(utf8.exitCode, 0);
+  EXPECT_NE(utf8.out.find("WT_Area             \u2190[31mred\u00E4\\r\n"), std::string::npos) << utf8.out;
+  EXPECT_NE(utf8.out.find("*B 1,Intro\nHello\n*E\n"), std::string::npos) << utf8.out;  // CR LF ends a line
+  EXPECT_EQ(utf8.out.find('\x1B'), std::string::npos);
+  DumpRun plain = RunDumpOnTerminal({"MARLIX.LNX"}, home.path, "C");
+  EXPECT_NE(plain.out.find("WT_Area             ?[31mred\x84\\r\n"), std::string::npos) << plain.out;
 }
 
 }  // namespace

@@ -38,3 +38,7 @@ struct DumpRun {
   std::string out, err;
 };
 DumpRun RunDump(const std::vector<std::string>& args, const std::string& directory = "");
+
+// The same with standard output on a pseudo-terminal in raw mode and the
+// locale LANG = locale; out holds what the terminal received.
+DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::string& directory, const std::string& locale);

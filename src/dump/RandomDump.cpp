@@ -63,6 +63,13 @@ std::optional<DumpResult> ReadRecord(std::string_view index, const std::string& 
       return DumpFault(file, at + i, "the name " + ShownText(group.name) + " has bytes after its terminator; the compiler zeros them");
   }
   if (group.name.empty()) return DumpFault(file, at, "a group without a name");
+  std::size_t bad = 0;
+  if (IsWhiteSpace(static_cast<unsigned char>(group.name.front())) || IsWhiteSpace(static_cast<unsigned char>(group.name.back())))
+    return DumpFault(file, at, "the group name " + ShownText(group.name) +
+                                   " begins or ends with white space, which the compiler removes from every name");
+  if (HoldsLineBreakOrCtrlZ(group.name, bad))
+    return DumpFault(file, at + bad, "the group name " + ShownText(group.name) + " holds the byte " +
+                                         HexCode(static_cast<unsigned char>(group.name[bad]), 2) + ", which no source line gives");
   if (group.name.find(':') != std::string::npos && !IsDefault(group))
     return DumpFault(file, at, "the group " + ShownText(group.name) +
                                    " is a template (its name holds a colon); only \"Default:\" reaches the index");

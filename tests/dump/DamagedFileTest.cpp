@@ -178,6 +178,8 @@ const std::vector<Damage>& Damages() {
        "F.RDX: offset 136: 3 bytes after the last entry; the counts give 136 bytes"},
       {"name without its NUL", "RDX", [] { return Put(GoodFile("RDX"), 2, std::string(21, 'G')); },
        "F.RDX: offset 22: the group name has no terminating NUL byte in its field"},
+      {"a name beginning with a tab", "RDX", [] { return Put(GoodFile("RDX"), 2, "\tG"); },
+       "F.RDX: offset 2: the group name \"\\x09Geeting\" begins or ends with white space, which the compiler removes from every name"},
       {"a template", "RDX", [] { return Put(GoodFile("RDX"), 2, "Greet:"); },
        "F.RDX: offset 2: the group \"Greet:ng\" is a template (its name holds a colon); only \"Default:\" reaches the index"},
       {"reserved bytes", "RDX", [] { return Put(GoodFile("RDX"), 2 + 33, "\x01"); },

@@ -4,7 +4,7 @@
 # for a while on the seeds of fuzz/corpus.
 #
 #   scripts/fuzz.sh                 every target for 20 seconds, one after another (CI)
-#   scripts/fuzz.sh --long          every target for an hour, all at once
+#   scripts/fuzz.sh --long          every target for an hour (the readers a quarter of it), six at a time
 #   scripts/fuzz.sh --time 600 --jobs 3 help random
 #
 # Options: --time SECONDS per target; --runs N stops a target after N inputs

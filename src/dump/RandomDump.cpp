@@ -305,7 +305,10 @@ std::string MakingLine(Plan& plan, const Group& group, std::string templateName)
     }
     line = NameListForm(name, templateName);
     if (line.empty()) {
-      plan.Fail(group.recordAt, "no source line gives the group name " + ShownText(name));
+      plan.Fail(group.recordAt, CanBeHeading(name)
+                                    ? "velquist-dump cannot write a source that makes the group " + ShownText(name) +
+                                          " from a template: only a heading gives its name"
+                                    : "no source line gives the group name " + ShownText(name));
       return "";
     }
     if (std::find(plan.made.begin(), plan.made.end(), folded) != plan.made.end()) {
@@ -399,7 +402,8 @@ std::string UnitLines(const Unit& unit, bool lastText = false) {
 std::string OpenTextLines(Plan& plan, const Unit& unit, const Group& source) {
   std::string pieces = PieceLines(unit.items.back().entry->text);
   if (pieces.empty())
-    plan.Fail(unit.items.back().entry->at, "velquist-dump cannot write a text of " + ShownText(SourceName(source)) +
+    plan.Fail(unit.items.back().entry->at, "velquist-dump cannot write a source for a text of " +
+                                               ShownText(SourceName(source)) +
                                                ": a run of white space in it is longer than a line piece");
   return "\n; The text of the item above, longer than an item line.\n" + plan.NewHelper() + ":\n" + pieces;
 }
@@ -536,8 +540,8 @@ DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName,
   Plan plan = MakePlan(groups);
   if (!plan.fault.empty()) return DumpFault(indexName, plan.faultAt, plan.fault);
   if (plan.groups > kMaxRandomGroups)
-    return DumpFault(indexName, 0, "velquist-dump would need " + std::to_string(plan.groups) +
-                                       " groups for a source of this index, more than the 512 a source may make");
+    return DumpFault(indexName, 0, "velquist-dump cannot write a source for this index: it would make " +
+                                       std::to_string(plan.groups) + " groups, more than the 512 a source may make");
   std::string source = "; Random groups reconstructed by velquist-dump from " + CommentName(indexName) + " and " +
                        CommentName(textsName) + ",\n";
   source += "; the source " + SourceNameOf(indexName, ".RAN") + " that gives the same groups of the same texts.\n";

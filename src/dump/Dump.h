@@ -49,6 +49,11 @@ DumpResult DumpEscapeTable(std::string_view bytes, const std::string& name);
 DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName, const std::string_view* texts,
                            const std::string& textsName);
 
+// The host path that a file named path is read from: path itself when there
+// is such a file, else the one the host layer finds for it without regard to
+// case, as the compiler finds its files.
+std::string DumpInputPath(const std::string& path);
+
 // Reads the file at path (a host path) and dumps it as kind. A random index is
 // read with the random text file of the same base name and the extension .RLN
 // beside it, found without regard to case as the compiler finds names.

@@ -54,16 +54,6 @@ int ReadWholeFile(const std::string& hostPath, std::string& bytes) {
 
 std::string Why(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }
 
-// The host path of a file named on the command line: the name as given, or,
-// when there is no such file, the one the host layer finds for it without
-// regard to case, as the compiler finds its files.
-std::string Resolved(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
-  std::string host = HostPath(path.c_str());
-  return host.empty() ? path : host;
-}
-
 // The random text file beside an index: its base name with ".RLN", found
 // without regard to case.
 std::string TextFileBeside(const std::string& indexPath) {
@@ -97,8 +87,15 @@ const char* DumpKindName(DumpKind kind) {
   return "";
 }
 
+std::string DumpInputPath(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
+  std::string host = HostPath(path.c_str());
+  return host.empty() ? path : host;
+}
+
 DumpResult DumpFile(const std::string& path, DumpKind kind, const DumpOptions& options) {
-  std::string host = Resolved(path);
+  std::string host = DumpInputPath(path);
   std::string bytes;
   if (int error = ReadWholeFile(host, bytes)) return {false, "", path + ": " + Why(error)};
   switch (kind) {

@@ -181,7 +181,7 @@ int Run(const CommandLine& line) {
   int status = 0;
   std::string collected;
   for (const std::string& file : line.files) {
-    if (!line.output.empty() && SameFile(file, line.output)) {
+    if (!line.output.empty() && SameFile(DumpInputPath(file), line.output)) {
       std::fprintf(stderr, "%s: %s: -o names this file itself; its source would replace it\n", kProgram, file.c_str());
       return 1;
     }

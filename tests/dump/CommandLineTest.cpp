@@ -131,6 +131,8 @@ TEST(DumpCommandLine, OutputFileCheckAndSeveralFiles) {
   EXPECT_EQ(itself.exitCode, 1);
   EXPECT_EQ(itself.err, "velquist-dump: MARLIX.KBD: -o names this file itself; its source would replace it\n");
   EXPECT_EQ(home.Read("MARLIX.KBD"), before);
+  EXPECT_EQ(RunDump({"-o", "MARLIX.KBD", "marlix.kbd"}, home.path).exitCode, 1);  // the same file, found by case
+  EXPECT_EQ(home.Read("MARLIX.KBD"), before);
 
   DumpRun good = RunDump({"--check", "MARLIX.KBD", "LATIN1.CHX"}, home.path);
   EXPECT_EQ(good.exitCode, 0);

@@ -4,12 +4,17 @@
 # for a while on the seeds of fuzz/corpus.
 #
 #   scripts/fuzz.sh                 every target for 20 seconds, one after another (CI)
-#   scripts/fuzz.sh --long          every target for an hour, all at once
+#   scripts/fuzz.sh --long          every target for an hour (the readers a quarter of it), six at a time
 #   scripts/fuzz.sh --time 600 --jobs 3 help random
 #
 # Options: --time SECONDS per target; --runs N stops a target after N inputs
 # (whichever comes first); --jobs N targets run at the same time; --build DIR
-# (default build-fuzz). Targets: language keyboard random help charset escape.
+# (default build-fuzz). Targets: the compilers (language keyboard random help
+# charset escape) and velquist-dump's readers of the compiled files
+# (dump_language dump_keyboard dump_random dump_help dump_charset
+# dump_escape). The readers' inputs are small files that they read in
+# microseconds, so each reader target runs a quarter of the time given (at
+# least 5 seconds).
 # VELQUIST_BUILD_JOBS limits the parallel compile jobs (default: every core).
 # The corpus a target grows is kept in DIR/corpus/<kind> and reused by the
 # next run; an input that finds a fault is saved as DIR/findings/<kind>-crash-*
@@ -30,11 +35,13 @@ while (($#)); do
     --jobs) jobs=$2; shift ;;
     --build) build=$2; shift ;;
     language|keyboard|random|help|charset|escape) kinds+=("$1") ;;
+    dump_language|dump_keyboard|dump_random|dump_help|dump_charset|dump_escape) kinds+=("$1") ;;
     *) echo "fuzz.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
-((${#kinds[@]})) || kinds=(language keyboard random help charset escape)
+((${#kinds[@]})) || kinds=(language keyboard random help charset escape
+  dump_language dump_keyboard dump_random dump_help dump_charset dump_escape)
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -58,12 +65,18 @@ run_target() {
   local kind=$1
   local corpus=$build/corpus/$kind
   mkdir -p "$corpus"
-  local limits=(-max_total_time="$seconds")
+  local budget=$seconds
+  if [[ $kind == dump_* ]]; then
+    budget=$((seconds / 4))
+    ((budget >= 5)) || budget=5
+  fi
+  local limits=(-max_total_time="$budget")
   ((runs > 0)) && limits+=(-runs="$runs")
+  [[ -f $root/fuzz/dict/$kind.dict ]] && limits+=(-dict="$root/fuzz/dict/$kind.dict")
   local status=0
   # The seeds are read but never written; new inputs go into the build's corpus.
   "$build/fuzz/fuzz_$kind" "${limits[@]}" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-    -dict="$root/fuzz/dict/$kind.dict" -artifact_prefix="$build/findings/$kind-" \
+    -artifact_prefix="$build/findings/$kind-" \
     "$corpus" "$root/fuzz/corpus/$kind" >"$build/logs/$kind.log" 2>&1 || status=$?
   echo "$status" >"$build/logs/$kind.status"
 }
@@ -74,9 +87,9 @@ summary() {
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   time=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -n1 | grep -o 'in [0-9]*' | tr -dc 0-9)
   if ((status == 0)); then
-    printf '%-9s ok      %12s inputs in %s s\n' "$kind" "${executed:-?}" "${time:-?}"
+    printf '%-13s ok      %12s inputs in %s s\n' "$kind" "${executed:-?}" "${time:-?}"
   else
-    printf '%-9s FAILED  (status %d) after %s inputs; see %s\n' "$kind" "$status" "${executed:-?}" "$log"
+    printf '%-13s FAILED  (status %d) after %s inputs; see %s\n' "$kind" "$status" "${executed:-?}" "$log"
     grep -m3 -E 'velquist fuzz:|ERROR:|runtime error' "$log" | sed 's/^/          /' || true
   fi
 }
@@ -86,7 +99,7 @@ pending=("${kinds[@]}")
 running=()
 note=""
 ((runs > 0)) && note=" (at most $runs inputs)"
-echo "Fuzzing ${kinds[*]} for $seconds s each$note, $jobs at a time"
+echo "Fuzzing ${kinds[*]} for $seconds s each (the readers a quarter of it)$note, $jobs at a time"
 while ((${#pending[@]} || ${#running[@]})); do
   while ((${#pending[@]})) && ((${#running[@]} < jobs)); do
     kind=${pending[0]}

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kHeaderLines = 5;
-constexpr int kLastEntry = 255;  // never described by a table line
+constexpr int kHeaderLines = kCharsetHeaderLines;
+constexpr int kLastEntry = kCharsetLastEntry;
 
 void SetIdentity(CharsetTable& table) {
   std::memset(&table, 0, sizeof table);
@@ -92,7 +92,7 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
     ++significantLines;
     if (significantLines <= kHeaderLines) {
       StoreHeaderLine(reader, significantLines, line, table);
-      if (significantLines == 3) current = table.range_mode == 1 ? 0 : 128;
+      if (significantLines == 3) current = FirstTableEntry(table.range_mode);
       continue;
     }
     CharsetEntry& entry = table.entries[current];

@@ -10,6 +10,11 @@
 #include "chartables/TableSource.h"
 
 constexpr std::size_t kCharsetNameSize = 17;  // 16 characters and the terminator
+constexpr int kCharsetHeaderLines = 5;        // the significant lines before the table lines
+constexpr int kCharsetLastEntry = 255;        // never described by a table line
+
+// The entry the first table line describes: 0 for range_mode 1, else 128.
+constexpr int FirstTableEntry(int rangeMode) { return rangeMode == 1 ? 0 : 128; }
 
 #pragma pack(push, 1)
 struct CharsetEntry {

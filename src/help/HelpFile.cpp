@@ -16,10 +16,12 @@
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = 1024;
-constexpr char kIndexMarker[] = "*I\r\n";
-constexpr char kSeparator[] = "\r\n\r\n";
+constexpr std::size_t kLineBufferSize = kHelpLineBufferSize;
+constexpr const char* kIndexMarker = kHelpIndexMarker;
+constexpr const char* kSeparator = kHelpSeparator;
 constexpr std::size_t kTitleLength = sizeof(HelpIndexRecord::title) - 1;
+
+}  // namespace
 
 bool IsStartLine(const char* line, std::size_t length) {
   return length >= 3 && line[0] == '*' && (line[1] == 'B' || line[1] == 'b') && line[2] == ' ';
@@ -29,8 +31,6 @@ bool IsEndLine(const char* line, std::size_t length) {
   return length >= 2 && line[0] == '*' && (line[1] == 'E' || line[1] == 'e');
 }
 
-// The title: everything after the first comma, trimmed on both sides, cut to
-// the 29 characters the field holds (and trimmed again after the cut).
 void ParseBlockTitle(const char* line, std::size_t length, char* title) {
   std::memset(title, 0, kTitleLength + 1);
   const void* comma = std::memchr(line, ',', length);
@@ -44,6 +44,8 @@ void ParseBlockTitle(const char* line, std::size_t length, char* title) {
   TrimRight(text);
   std::memcpy(title, text, std::strlen(text));
 }
+
+namespace {
 
 void StoreLittleEndian(unsigned char* out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));

@@ -1,9 +1,19 @@
 // The help file compiler: MARLIX.HLP into the indexed MARLIX.HLX.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/RunContext.h"
+
+// The source is read in lines of at most 1023 bytes; a longer line comes in
+// pieces, each a line of its own.
+constexpr std::size_t kHelpLineBufferSize = 1024;
+
+// The compiled file: the index marker line, the index, the separator, then
+// the blocks byte for byte.
+constexpr char kHelpIndexMarker[] = "*I\r\n";
+constexpr char kHelpSeparator[] = "\r\n\r\n";
 
 // One record of the help index: the block's number, its title and the byte
 // position of its first text line in the compiled file.
@@ -17,3 +27,15 @@ struct HelpIndexRecord {
 static_assert(sizeof(HelpIndexRecord) == 36, "a help index record is 36 bytes");
 
 void CompileHelpFile(const RunContext& run);
+
+// A block start line: "*B " (B in either case, then one blank).
+bool IsStartLine(const char* line, std::size_t length);
+
+// A block end line: "*E" (E in either case), whatever follows.
+bool IsEndLine(const char* line, std::size_t length);
+
+// The title of a start line of length bytes (at most 1023) into the 30-byte
+// field: everything after the first comma, trimmed on both sides, cut to the
+// 29 characters the field holds (and trimmed again after the cut), the rest
+// of the field zero.
+void ParseBlockTitle(const char* line, std::size_t length, char* title);

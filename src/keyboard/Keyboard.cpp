@@ -18,25 +18,7 @@
 
 namespace {
 
-// The editor loads fixed tables of this size: more would make the file unloadable.
-constexpr std::size_t kMaxBindings = 256;
-constexpr std::size_t kMaxMacros = 50;
-constexpr std::size_t kMacroSlots = 128;    // item slots of a macro record
-constexpr std::size_t kMaxMacroItems = 79;  // items a macro may hold
-constexpr std::size_t kLineBufferSize = 1024;
-
-struct __attribute__((packed)) KeyBinding {
-  std::uint16_t key;  // completed key code
-  std::uint16_t command;
-  std::uint8_t group;
-};
-static_assert(sizeof(KeyBinding) == 5);
-
-struct KeyMacro {
-  std::uint16_t key;                            // completed key code
-  std::array<std::uint16_t, kMacroSlots> items;  // unused slots are 0
-};
-static_assert(sizeof(KeyMacro) == 258);
+constexpr std::size_t kLineBufferSize = kKeyboardLineBufferSize;
 
 using LookupWord = char[kMaxKeyboardWordLength + 1];
 

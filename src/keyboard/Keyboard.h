@@ -2,9 +2,33 @@
 // MARLIX.KBD (the same as tables of codes).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/RunContext.h"
+
+// The editor loads fixed tables of this size: more would make the file unloadable.
+constexpr std::size_t kMaxBindings = 256;
+constexpr std::size_t kMaxMacros = 50;
+constexpr std::size_t kMacroSlots = 128;    // item slots of a macro record
+constexpr std::size_t kMaxMacroItems = 79;  // items a macro may hold
+constexpr std::size_t kKeyboardLineBufferSize = 1024;  // at most 1023 characters a line
+
+// The records of MARLIX.KBD: after a 16-bit count, the bindings; after a
+// second count, the macros. Fields little-endian.
+struct __attribute__((packed)) KeyBinding {
+  std::uint16_t key;  // completed key code
+  std::uint16_t command;
+  std::uint8_t group;
+};
+static_assert(sizeof(KeyBinding) == 5);
+
+struct KeyMacro {
+  std::uint16_t key;                            // completed key code
+  std::array<std::uint16_t, kMacroSlots> items;  // unused slots are 0
+};
+static_assert(sizeof(KeyMacro) == 258);
 
 // Compiles MARLIX.KEY in the home directory into MARLIX.KBD.
 void CompileKeyboard(const RunContext& run);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kSourceName[] = "MARLIX.LNG";
 constexpr char kCompiledName[] = "MARLIX.LNX";
-constexpr std::size_t kLineBufferSize = 1024;  // at most 1023 characters a line
+constexpr std::size_t kLineBufferSize = kLanguageLineBufferSize;
 constexpr std::size_t kLookupKeyLength = kLanguageNameField - 1;
 constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
 

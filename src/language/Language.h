@@ -14,6 +14,10 @@
 constexpr char kLanguageFormatStamp[] = {'2', '.', '3', '0', ' '};
 constexpr std::size_t kLanguageTextLimit = 65536;  // the total must stay below
 
+// The source is read in lines of at most 1023 characters; a longer line comes
+// in pieces, each a line of its own.
+constexpr std::size_t kLanguageLineBufferSize = 1024;
+
 // Compiles MARLIX.LNG in the home directory into MARLIX.LNX and leaves the
 // source's texts in the run's working text table. Prints its heading and one
 // complaint for each faulty line; a faulty line never stops it.

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char kDefaultTemplate[] = "Default:";
-constexpr char kDefaultRecordName[] = "\x01" "Default:";  // sorts before every printable name
+constexpr const char* kDefaultTemplate = kDefaultTemplateName;
+constexpr const char* kDefaultRecordName = kDefaultIndexName;
 
 bool IsTemplate(const GroupSlot& slot) { return std::strchr(slot.record.name, ':') != nullptr; }
 
@@ -25,7 +25,7 @@ int CollectRetainedGroups(std::array<int, kMaxRandomGroups>& order) {
     if (IsTemplate(GroupAt(index))) {
       if (CompareRandomNames(record.name, kDefaultTemplate) != 0) continue;
       std::memset(record.name, 0, sizeof record.name);
-      std::memcpy(record.name, kDefaultRecordName, sizeof kDefaultRecordName - 1);
+      std::memcpy(record.name, kDefaultRecordName, std::strlen(kDefaultRecordName));
     }
     order[retained++] = index;
   }

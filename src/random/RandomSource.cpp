@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = 256;  // a line piece holds at most 255 characters
-constexpr char kNameSeparators[] = " ,;\t";
+constexpr std::size_t kLineBufferSize = kRandomLineBufferSize;
+constexpr const char* kNameSeparators = kRandomNameSeparators;
 
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;
@@ -80,7 +80,8 @@ void MakeGroup(const char* name, int templateIndex) {
   }
 }
 
-// The list that an item line's marker selects, or -1 when c is no marker.
+// The list that an item line's marker selects (its place in kRandomMarkers),
+// or -1 when c is no marker.
 int MarkerList(char c) {
   switch (c) {
     case '-': return 0;

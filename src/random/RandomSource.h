@@ -3,6 +3,16 @@
 // entries into the group table.
 #pragma once
 
+#include <cstddef>
+
+// A line piece holds at most 255 characters, its line feed included.
+constexpr std::size_t kRandomLineBufferSize = 256;
+
+// The markers of item lines, for lists 0 to 5, and the characters that
+// separate the names of a name list.
+constexpr char kRandomMarkers[] = "-*#$=+";
+constexpr char kRandomNameSeparators[] = " ,;\t";
+
 struct InputFile;
 struct OutputFile;
 

@@ -22,7 +22,12 @@ _velquist_dump()
         COMPREPLY=($(compgen -P --format= -W "$kinds" -- "${cur#--format=}"))
         return
     fi
-    if [[ $prev == -o ]]; then
+    if [[ $cur == --output=* ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -P --output= -f -- "${cur#--output=}"))
+        return
+    fi
+    if [[ $prev == -o || $prev == --output ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
@@ -37,9 +42,9 @@ _velquist_dump()
     done
 
     if [[ $cur == -* ]] && ((!options_ended)); then
-        COMPREPLY=($(compgen -W '-o --format= --all --grid --check --help
+        COMPREPLY=($(compgen -W '-o --output= --format= --all --grid --check --help
             --version --' -- "$cur"))
-        [[ ${COMPREPLY[*]} == --format= ]] && compopt -o nospace 2>/dev/null
+        [[ ${COMPREPLY[*]} == --format= || ${COMPREPLY[*]} == --output= ]] && compopt -o nospace 2>/dev/null
         return
     fi
 

@@ -35,8 +35,7 @@ char16_t Cp437Character(unsigned char byte) {
   return kHighCharacters[byte - 128];
 }
 
-void AppendCp437AsUtf8(std::string& out, unsigned char byte) {
-  char16_t code = Cp437Character(byte);
+void AppendUtf8(std::string& out, char16_t code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
@@ -48,3 +47,5 @@ void AppendCp437AsUtf8(std::string& out, unsigned char byte) {
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
+
+void AppendCp437AsUtf8(std::string& out, unsigned char byte) { AppendUtf8(out, Cp437Character(byte)); }

@@ -9,5 +9,8 @@
 // 128 to 255 as the letters, box drawing and symbols of code page 437.
 char16_t Cp437Character(unsigned char byte);
 
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char16_t code);
+
 // Appends the UTF-8 form of Cp437Character(byte) to out.
 void AppendCp437AsUtf8(std::string& out, unsigned char byte);

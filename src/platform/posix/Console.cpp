@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/Cp437.h"
 #include "platform/CodePage437.h"
 #include "platform/Platform.h"
 
@@ -58,19 +59,6 @@ bool ErrorsShareOutput() {
            out.st_ino == err.st_ino;
   }();
   return shared;
-}
-
-void AppendUtf8(std::string& out, char16_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // A CP437 byte from 128 up for a terminal whose character set is unknown:

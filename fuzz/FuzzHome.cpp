@@ -101,6 +101,7 @@ std::string RunFuzzStep(void (*step)(const RunContext&), void (*check)()) {
   options.warnings = true;
   SetUpRun(Home().c_str(), options);
   step(CurrentRun());
+  FlushRenamedDirectories();
   EndReports();
   if (check != nullptr) check();
   ReleaseRun();

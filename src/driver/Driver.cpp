@@ -107,12 +107,11 @@ static int Compile(const CommandLine& line) {
   }
   const RunContext& run = CurrentRun();
   BeginHomeRun(run.homeDirectory, run.options.check);
-  CompileCharsetTables(run);
-  CompileEscapeTables(run);
-  CompileLanguage(run);
-  CompileKeyboard(run);
-  CompileRandomSystem(run);
-  CompileHelpFile(run);
+  for (auto step : {CompileCharsetTables, CompileEscapeTables, CompileLanguage, CompileKeyboard, CompileRandomSystem,
+                    CompileHelpFile}) {
+    step(run);
+    FlushRenamedDirectories();
+  }
   EndReports();
   if (!options.quiet) ConsolePrint("\n\nFinished!\n");
   ReleaseRun();

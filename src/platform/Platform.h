@@ -164,15 +164,22 @@ std::uint64_t OutputPosition(const OutputFile* file);
 // Moves the write position back to the first byte; later writes overwrite.
 void RewindOutput(OutputFile* file);
 
-// Flushes the output to disk and renames it over its name, then flushes the
-// directory. A regular file that is replaced passes on its permission bits
+// Flushes the output to disk and renames it over its name; its directory is
+// flushed by the next FlushRenamedDirectories. A regular file that is replaced passes on its permission bits
 // (0777 only) and, when root runs, its owner and group; a symbolic link or no
 // file gives the usual mode, 0666 less the umask. On any failure before the
 // rename the temporary file is removed, the old file stays, "\n  Cannot write
-// %s" is printed and the run marked as failed; returns false then. A
-// directory that cannot be flushed draws "\n  Cannot flush %s to disk" and
-// fails the run, the new file in place. The handle is gone afterwards.
+// %s" is printed and the run marked as failed; returns false then. The
+// handle is gone afterwards.
 bool CommitOutput(OutputFile* file);
+
+// Flushes to disk each directory into which CommitOutput renamed outputs
+// since the last call, once, so that a power failure cannot bring back an old
+// name. The driver calls it after every compiler step: a step that writes
+// thousands of files flushes their directory once, not once a file. For each
+// output whose directory cannot be flushed: "\n  Cannot flush %s to disk",
+// and the run marked as failed (the new file is in place).
+void FlushRenamedDirectories();
 
 // Commits two outputs of one directory that are of use only together (a
 // random text file and the index that points into it): either both old files

@@ -179,6 +179,7 @@ ChildRun RunStepsAs(const TempHome& home, int uid, void (*steps)(const TempHome&
     ConsoleCaptureBegin();
     SetUpRun(home.path.c_str());
     steps(home);
+    FlushRenamedDirectories();
     ReleaseRun();
     std::string console = ConsoleCaptureEnd();
     if (write(ends[1], console.data(), console.size()) != static_cast<ssize_t>(console.size())) _exit(124);

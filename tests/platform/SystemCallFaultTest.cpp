@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestHome.h"
+#include "chartables/CharTables.h"
 #include "help/HelpFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
@@ -107,6 +108,18 @@ TEST(SystemCallFaults, EveryRenameIntoPlaceIsFollowedByAFlushOfTheDirectory) {
       EXPECT_EQ(path, home.path);
     }
   }
+}
+
+TEST(SystemCallFaults, AStepFlushesItsDirectoryOnceForAllItsOutputs) {
+  TempHome home;
+  for (const char* name : {"A.CHS", "B.CHS", "C.CHS", "D.CHS"}) home.Write(name, "Name\nx\n");
+  calls.clear();
+  SetSystemCallFault(RecordCall);
+  RunInHome(home, CompileCharsetTables);
+  SetSystemCallFault(nullptr);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == SystemCall::Rename; }), 4);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == SystemCall::SyncDirectory; }), 1);
+  EXPECT_EQ(calls.back().first, SystemCall::SyncDirectory) << "after the last rename";
 }
 
 int directoryError = 0;

@@ -11,6 +11,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str());
   step(CurrentRun());
+  FlushRenamedDirectories();
   if (release) ReleaseRun();
   return ConsoleCaptureEnd();
 }
@@ -21,6 +22,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str(), options);
   step(CurrentRun());
+  FlushRenamedDirectories();
   EndReports();
   ReleaseRun();
   std::string console = ConsoleCaptureEnd();

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
@@ -67,12 +70,13 @@ void Abandon(OutputFile* file) {
   ComplainUnwritable(file->finalPath);
 }
 
-// After a rename the directory is flushed too, so that a power failure cannot
-// bring back the old name. A file system that cannot flush a directory
-// (EINVAL) keeps nothing back.
+// The outputs renamed into place whose directory has not been flushed since,
+// by directory. One flush of a directory makes all their names durable, so
+// a step's renames share it (FlushRenamedDirectories).
+std::map<std::string, std::vector<std::string>> unflushedRenames;
+
 void FlushDirectoryOf(const OutputFile* file) {
-  if (SysSyncDirectory(DirectoryOf(file->finalPath).c_str()) == 0 || errno == EINVAL) return;
-  ReportFailure("Cannot flush %s to disk", VisibleName(file->finalPath).c_str());
+  unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
 // A directory of the output's name: the rename could only fail.
@@ -189,4 +193,13 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   delete first;
   delete second;
   return placed;
+}
+
+// A file system that cannot flush a directory (EINVAL) keeps nothing back.
+void FlushRenamedDirectories() {
+  for (const auto& [directory, names] : unflushedRenames) {
+    if (SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL) continue;
+    for (const std::string& name : names) ReportFailure("Cannot flush %s to disk", VisibleName(name).c_str());
+  }
+  unflushedRenames.clear();
 }

@@ -73,7 +73,8 @@ void IndexNameAdded(const std::string& hostPath) {
   if (entries == nullptr) return;
   std::wstring name = WideText(where.name);
   WIN32_FILE_ATTRIBUTE_DATA info;
-  DWORD attributes = SysGetAttributes(WidePath(hostPath).c_str(), &info) ? info.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
+  // A name committed into nowhere (check mode) has no file: no search finds it.
+  DWORD attributes = SysGetAttributes(WidePath(hostPath).c_str(), &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
   auto existing = EntryOf(*entries, name);
   if (existing != entries->end()) entries->erase(existing);
   entries->emplace(NameKey(name), IndexedEntry{name, where.name, attributes});

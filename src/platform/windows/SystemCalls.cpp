@@ -105,6 +105,11 @@ HANDLE SysOpenLock(const wchar_t* path, bool create) {
                      create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
+HANDLE SysOpenLockAlone(const wchar_t* path) {
+  if (Faulted(SystemCall::OpenLock, path)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
 BOOL SysLock(HANDLE file, bool exclusive) {
   if (Faulted(SystemCall::Lock, nullptr)) return FALSE;
   OVERLAPPED at{};

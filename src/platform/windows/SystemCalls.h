@@ -75,6 +75,10 @@ BOOL SysGetVolume(const wchar_t* root);     // whether the volume answers
 // CreateFileW of a lock file for reading, shared for everything: created
 // (hidden) when create is true, else only opened when it is there.
 HANDLE SysOpenLock(const wchar_t* path, bool create);
+// CreateFileW of the lock file alone, to remove it when it is closed
+// (FILE_FLAG_DELETE_ON_CLOSE, shared with nobody): fails with
+// ERROR_SHARING_VIOLATION while any other handle has it open.
+HANDLE SysOpenLockAlone(const wchar_t* path);
 // LockFileEx of the first byte, exclusive or shared, failing at once
 // (ERROR_LOCK_VIOLATION) when another handle holds a lock that conflicts.
 BOOL SysLock(HANDLE file, bool exclusive);

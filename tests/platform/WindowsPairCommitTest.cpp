@@ -102,7 +102,7 @@ TEST(WindowsPairCommit, StoppedAtEveryCallTheNextRunFindsBothOldOrBothNew) {
 // Fails the calls of one kind whose path contains a part (any path when the
 // part is empty), except paths that contain the spared part.
 SystemCall failingCall;
-DWORD failingError = ERROR_ACCESS_DENIED;
+constexpr DWORD failingError = ERROR_ACCESS_DENIED;
 const wchar_t* failingPart = L"";
 const wchar_t* sparedPart = nullptr;
 DWORD FailMatchingCalls(SystemCall call, const wchar_t* path) {
@@ -151,31 +151,30 @@ TEST(WindowsPairCommit, AnyFailingStepKeepsBothOldFiles) {
   }
 }
 
+// A file system without links; and, when indexMoveFails, the move of the
+// index failing too.
+bool indexMoveFails = false;
+DWORD NoLinks(SystemCall call, const wchar_t* path) {
+  if (call == SystemCall::Link) return ERROR_INVALID_FUNCTION;
+  bool indexMove = call == SystemCall::Move && std::wcsstr(path, L".RDX") != nullptr;
+  return indexMoveFails && indexMove ? ERROR_ACCESS_DENIED : 0;
+}
+
 TEST(WindowsPairCommit, WithoutLinksTheBackupIsACopy) {
   // A file system without links (FAT, exFAT): the pair is replaced as well,
   // and when the second move fails the copy gives the old text file back.
   const Pair fresh = PairOf(kNewSource);
-  for (bool indexFails : {false, true}) {
-    SCOPED_TRACE(indexFails);
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
     TempHome home;
     const Pair before = PrepareHome(home);
-    failingCall = SystemCall::Link;
-    failingError = ERROR_INVALID_FUNCTION;
-    failingPart = L"";
-    sparedPart = nullptr;
-    SetSystemCallFault(FailMatchingCalls);
-    if (indexFails) {
-      SetSystemCallFault([](SystemCall call, const wchar_t* path) -> DWORD {
-        if (call == SystemCall::Link) return ERROR_INVALID_FUNCTION;
-        return call == SystemCall::Move && std::wcsstr(path, L".RDX") != nullptr ? ERROR_ACCESS_DENIED : 0;
-      });
-    }
+    indexMoveFails = fails;
+    SetSystemCallFault(NoLinks);
     std::string console = RunInHome(home, CompileRandomSystem);
     SetSystemCallFault(nullptr);
-    failingError = ERROR_ACCESS_DENIED;
     EXPECT_EQ(console, "\nProcessing Random System." +
-                           (indexFails ? "\n  Cannot write " + home.File("MARLIX.RDX") : std::string()));
-    EXPECT_TRUE(ReadPair(home) == (indexFails ? before : fresh));
+                           (fails ? "\n  Cannot write " + home.File("MARLIX.RDX") : std::string()));
+    EXPECT_TRUE(ReadPair(home) == (fails ? before : fresh));
     EXPECT_EQ(home.List(), kPairHome);
   }
 }

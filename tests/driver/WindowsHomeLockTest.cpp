@@ -141,7 +141,7 @@ TEST(WindowsHomeLock, AWaitingRunGivesUpAtItsLimitAndChecksShareTheLock) {
   EXPECT_EQ(alone.console, "");
 }
 
-TEST(WindowsHomeLock, AChecksCreatesNothingAndTheLastRunOutRemovesTheLockFile) {
+TEST(WindowsHomeLock, ACheckCreatesNothingAndTheLastRunOutRemovesTheLockFile) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
   home.Write("GOOD.RAN", "Greeting\n- Hello\n");

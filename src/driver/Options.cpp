@@ -54,6 +54,11 @@ std::string OptionError(int c, int argc, char* argv[]) {
   const std::string longName = where.substr(0, where.find('='));
   if (c == ':') {
     if (optopt == kMessagesOption) return "option '--messages' requires an argument";
+    // The BSD getopt_long of the MinGW runtime answers ':' for a value given
+    // to a long option that takes none ("--check=yes") as well.
+    if (where.rfind("--", 0) == 0 && where.find('=') != std::string::npos) {
+      return "option '" + longName + "' doesn't allow an argument";
+    }
     return std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
   }
   if (optopt == 0) return "unrecognized option '" + where + "'";

@@ -32,10 +32,12 @@ std::string WithoutLineFeed(const char* text) {
   return result;
 }
 
-// The file's name as the console shows it: the last component of its path,
-// its control characters made visible on a terminal.
+// The file's name as the console shows it: the last component of its path
+// (a host path: slashes on POSIX, where a name never holds a backslash, and
+// backslashes or slashes on Windows), its control characters made visible on
+// a terminal.
 std::string FileName(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.find_last_of("/\\");
   return VisibleName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 

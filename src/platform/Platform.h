@@ -165,9 +165,10 @@ std::uint64_t OutputPosition(const OutputFile* file);
 void RewindOutput(OutputFile* file);
 
 // Flushes the output to disk and renames it over its name; its directory is
-// flushed by the next FlushRenamedDirectories. A regular file that is replaced passes on its permission bits
-// (0777 only) and, when root runs, its owner and group; a symbolic link or no
-// file gives the usual mode, 0666 less the umask. On any failure before the
+// flushed by the next FlushRenamedDirectories. A regular file that is
+// replaced passes on its permission bits (0777 only) and, when root runs, its
+// owner and group; a symbolic link or no file gives the usual mode, 0666 less
+// the umask. On any failure before the
 // rename the temporary file is removed, the old file stays, "\n  Cannot write
 // %s" is printed and the run marked as failed; returns false then. The
 // handle is gone afterwards.
@@ -178,7 +179,8 @@ bool CommitOutput(OutputFile* file);
 // name. The driver calls it after every compiler step: a step that writes
 // thousands of files flushes their directory once, not once a file. For each
 // output whose directory cannot be flushed: "\n  Cannot flush %s to disk",
-// and the run marked as failed (the new file is in place).
+// and the run marked as failed (the new file is in place). On Windows every
+// rename is made durable by itself (write-through), and this does nothing.
 void FlushRenamedDirectories();
 
 // Commits two outputs of one directory that are of use only together (a

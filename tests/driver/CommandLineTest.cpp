@@ -49,7 +49,10 @@ void FillHome(const TempHome& home) {
   home.Write("GONE.RDX", std::string(2, '\0'));
   fs::create_directory(home.File("sub"));
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& entry : fs::directory_iterator(home.path)) fs::last_write_time(entry.path(), past);
+  for (const auto& entry : fs::directory_iterator(HostFsPath(home.path))) {
+    if (kWindowsHost && entry.is_directory()) continue;  // Wine cannot date a directory
+    fs::last_write_time(entry.path(), past);
+  }
 }
 
 // The console of a normal run on a home that FillHome filled.
@@ -138,8 +141,9 @@ TEST(CommandLine, TheHomeArgumentFollowsTheRulesOfMarlix) {
   } cases[] = {
       {"HOME/", false, ""},
       {"HOME/", true, ""},
-      {"C:\\MAIL", false,
-       "\n  The home directory C:\\MAIL\\ is on drive C:, which this system does not have: no files are read or written."},
+      {AbsentDrive() + "\\MAIL", false,
+       "\n  The home directory " + AbsentDrive() + "\\MAIL\\ is on drive " + AbsentDrive() +
+           ", which this system does not have: no files are read or written."},
       {"/" + std::string(5000, 'm'), false,
        "\n  The home directory argument is too long (at most 4094 characters): no files are read or written."},
   };
@@ -269,7 +273,7 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   home.Write("MARLIX.KEY", "Help F1\nF2 Macro Nonsense\n");
   home.Write("T.RAN", "A group name longer than twenty\n- text\n");
   home.Write("MARLIX.HLP", "*B 1,Intro\r\ntext\r\n*B3\r\n");
-  const std::string h = home.path + "/";
+  const std::string h = home.path + (kWindowsHost ? "\\" : "/");
   const std::string expected =
       h + "T.CHS:4: Name cut to 16 characters: A charset name too long\n" +
       h + "T.ESC:2: Name cut to 19 characters: An escape name too long\n" +
@@ -339,9 +343,11 @@ TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {
   ProgramOptions options;
   options.setMarlix = false;
   options.arguments = {"-q", home.path};
-  ProgramResult terminal = RunProgramOnTerminal(options, "C.UTF-8");
-  EXPECT_EQ(terminal.output, "") << "no screen clearing on a terminal either";
-  EXPECT_EQ(terminal.exitCode, 0);
+  if (!kWindowsHost) {  // a pseudo-terminal (on Windows a console: WindowsConsole)
+    ProgramResult terminal = RunProgramOnTerminal(options, "C.UTF-8");
+    EXPECT_EQ(terminal.output, "") << "no screen clearing on a terminal either";
+    EXPECT_EQ(terminal.exitCode, 0);
+  }
 
   home.Write("MARLIX.LNG", "ST_Bogus x\nST_Other y\n");
   ProgramResult result = RunProgram(options);

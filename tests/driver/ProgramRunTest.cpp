@@ -284,6 +284,7 @@ bool DecodeUtf8(const std::string& text, std::vector<unsigned>& codes) {
 }
 
 TEST(ProgramRun, OnATerminalNothingIsObeyedInAnyLocale) {
+  POSIX_ONLY("a pseudo-terminal and a file name holding line feeds (on Windows a console: WindowsConsole)");
   TempHome home;
   WriteUnsafeSources(home);
   ProgramOptions options;
@@ -321,6 +322,7 @@ TEST(ProgramRun, ToAPipeTheBytesStayAsTheyAre) {
                                   std::string("\n  Unknown language in line 4: \xC2\x9B" "1m"),
                                   std::string("\n  Unknown language in line 6: A\x7F"),
                                   " of " + kForgedName + ": AGroupNameFarTooLongToKeep"}) {
+    if (kWindowsHost && part.find(kForgedName) != std::string::npos) continue;  // no Windows name holds a line feed
     EXPECT_NE(result.output.find(part), std::string::npos) << part;
   }
 }

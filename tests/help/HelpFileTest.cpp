@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "help/HelpFile.h"
 #include "platform/Platform.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST(HelpFile, ManyBlocks) {
 // The source is rewritten when the compiler rewinds it for its second pass.
 const TempHome* changedHome = nullptr;
 std::string changedSource;
-int RewriteSourceAtRewind(SystemCall call, const char*) {
+SeamError RewriteSourceAtRewind(SystemCall call, SeamPath) {
   if (call == SystemCall::Seek && changedHome != nullptr) {
     changedHome->Write("MARLIX.HLP", changedSource);
     changedHome = nullptr;
@@ -185,6 +185,7 @@ int RewriteSourceAtRewind(SystemCall call, const char*) {
 }
 
 TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
+  POSIX_ONLY("a source rewritten while it is read (Windows lets no program write a source the compiler has open)");
   const std::string three = "*B 1,One\r\na\r\n*E\r\n*B 2,Two\r\nb\r\n*E\r\n*B 3,Three\r\nc\r\n*E\r\n";
   const std::string one = "*B 1,One\r\na\r\n*E\r\n";
   for (const auto& [first, second] : {std::pair{three, one}, std::pair{one, three}}) {  // shrunk, grown

@@ -160,16 +160,19 @@ TEST(WindowsFaults, AFullDriveKeepsEveryPreviousFileWhole) {
   std::filesystem::remove_all(HostFsPath(home), error);
 }
 
+// The temporary files in the home (".velquist-" and six letters; not the
+// lock file of a run).
 std::vector<std::string> TemporaryFiles(const TempHome& home) {
   std::vector<std::string> names;
   for (const std::string& name : home.List()) {
-    if (name.rfind(".velquist-", 0) == 0) names.push_back(name);
+    if (name.rfind(".velquist-", 0) == 0 && name.size() == 16) names.push_back(name);
   }
   return names;
 }
 
 // The process is ended at several moments of writing a help file of some
-// 40 MB: the compiled file is always the previous one or the whole new one.
+// 40 MB: the compiled file is always the previous one or the whole new one,
+// and the next run removes the temporary file and the lock file it left.
 TEST(WindowsFaults, EndedDuringALargeHelpCompile) {
   std::string source;
   for (int block = 0; source.size() < (40u << 20); ++block)
@@ -185,7 +188,7 @@ TEST(WindowsFaults, EndedDuringALargeHelpCompile) {
     home.Write("MARLIX.HLP", source);
     ProgramOptions options;
     options.marlix = home.path;
-    std::unique_ptr<StartedProgram> program(StartProgram(options));
+    std::unique_ptr<BackgroundProgram> program(StartProgram(options));
     ASSERT_NE(program, nullptr);
     auto start = std::chrono::steady_clock::now();
     while (TemporaryFiles(home).empty() && program->Running() &&
@@ -199,11 +202,10 @@ TEST(WindowsFaults, EndedDuringALargeHelpCompile) {
     if (now != old) {
       EXPECT_EQ(CheckHelpFileAgainstSource(now, source), "") << "a broken help file";
     }
-    std::vector<std::string> leftOver = TemporaryFiles(home);
     ProgramResult again = RunOn(home.path);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(CheckHelpFileAgainstSource(home.Read("MARLIX.HLX"), source), "");
-    EXPECT_EQ(TemporaryFiles(home), leftOver);
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
   }
   EXPECT_GT(endedWhileWriting, 0) << "the program was never caught writing";
 }

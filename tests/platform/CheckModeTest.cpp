@@ -62,8 +62,10 @@ TEST(CheckMode, OutputsGoNowhereAndDeletionsDeleteNothing) {
 TEST(CheckMode, StateOfDirectory) {
   TempHome home;
   home.Write("file", "x");
-  fs::create_directory(home.File("dir"));
-  fs::create_directory_symlink(home.File("dir"), home.File("link"));
+  fs::create_directory(HostFsPath(home.File("dir")));
+  // A link to a directory is one (Windows gives a directory link the
+  // directory attribute itself; the cross-built runtime makes no links).
+  if (!kWindowsHost) fs::create_directory_symlink(home.File("dir"), home.File("link"));
   const struct {
     std::string name;
     DirectoryState state;
@@ -76,6 +78,7 @@ TEST(CheckMode, StateOfDirectory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (kWindowsHost && c.name == "link\\") continue;
     EXPECT_EQ(StateOfDirectory(Dos(home, c.name).c_str()), c.state);
   }
   EXPECT_EQ(StateOfDirectory("\\"), DirectoryState::Directory);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "driver/Driver.h"
@@ -16,7 +17,6 @@
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
 #include "platform/Platform.h"
-#include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +35,8 @@ std::string Dos(const TempHome& home, const std::string& name) {
 
 // Counts the directories opened while it is installed.
 int directoriesOpened = 0;
-int CountDirectoryOpens(SystemCall call, const char*) {
-  if (call == SystemCall::OpenDirectory) ++directoriesOpened;
+SeamError CountDirectoryOpens(SystemCall call, SeamPath) {
+  if (call == kListDirectory) ++directoriesOpened;
   return 0;
 }
 
@@ -101,11 +101,12 @@ TEST(DirectoryIndex, WhatTheRunWritesAndDeletesIsFoundOrGoneAtOnce) {
   // B.RLN replaced b.rln (written before this run); the others are new.
   EXPECT_EQ(FindFiles(Dos(home, "*.rln").c_str()), (Names{"a.rln", "b.rln", "C.RLN"}));
   EXPECT_EQ(home.Read("b.rln"), "B.RLN");
-  // Written in this run, b.rln is no other file's output any more.
-  EXPECT_EQ(HostPath(Dos(home, "b.RLN").c_str()), home.File("b.RLN"));
-  EXPECT_TRUE(DeleteFile(Dos(home, "c.rln").c_str()));  // not C.RLN, which this run wrote
-  EXPECT_TRUE(home.Exists("C.RLN"));
-  EXPECT_EQ(DeleteMatching(Dos(home, "*.RLN").c_str()), 3);
+  // Written in this run, b.rln is no other file's output any more (on
+  // Windows, where case makes no other name, it is the name's own file).
+  EXPECT_EQ(HostPath(Dos(home, "b.RLN").c_str()), home.File(kWindowsHost ? "b.rln" : "b.RLN"));
+  EXPECT_TRUE(DeleteFile(Dos(home, "c.rln").c_str()));  // not C.RLN, which this run wrote (on Windows C.RLN)
+  EXPECT_EQ(home.Exists("C.RLN"), !kWindowsHost);
+  EXPECT_EQ(DeleteMatching(Dos(home, "*.RLN").c_str()), kWindowsHost ? 2 : 3);
   EXPECT_EQ(FindFiles(Dos(home, "*.RLN").c_str()), Names{});
   EXPECT_EQ(HostPath(Dos(home, "A.RLN").c_str()), home.File("A.RLN"));
   EXPECT_EQ(home.List(), Names{});
@@ -118,6 +119,7 @@ TEST(DirectoryIndex, WhatTheRunWritesAndDeletesIsFoundOrGoneAtOnce) {
 }
 
 TEST(DirectoryIndex, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
+  POSIX_ONLY("names that differ only in case (one name to Windows)");
   const struct {
     Names before;  // besides the two sources X.RAN and x.ran
     Names after;   // every file of the home after the run
@@ -151,7 +153,12 @@ TEST(DirectoryIndex, ANewRunSeesWhatOthersChangedSinceTheLastOne) {
   EXPECT_EQ(home.List(), (Names{"A.CHS", "A.CHX"}));
   // Between the runs another program adds sources and renames an output.
   home.Write("b.chs", "65 67\n");
-  fs::rename(home.File("A.CHX"), home.File("a.chx"));
+  if (kWindowsHost) {  // Wine renames no name to another case of itself
+    fs::remove(HostFsPath(home.File("A.CHX")));
+    home.Write("a.chx", "renamed");
+  } else {
+    fs::rename(home.File("A.CHX"), home.File("a.chx"));
+  }
   home.Write("marlix.hlp", "*B 1,One\r\n*E\r\n");
   RunInHome(home, [](const RunContext& run) {
     CompileCharsetTables(run);
@@ -162,6 +169,7 @@ TEST(DirectoryIndex, ANewRunSeesWhatOthersChangedSinceTheLastOne) {
 }
 
 TEST(DirectoryIndex, ANameRemovedByAnotherProgramDuringTheRunIsNotResolvedTo) {
+  POSIX_ONLY("names that differ only in case (one name to Windows)");
   TempHome home;
   home.Write("marlix.hlx", "old");
   home.Write("Marlix.Hlx", "old");
@@ -178,7 +186,7 @@ TEST(DirectoryIndex, ADirectoryThatCannotBeReadIsTriedAgain) {
   TempHome home;
   home.Write("marlix.hlp", "x");
   ResetRunStatus();
-  SetSystemCallFault([](SystemCall call, const char*) { return call == SystemCall::ReadDirectory ? 5 : 0; });
+  SetSystemCallFault([](SystemCall call, SeamPath) -> SeamError { return call == kReadDirectory ? 5 : 0; });
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
   SetSystemCallFault(nullptr);

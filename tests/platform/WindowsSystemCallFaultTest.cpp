@@ -11,13 +11,19 @@
 #include "help/HelpFile.h"
 #include "platform/Platform.h"
 #include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 
 namespace {
 
 SystemCall failingCall;
 DWORD failingError;
 
-DWORD FailThatCall(SystemCall call, const wchar_t*) { return call == failingCall ? failingError : 0; }
+// The home directory, when the run must find it (it looks at it first).
+std::wstring sparedPath;
+
+DWORD FailThatCall(SystemCall call, const wchar_t* path) {
+  return call == failingCall && path != sparedPath ? failingError : 0;
+}
 
 struct FaultCase {
   SystemCall call;
@@ -45,9 +51,11 @@ TEST(WindowsSystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
     home.Write("MARLIX.HLX", "old compiled file");
     failingCall = c.call;
     failingError = c.error;
+    sparedPath = WidePath(home.path);
     SetSystemCallFault(FailThatCall);
     std::string console = RunInHome(home, CompileHelpFile);
     SetSystemCallFault(nullptr);
+    sparedPath.clear();
     EXPECT_NE(console.find(c.complaint), std::string::npos) << console;
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");

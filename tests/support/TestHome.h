@@ -67,7 +67,7 @@ struct TempHome {
 
   // Every entry below the home (hidden ones included), by its path relative
   // to the home: "<dir>" for a directory, else the file's bytes, each with
-  // its modification time in nanoseconds. Equal snapshots: nothing was
+  // its modification time in nanoseconds (on Windows in its 100 ns ticks). Equal snapshots: nothing was
   // created, deleted, written or touched.
   struct EntryState {
     std::string bytes;
@@ -115,9 +115,15 @@ ProgramResult RunProgram(const ProgramOptions& options);
 // the pipe that is its standard output. It blocks once the pipe is full and
 // nobody reads.
 struct StartedProgram {
+#ifdef _WIN32
+  void* process = nullptr;  // HANDLEs
+  void* output = nullptr;
+  void* errors = nullptr;  // standard error's pipe, when captured
+#else
   int pid = -1;
   int output = -1;
   int errors = -1;  // standard error's pipe, when captured
+#endif
 };
 StartedProgram LaunchProgram(const ProgramOptions& options);
 // Reads the rest of its output (appended to result.output) and waits for it.

@@ -54,7 +54,7 @@ ConsoleScreen RunProgramOnConsole(const ProgramOptions& options, unsigned codePa
   UINT previous = GetConsoleOutputCP();
   SetConsoleOutputCP(codePage);
   void* process = nullptr;
-  if (StartVelquist(options, nullptr, nullptr, process)) {
+  if (StartVelquist(options, nullptr, nullptr, nullptr, process)) {
     WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);

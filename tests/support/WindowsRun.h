@@ -23,20 +23,26 @@ struct HeldFile {
 // Sets or clears the read-only attribute of a file or directory.
 bool SetReadOnly(const std::string& path, bool readOnly);
 
-// Starts the built program with the standard input and output handles given
-// (null: none, the program takes the tests' console) and gives its process
-// handle. False when it cannot be started.
-bool StartVelquist(const ProgramOptions& options, void* input, void* output, void*& process);
+// Starts the built program with the standard handles given (input and output
+// null: none, the program takes the tests' console; error null: the tests'
+// own standard error) and gives its process handle. False when it cannot be
+// started.
+bool StartVelquist(const ProgramOptions& options, void* input, void* output, void* error, void*& process);
 
 // The built program started on a home, its console thrown away.
-struct StartedProgram {
+struct BackgroundProgram {
   void* process = nullptr;
   bool Running() const;
   bool Finished(int& exitCode) const;  // true once it has ended
   void Kill();                         // ends it at once, as a power cut would the writing
-  ~StartedProgram();
+  ~BackgroundProgram();
 };
-StartedProgram* StartProgram(const ProgramOptions& options);
+BackgroundProgram* StartProgram(const ProgramOptions& options);
+
+// Reads what the started program has written to standard output so far,
+// appending it to output, until text appears; false when 20 s pass first or
+// the pipe ends.
+bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text);
 
 // What the console shows after a run of the program on the tests' own
 // console, whose output code page is codePage during the run. Before the

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "TestHome.h"
 #include "WindowsRun.h"
@@ -58,21 +59,56 @@ std::wstring ProgramEnvironment(const ProgramOptions& options) {
   return block;
 }
 
+// An argument as the C runtime's command-line parser gives it back: in
+// quotes, with the backslashes before a quote (and before the closing quote)
+// doubled and each quote escaped.
+std::wstring QuotedArgument(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// Reads a pipe to its end.
+void ReadToEnd(HANDLE pipe, std::string& into) {
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) into.append(chunk, got);
+}
+
+// A pipe whose reading end stays with the tests; false when none is made.
+bool MakePipe(HANDLE& readEnd, HANDLE& writeEnd) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  return true;
+}
+
 }  // namespace
 
-bool StartVelquist(const ProgramOptions& options, void* input, void* output, void*& process) {
+bool StartVelquist(const ProgramOptions& options, void* input, void* output, void* error, void*& process) {
   std::wstring binary = WideText(VELQUIST_BINARY);
   for (wchar_t& c : binary) {
     if (c == L'/') c = L'\\';
   }
-  std::wstring commandLine = L"\"" + binary + L"\"";
+  std::wstring commandLine = QuotedArgument(binary);
+  for (const std::string& argument : options.arguments) commandLine += L" " + QuotedArgument(WideText(argument));
   std::wstring environment = ProgramEnvironment(options);
   std::wstring directory = WideText(options.workingDirectory);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  HANDLE error = nullptr;
+  HANDLE ownError = nullptr;
   if (output != nullptr) {
-    error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    if (error == nullptr) error = ownError = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
@@ -82,7 +118,7 @@ bool StartVelquist(const ProgramOptions& options, void* input, void* output, voi
   BOOL created = CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, output != nullptr,
                                 CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                 directory.empty() ? nullptr : directory.c_str(), &startup, &started);
-  if (error != nullptr) CloseHandle(error);
+  if (ownError != nullptr) CloseHandle(ownError);
   if (!created) return false;
   CloseHandle(started.hThread);
   process = started.hProcess;
@@ -153,35 +189,102 @@ bool MakeNamedPipe(const std::string&) { return false; }
 
 bool RunningAsRoot() { return false; }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  ProgramResult result;
+std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
+  std::map<std::string, EntryState> entries;
+  const fs::path base = FsPath(path);
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(entry.path().c_str(), GetFileExInfoStandard, &info)) continue;
+    EntryState state;
+    state.modified = static_cast<long long>(static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                            info.ftLastWriteTime.dwLowDateTime);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      state.bytes = "<dir>";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      state.bytes = content.str();
+    }
+    std::string name;
+    if (!OemText(entry.path().lexically_relative(base).wstring(), name)) name = "?";
+    entries[name] = state;
+  }
+  return entries;
+}
+
+StartedProgram LaunchProgram(const ProgramOptions& options) {
+  StartedProgram started;
   if (options.fileSizeLimit >= 0 || options.uid != -1) {
     ADD_FAILURE() << "a file-size limit and another user are POSIX only";
-    return result;
+    return started;
   }
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd, writeEnd;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE outputRead, outputWrite, errorRead = nullptr, errorWrite = nullptr;
+  if (!MakePipe(outputRead, outputWrite)) return started;
+  if (options.captureErrors && !MakePipe(errorRead, errorWrite)) {
+    CloseHandle(outputRead);
+    CloseHandle(outputWrite);
+    return started;
+  }
   HANDLE input = OpenNul();
-  HANDLE process = nullptr;
-  bool ok = StartVelquist(options, input, writeEnd, process);
-  CloseHandle(writeEnd);
+  HANDLE error = options.captureErrors ? errorWrite : options.errorsToOutput ? outputWrite : nullptr;
+  void* process = nullptr;
+  bool ok = StartVelquist(options, input, outputWrite, error, process);
+  CloseHandle(outputWrite);
+  if (errorWrite != nullptr) CloseHandle(errorWrite);
   CloseHandle(input);
   if (!ok) {
-    CloseHandle(readEnd);
+    CloseHandle(outputRead);
+    if (errorRead != nullptr) CloseHandle(errorRead);
     ADD_FAILURE() << "cannot start " << VELQUIST_BINARY << ": error " << GetLastError();
-    return result;
+    return started;
   }
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) result.output.append(chunk, got);
-  CloseHandle(readEnd);
-  WaitForSingleObject(process, INFINITE);
+  started.process = process;
+  started.output = outputRead;
+  started.errors = errorRead;
+  return started;
+}
+
+ProgramResult FinishProgram(StartedProgram& program) {
+  ProgramResult result;
+  if (program.process == nullptr) return result;
+  // Standard error on a thread of its own: either pipe may fill up while the
+  // other is read.
+  std::thread errors;
+  if (program.errors != nullptr) errors = std::thread(ReadToEnd, program.errors, std::ref(result.errors));
+  ReadToEnd(program.output, result.output);
+  if (errors.joinable()) errors.join();
+  CloseHandle(program.output);
+  if (program.errors != nullptr) CloseHandle(program.errors);
+  WaitForSingleObject(program.process, INFINITE);
   DWORD code = 0;
-  if (GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);
-  CloseHandle(process);
+  if (GetExitCodeProcess(program.process, &code)) result.exitCode = static_cast<int>(code);
+  CloseHandle(program.process);
+  program = StartedProgram{};
   return result;
+}
+
+ProgramResult RunProgram(const ProgramOptions& options) {
+  StartedProgram program = LaunchProgram(options);
+  return FinishProgram(program);
+}
+
+bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text) {
+  ULONGLONG deadline = GetTickCount64() + 20000;
+  while (output.find(text) == std::string::npos) {
+    if (GetTickCount64() > deadline) return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(program.output, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (available == 0) {
+      Sleep(20);
+      continue;
+    }
+    std::string chunk(available, '\0');
+    DWORD got = 0;
+    if (!ReadFile(program.output, chunk.data(), available, &got, nullptr) || got == 0) return false;
+    output.append(chunk, 0, got);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,32 +317,32 @@ std::string AbsentDrive() {
   return "";
 }
 
-StartedProgram* StartProgram(const ProgramOptions& options) {
+BackgroundProgram* StartProgram(const ProgramOptions& options) {
   HANDLE nul = OpenNul();
   HANDLE process = nullptr;
-  bool ok = StartVelquist(options, nul, nul, process);
+  bool ok = StartVelquist(options, nul, nul, nullptr, process);
   CloseHandle(nul);
   if (!ok) return nullptr;
-  auto* program = new StartedProgram;
+  auto* program = new BackgroundProgram;
   program->process = process;
   return program;
 }
 
-bool StartedProgram::Running() const { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+bool BackgroundProgram::Running() const { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
-bool StartedProgram::Finished(int& exitCode) const {
+bool BackgroundProgram::Finished(int& exitCode) const {
   DWORD code = 0;
   if (Running() || !GetExitCodeProcess(process, &code)) return false;
   exitCode = static_cast<int>(code);
   return true;
 }
 
-void StartedProgram::Kill() {
+void BackgroundProgram::Kill() {
   TerminateProcess(process, 137);
   WaitForSingleObject(process, INFINITE);
 }
 
-StartedProgram::~StartedProgram() {
+BackgroundProgram::~BackgroundProgram() {
   if (Running()) Kill();
   CloseHandle(process);
 }

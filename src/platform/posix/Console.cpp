@@ -158,28 +158,6 @@ std::string VisibleName(const std::string& name) {
   return ControlsMadeVisible(name);
 }
 
-std::string ControlsMadeVisible(const std::string& name) {
-  std::string shown;
-  for (char byte : name) {
-    auto c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c != 0x7F) {
-      shown.push_back(byte);
-    } else if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown.push_back(kHex[c >> 4]);
-      shown.push_back(kHex[c & 0xF]);
-    }
-  }
-  return shown;
-}
-
 void ConsoleCaptureBegin() {
   midLine = false;
   capturing = true;

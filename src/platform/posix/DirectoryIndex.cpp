@@ -11,7 +11,6 @@
 #include <map>
 #include <vector>
 
-#include "common/Utils.h"
 #include "platform/HostFiles.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -53,12 +52,6 @@ DirectoryNames* KnownDirectory(const std::string& directory) {
 }
 
 }  // namespace
-
-std::string FoldedName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(FoldAsciiLetter(static_cast<unsigned char>(c)));
-  return folded;
-}
 
 const DirectoryNames* IndexedDirectory(const std::string& directory) {
   if (const DirectoryNames* known = KnownDirectory(directory)) return known;

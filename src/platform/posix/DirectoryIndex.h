@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "platform/HostFiles.h"
+
 // One entry: its name with a-z folded to A-Z, and the name as the host
 // spells it. Ordered by the folded name, then the raw name: the search order.
 struct IndexedName {
@@ -18,9 +20,6 @@ struct IndexedName {
   }
 };
 using DirectoryNames = std::set<IndexedName>;
-
-// The name with a-z folded to A-Z.
-std::string FoldedName(const std::string& name);
 
 // The entries of a host directory (as LocateHost spells it), "." and ".."
 // left out; read on first use in the run. Null when the directory cannot be

@@ -13,7 +13,7 @@
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
-#include "platform/posix/HomeRecovery.h"
+#include "platform/HomeRecovery.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {

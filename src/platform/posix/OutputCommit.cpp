@@ -13,8 +13,8 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/posix/OutputFile.h"
-#include "platform/posix/PairJournal.h"
+#include "platform/OutputFile.h"
+#include "platform/PairJournal.h"
 #include "platform/posix/SystemCalls.h"
 #include "platform/posix/Temporaries.h"
 
@@ -32,7 +32,7 @@ std::string BaseName(const std::string& hostPath) { return hostPath.substr(hostP
 bool SetModeAndOwner(OutputFile* file) {
   struct stat info;
   bool replacesRegular = SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  if (replacesRegular && geteuid() == 0 && SysChangeOwner(file->fd, info.st_uid, info.st_gid) != 0) return false;
+  if (replacesRegular && geteuid() == 0 && SysChangeOwner(file->host, info.st_uid, info.st_gid) != 0) return false;
   mode_t mode = 0;
   if (replacesRegular) {
     mode = info.st_mode & 0777;
@@ -41,15 +41,15 @@ bool SetModeAndOwner(OutputFile* file) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  return SysChangeMode(file->fd, mode) == 0;
+  return SysChangeMode(file->host, mode) == 0;
 }
 
 // Everything of a commit but the rename: the rest written, mode and owner
 // set, the data on disk and the file closed. False on any failure.
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->fd) == 0;
-  return (SysClose(file->fd) == 0) && ok;
+  bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->host) == 0;
+  return (SysClose(file->host) == 0) && ok;
 }
 
 bool RenameIntoPlace(OutputFile* file) {
@@ -142,13 +142,6 @@ bool ReplacePair(OutputFile* first, OutputFile* second) {
 }
 
 }  // namespace
-
-// An output compiled into nowhere: its name counts as written in this run,
-// so later names resolve as they would after a real commit.
-static void CommitNowhere(OutputFile* file) {
-  NoteWrittenThisRun(file->finalPath);
-  delete file;
-}
 
 bool CommitOutput(OutputFile* file) {
   if (file->nowhere) {

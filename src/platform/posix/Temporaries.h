@@ -1,16 +1,15 @@
 // Internal to the POSIX host layer: the hidden files a run makes beside its
-// outputs (temporary files, backup links), how they are named, which of them
-// the process holds right now, and the signals that must wait while a pair of
-// outputs is being replaced.
+// outputs (temporary files, backup links; HiddenFiles.h tells them from
+// other files and remembers them), how they are named here, and the signals
+// that must wait while a pair of outputs is being replaced.
 #pragma once
 
 #include <signal.h>
 
 #include <string>
 
-// A temporary file or backup link: ".velquist-" and six letters or digits.
-// Nothing else is ever taken for one (the journal's name has more letters).
-bool IsTemporaryName(const std::string& name);
+#include "platform/HiddenFiles.h"
+
 // The pattern mkstemp fills in for a new temporary file in directory.
 std::string TemporaryPattern(const std::string& directory);
 // A fresh name of that form in directory (no file of that name is made).
@@ -19,13 +18,9 @@ std::string NewTemporaryPath(const std::string& directory);
 // The directory part of a host path ("." for a bare name).
 std::string DirectoryOf(const std::string& hostPath);
 
-// The temporary files this process holds: removed by the handler of a fatal
-// signal (InstallSignalHandling). Remembering costs no allocation the handler
-// could meet half done; a path too long for a slot is simply not remembered
-// (the next run that holds the lock removes it).
-void RememberTemporary(const std::string& hostPath);
-void ForgetTemporary(const std::string& hostPath);
-// Unlinks every temporary file remembered; async-signal-safe.
+// The temporary files this process holds (RememberTemporary) are removed by
+// the handler of a fatal signal (InstallSignalHandling): it unlinks every
+// one remembered; async-signal-safe.
 void RemoveRememberedTemporaries();
 
 // While one of these lives, SIGINT, SIGTERM, SIGHUP and SIGPIPE wait: they

@@ -1,7 +1,9 @@
-// The console on a Windows host: clearing the screen and formatted output of
-// CP437 text. On a console the text is written as Unicode (WriteConsoleW), so
-// that it shows right whatever the console's code page; to a pipe or a file
-// exactly the bytes are written.
+// The console on a Windows host: clearing the screen, formatted output of
+// CP437 text and single lines on standard error. On a console the text is
+// written as Unicode (WriteConsoleW), so that it shows right whatever the
+// console's code page, and control characters from a source are shown as
+// their CP437 pictures, never obeyed; to a pipe or a file exactly the bytes
+// are written.
 #include <fcntl.h>
 #include <io.h>
 
@@ -18,31 +20,59 @@ namespace {
 
 bool capturing = false;
 std::string captured;
+std::string capturedErrors;
+bool midLine = false;  // the console's last line is open: its last byte was no line feed
 
 // Characters per WriteConsoleW call; old consoles refuse much larger writes.
 constexpr std::size_t kConsoleChunk = 8192;
 
-// The console that standard output is, or null when it is none.
+// The console that a standard handle is, or null when it is none.
+HANDLE ConsoleOf(DWORD standardHandle) {
+  HANDLE handle = GetStdHandle(standardHandle);
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
 HANDLE ConsoleOutput() {
-  static const HANDLE console = [] {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    return output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) ? output : nullptr;
-  }();
+  static const HANDLE console = ConsoleOf(STD_OUTPUT_HANDLE);
   return console;
 }
 
-// Standard output as a byte stream: binary, so that the C runtime adds no CR
-// before a line feed.
-void EmitBytes(const std::string& bytes) {
-  static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1;
-  (void)binary;
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+HANDLE ConsoleError() {
+  static const HANDLE console = ConsoleOf(STD_ERROR_HANDLE);
+  return console;
 }
 
-// What the console is given for the bytes: control characters from a source
-// (an escape sequence, say) are shown as pictures, never obeyed.
-void EmitToConsole(HANDLE console, const std::string& bytes) {
+// True when standard output and standard error are one file: both the
+// console, or handles of one pipe or file (an editor that reads both).
+bool ErrorsShareOutput() {
+  static const bool shared = [] {
+    if (ConsoleOutput() != nullptr && ConsoleError() != nullptr) return true;
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || error == nullptr || error == INVALID_HANDLE_VALUE)
+      return false;
+    if (output == error) return true;
+    // CompareObjectHandles is there from Windows 10 on.
+    using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
+    HMODULE kernel = GetModuleHandleW(L"kernelbase.dll");
+    auto compare = kernel == nullptr ? nullptr
+                                     : reinterpret_cast<Compare>(
+                                           reinterpret_cast<void*>(GetProcAddress(kernel, "CompareObjectHandles")));
+    return compare != nullptr && compare(output, error);
+  }();
+  return shared;
+}
+
+// A standard stream as a byte stream: binary, so that the C runtime adds no
+// CR before a line feed.
+void WriteBytes(std::FILE* stream, const std::string& bytes) {
+  static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1 && _setmode(_fileno(stderr), _O_BINARY) != -1;
+  (void)binary;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+// What the console is given for the bytes: each as its CP437 character.
+void WriteToConsole(HANDLE console, const std::string& bytes) {
   std::wstring text;
   text.reserve(bytes.size());
   for (char byte : bytes) text.push_back(static_cast<wchar_t>(ConsoleCharacter(static_cast<unsigned char>(byte))));
@@ -54,12 +84,13 @@ void EmitToConsole(HANDLE console, const std::string& bytes) {
 }
 
 void Emit(const std::string& bytes) {
+  if (!bytes.empty()) midLine = bytes.back() != '\n';
   if (capturing) {
     captured += bytes;
   } else if (HANDLE console = ConsoleOutput()) {
-    EmitToConsole(console, bytes);
+    WriteToConsole(console, bytes);
   } else {
-    EmitBytes(bytes);
+    WriteBytes(stdout, bytes);
   }
 }
 
@@ -95,12 +126,50 @@ void ConsolePrint(const char* format, ...) {
 
 void ConsoleFlush() { std::fflush(stdout); }
 
+void ConsoleErrorLine(const std::string& line) {
+  if (capturing) {
+    capturedErrors += line + "\n";
+    return;
+  }
+  // Console messages end without a line feed. Where both streams meet, the
+  // line goes on a line of its own, so a reader of the merged text finds it
+  // at the start of a line.
+  std::fflush(stdout);
+  std::string bytes;
+  if (midLine && ErrorsShareOutput()) {
+    bytes.push_back('\n');
+    midLine = false;  // the shared file's line has been ended
+  }
+  bytes += line;
+  bytes += '\n';
+  if (HANDLE console = ConsoleError()) {
+    WriteToConsole(console, bytes);
+  } else {
+    WriteBytes(stderr, bytes);
+    std::fflush(stderr);
+  }
+}
+
+void ConsoleEndLine() {
+  if (midLine) Emit("\n");
+}
+
+std::string VisibleName(const std::string& name) {
+  if (capturing || ConsoleOutput() == nullptr) return name;
+  return ControlsMadeVisible(name);
+}
+
 void ConsoleCaptureBegin() {
+  midLine = false;
   capturing = true;
   captured.clear();
+  capturedErrors.clear();
 }
 
 std::string ConsoleCaptureEnd() {
   capturing = false;
+  midLine = false;
   return std::move(captured);
 }
+
+std::string ConsoleCapturedErrors() { return capturedErrors; }

@@ -1,12 +1,15 @@
 // DOS paths on a Windows host: the paths are the system's own (drive letters,
 // backslashes, names in the OEM code page); names are resolved by the
 // system's own case-insensitive matching, and the "*.EXT" directory search
-// yields its files in the same order as on every host.
+// yields its files in the same order as on every host. Directories are read
+// through the run's directory index (DirectoryIndex.h).
 
 #include <algorithm>
 
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
+#include "platform/windows/DirectoryIndex.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
@@ -15,25 +18,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-// One entry of a directory as the search sees it.
-struct DirectoryEntry {
-  std::wstring name;
-  DWORD attributes;
-};
-
-std::vector<DirectoryEntry> DirectoryEntries(const std::string& directory) {
-  std::vector<DirectoryEntry> entries;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return entries;
-  do {
-    std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") entries.push_back({name, entry.dwFileAttributes});
-  } while (SysFindNext(search, &entry));
-  SysFindClose(search);
-  return entries;
-}
 
 std::wstring ExtensionOf(const std::wstring& name) {
   std::size_t dot = name.rfind(L'.');
@@ -45,7 +29,29 @@ std::wstring ExtensionOf(const std::wstring& name) {
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// A path that names the root of a drive or of a network share (C:\, a lone
+// backslash, \\server\share\): its last separator is part of its name.
+bool IsRootPath(const std::string& path) {
+  if (path.size() == 1 || (path.size() == 3 && path[1] == ':')) return true;
+  if (path.rfind("\\\\", 0) != 0 && path.rfind("//", 0) != 0) return false;
+  int separators = 0;
+  for (std::size_t i = 2; i + 1 < path.size(); ++i) separators += IsSeparator(path[i]) ? 1 : 0;
+  return separators <= 1;
+}
+
 }  // namespace
+
+DirectoryState StateOfDirectory(const char* dosPath) {
+  std::string path = dosPath;
+  // Without its last separator, so that a file of that name is seen as a file.
+  if (path.size() > 1 && IsSeparator(path.back()) && !IsRootPath(path)) path.pop_back();
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (SysGetAttributes(WidePath(path).c_str(), &info)) {
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? DirectoryState::Directory
+                                                                    : DirectoryState::NotDirectory;
+  }
+  return FileIsMissing(GetLastError()) ? DirectoryState::Missing : DirectoryState::Unreachable;
+}
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
@@ -65,15 +71,17 @@ std::string HostPath(const char* dosPath) {
   if (FilesUnreachable()) return {};
   HostLocation where = LocateHost(dosPath);
   if (where.name.empty() || HasWildcard(where.name)) return dosPath;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = SysFindFirst(WidePath(dosPath).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return dosPath;  // a new file: the name as given
-  SysFindClose(search);
-  // The stored spelling, when the system matched the name itself (and not,
-  // say, the short name of another file) and the code page can spell it.
-  std::string stored;
-  if (!SameNameToSystem(entry.cFileName, WideText(where.name)) || !OemText(entry.cFileName, stored)) return dosPath;
-  return JoinHost(where.directory, stored);
+  const DirectoryEntries* entries = IndexedDirectory(where.directory);
+  if (entries == nullptr) return dosPath;
+  // The stored spelling of the entry the system takes for this name, when
+  // the code page can spell it; else the name as given (a new file).
+  std::wstring name = WideText(where.name);
+  auto [first, last] = entries->equal_range(NameKey(name));
+  for (auto entry = first; entry != last; ++entry) {
+    if (!entry->second.oem.empty() && SameNameToSystem(entry->second.name, name))
+      return JoinHost(where.directory, entry->second.oem);
+  }
+  return dosPath;
 }
 
 std::vector<std::string> FindFiles(const char* dosPattern) {
@@ -81,13 +89,13 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   if (FilesUnreachable()) return found;
   HostLocation where = LocateHost(dosPattern);
   if (where.name.rfind("*.", 0) != 0) return found;
+  const DirectoryEntries* entries = IndexedDirectory(where.directory);
+  if (entries == nullptr) return found;
   std::wstring wanted = WideText(where.name.substr(1));
-  for (const DirectoryEntry& entry : DirectoryEntries(where.directory)) {
-    if (entry.name[0] == L'.' || (entry.attributes & kNotOrdinary) != 0) continue;
+  for (const auto& [key, entry] : *entries) {
+    if (entry.name[0] == L'.' || (entry.attributes & kNotOrdinary) != 0 || entry.oem.empty()) continue;
     if (!SameNameToSystem(ExtensionOf(entry.name), wanted)) continue;
-    std::string name;
-    if (!OemText(entry.name, name)) continue;
-    found.push_back(name);
+    found.push_back(entry.oem);
   }
   std::sort(found.begin(), found.end(), SearchOrderLess);
   return found;
@@ -96,12 +104,12 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
 // Removes one file (a link as a link); a file already gone is no fault. A
 // read-only file stays, as on DOS.
 static bool RemoveHostFile(const std::string& host) {
+  if (CheckMode()) return true;
   if (SysDeleteFile(WidePath(host).c_str()) || FileIsMissing(GetLastError())) {
     NoteRemoved(host);
     return true;
   }
-  ConsolePrint("\n  Cannot delete %s", host.c_str());
-  MarkRunFailed();
+  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
   return false;
 }
 

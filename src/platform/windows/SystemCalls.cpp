@@ -33,7 +33,7 @@ HANDLE SysOpenFile(const wchar_t* path, DWORD access, DWORD share, DWORD flags) 
 
 HANDLE SysCreateTemporary(const wchar_t* path) {
   if (Faulted(SystemCall::CreateTemporary, path)) return INVALID_HANDLE_VALUE;
-  return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 BOOL SysReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got) {
@@ -97,4 +97,30 @@ UINT SysGetDriveType(const wchar_t* root) {
 BOOL SysGetVolume(const wchar_t* root) {
   if (Faulted(SystemCall::Volume, root)) return FALSE;
   return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+HANDLE SysOpenLock(const wchar_t* path, bool create) {
+  if (Faulted(SystemCall::OpenLock, path)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+}
+
+HANDLE SysOpenLockAlone(const wchar_t* path) {
+  if (Faulted(SystemCall::OpenLock, path)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+BOOL SysLock(HANDLE file, bool exclusive) {
+  if (Faulted(SystemCall::Lock, nullptr)) return FALSE;
+  OVERLAPPED at{};
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  return LockFileEx(file, flags, 0, 1, 0, &at);
+}
+
+BOOL SysLink(const wchar_t* existing, const wchar_t* link) {
+  return Faulted(SystemCall::Link, link) ? FALSE : CreateHardLinkW(link, existing, nullptr);
+}
+
+BOOL SysCopy(const wchar_t* from, const wchar_t* to) {
+  return Faulted(SystemCall::Copy, to) ? FALSE : CopyFileW(from, to, TRUE);
 }

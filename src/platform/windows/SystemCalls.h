@@ -35,6 +35,10 @@ enum class SystemCall {
   SetAttributes,    // SetFileAttributesW
   DriveType,        // GetDriveTypeW
   Volume,           // GetVolumeInformationW
+  OpenLock,         // CreateFileW of the home's lock file
+  Lock,             // LockFileEx
+  Link,             // CreateHardLinkW
+  Copy,             // CopyFileW
 };
 
 // A test's hook, called before each system call with the call and the path
@@ -49,7 +53,9 @@ SystemCallFault SetSystemCallFault(SystemCallFault fault);
 // CreateFileW of an existing file (OPEN_EXISTING) with the access, sharing
 // and flags given.
 HANDLE SysOpenFile(const wchar_t* path, DWORD access, DWORD share, DWORD flags);
-// CreateFileW of a new file for writing (CREATE_NEW): fails when it exists.
+// CreateFileW of a new hidden file for writing (CREATE_NEW): fails when it
+// exists. Shared for deletion, so that a console's Ctrl+C handler can remove
+// it while it is being written.
 HANDLE SysCreateTemporary(const wchar_t* path);
 BOOL SysReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);
 BOOL SysWriteFile(HANDLE file, const void* data, DWORD size, DWORD* put);
@@ -66,3 +72,15 @@ BOOL SysFlush(HANDLE file);
 BOOL SysSetAttributes(const wchar_t* path, DWORD attributes);
 UINT SysGetDriveType(const wchar_t* root);  // DRIVE_NO_ROOT_DIR (no such drive) on a fault
 BOOL SysGetVolume(const wchar_t* root);     // whether the volume answers
+// CreateFileW of a lock file for reading, shared for everything: created
+// (hidden) when create is true, else only opened when it is there.
+HANDLE SysOpenLock(const wchar_t* path, bool create);
+// CreateFileW of the lock file alone, to remove it when it is closed
+// (FILE_FLAG_DELETE_ON_CLOSE, shared with nobody): fails with
+// ERROR_SHARING_VIOLATION while any other handle has it open.
+HANDLE SysOpenLockAlone(const wchar_t* path);
+// LockFileEx of the first byte, exclusive or shared, failing at once
+// (ERROR_LOCK_VIOLATION) when another handle holds a lock that conflicts.
+BOOL SysLock(HANDLE file, bool exclusive);
+BOOL SysLink(const wchar_t* existing, const wchar_t* link);  // CreateHardLinkW
+BOOL SysCopy(const wchar_t* from, const wchar_t* to);        // CopyFileW, failing when to exists

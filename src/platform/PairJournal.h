@@ -1,17 +1,19 @@
-// Internal to the POSIX host layer: the intent record ("journal") under which
-// a pair of outputs is replaced, and how a pair is brought to one of its two
-// whole states, both old files or both new ones, after any interruption.
+// Internal to the host layer: the intent record ("journal") under which a
+// pair of outputs is replaced, and how a pair is brought to one of its two
+// whole states, both old files or both new ones, after any interruption. The
+// same on every host, through the file operations of JournalFiles.h.
 //
 // The replacement of a pair (first, second) in one directory:
 //  1. both temporary files are complete and on disk;
-//  2. the first name's present file, if any, gets a backup link;
+//  2. the first name's present file, if any, gets a backup (a second link
+//     to it, or where the file system has no links, a flushed copy);
 //  3. the record is written and flushed to disk, with its directory;
 //  4. the first temporary file is renamed over the first name;
 //  5. the second temporary file is renamed over the second name;
-//  6. the pair is settled: the backup link removed, the directory flushed,
+//  6. the pair is settled: the backup removed, the directory flushed,
 //     the record removed.
 // Step 5 is the moment the new pair counts: as long as the second temporary
-// file is there, settling undoes step 4 (the backup link goes back over the
+// file is there, settling undoes step 4 (the backup goes back over the
 // first name, or the first name is removed when it had no file before).
 #pragma once
 

@@ -1,24 +1,21 @@
-// The intent record of a pair replacement on a POSIX host: its bytes, and
-// settling a pair from it (see PairJournal.h for the steps).
+// The intent record of a pair replacement, the same on every host: its
+// bytes, and settling a pair from it (see PairJournal.h for the steps).
 //
 // The record is "velquist pair 1\n", then the five names first temporary,
 // first name, first backup (empty when none), second temporary and second
 // name, each followed by a NUL byte (a file name holds any byte but NUL and
-// '/'), then "end\n". A record without its end, or with names that are not of
-// that form, was never complete, so no rename was made under it.
-#include "platform/posix/PairJournal.h"
+// the separators), then "end\n". A record without its end, or with names
+// that are not of that form, was never complete, so no rename was made
+// under it.
+#include "platform/PairJournal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "platform/Complaints.h"
+#include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
+#include "platform/JournalFiles.h"
 #include "platform/Platform.h"
-#include "platform/posix/SystemCalls.h"
-#include "platform/posix/Temporaries.h"
 
 namespace {
 
@@ -39,7 +36,7 @@ std::string Record(const PairIntent& intent) {
 }
 
 bool IsBareName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 bool Parse(const std::string& record, PairIntent& intent) {
@@ -67,42 +64,19 @@ bool Parse(const std::string& record, PairIntent& intent) {
          IsTemporaryName(intent.secondTemporary) && IsBareName(intent.secondName);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = SysWrite(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// A file system that cannot flush a directory (EINVAL) keeps nothing back.
-bool FlushDirectory(const std::string& directory) {
-  return SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL;
-}
-
-enum class Presence { Present, Absent, Unknown };
-
-Presence PresenceOf(const std::string& path) {
-  struct stat info;
-  if (SysLstat(path.c_str(), &info) == 0) return Presence::Present;
-  return errno == ENOENT ? Presence::Absent : Presence::Unknown;
-}
-
 // Removes a file; one that is gone already is no fault.
 bool Remove(const std::string& path) {
-  if (SysUnlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  if (RemoveEntry(path) == FileChange::Failed) return false;
   ForgetTemporary(path);
   NoteRemoved(path);
   return true;
 }
 
-// Puts the backup link back over the name. A backup already gone was put
-// back by an earlier attempt.
+// Puts the backup back over the name. A backup already gone was put back by
+// an earlier attempt.
 bool PutBack(const std::string& backup, const std::string& name) {
-  if (SysRename(backup.c_str(), name.c_str()) != 0) return errno == ENOENT;
+  FileChange change = RenameReplacing(backup, name);
+  if (change != FileChange::Done) return change == FileChange::Missing;
   NoteWrittenThisRun(name);
   return true;
 }
@@ -121,38 +95,21 @@ std::string JournalPath(const std::string& directory) { return JoinHost(director
 
 bool WriteIntent(const PairIntent& intent) {
   std::string path = JournalPath(intent.directory);
-  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, Record(intent)) && SysSync(fd) == 0;
-  written = SysClose(fd) == 0 && written;
-  if (written && FlushDirectory(intent.directory)) return true;
-  if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
+  if (WriteNewFlushedFile(path, Record(intent)) && FlushDirectoryToDisk(intent.directory)) return true;
+  if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
   return false;
 }
 
 IntentState ReadIntent(const std::string& directory, PairIntent& intent) {
-  std::string path = JournalPath(directory);
-  int fd = SysOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? IntentState::None : IntentState::Unreadable;
-  struct stat info;
-  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    SysClose(fd);
-    return IntentState::Unreadable;
-  }
-  std::string record(kLargestRecord + 1, '\0');
-  std::size_t got = 0;
-  while (got < record.size()) {
-    ssize_t part = SysRead(fd, record.data() + got, record.size() - got);
-    if (part < 0 && errno == EINTR) continue;
-    if (part < 0) {
-      SysClose(fd);
+  std::string record;
+  switch (ReadSmallFile(JournalPath(directory), kLargestRecord, record)) {
+    case SmallFileRead::Missing:
+      return IntentState::None;
+    case SmallFileRead::Unreadable:
       return IntentState::Unreadable;
-    }
-    if (part == 0) break;
-    got += static_cast<std::size_t>(part);
+    case SmallFileRead::Read:
+      break;
   }
-  SysClose(fd);
-  record.resize(got);
   intent.directory = directory;
   return Parse(record, intent) ? IntentState::Complete : IntentState::Incomplete;
 }
@@ -170,7 +127,7 @@ PairOutcome SettleIntent(const PairIntent& intent) {
   }
   if (!intent.firstBackup.empty() && !Remove(at(intent.firstBackup))) return PairOutcome::Unfinished;
   // What was renamed and removed is on disk before the record goes.
-  if (!FlushDirectory(intent.directory) || !Remove(JournalPath(intent.directory))) return PairOutcome::Unfinished;
+  if (!FlushDirectoryToDisk(intent.directory) || !Remove(JournalPath(intent.directory))) return PairOutcome::Unfinished;
   return undo ? PairOutcome::Restored : PairOutcome::Replaced;
 }
 

@@ -1,0 +1,43 @@
+// Recovery at the start of a run: the pair replacement a killed run left
+// unfinished is completed or undone, and the temporary files of runs that
+// died are removed (by each host's RemoveDeadTemporaries).
+#include "platform/HomeRecovery.h"
+
+#include "platform/Complaints.h"
+#include "platform/HostFiles.h"
+#include "platform/JournalFiles.h"
+#include "platform/PairJournal.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// True when nothing of an earlier pair replacement is left to settle.
+bool SettleEarlierPair(const std::string& directory) {
+  PairIntent intent;
+  switch (ReadIntent(directory, intent)) {
+    case IntentState::None:
+      return true;
+    case IntentState::Incomplete:
+      // Cut short while being written, before any rename: nothing to undo.
+      if (RemoveEntry(JournalPath(directory)) != FileChange::Failed) {
+        NoteRemoved(JournalPath(directory));
+        return true;
+      }
+      ReportFailure("Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
+      return false;
+    case IntentState::Unreadable:
+      ReportFailure("Cannot read %s", VisibleName(JournalPath(directory)).c_str());
+      return false;
+    case IntentState::Complete:
+      if (SettleIntent(intent) != PairOutcome::Unfinished) return true;
+      ComplainUnsettled(intent);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RecoverHome(const std::string& directory) {
+  if (SettleEarlierPair(directory)) RemoveDeadTemporaries(directory);
+}

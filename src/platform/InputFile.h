@@ -1,0 +1,45 @@
+// Internal to the host layer: a source being read. The line reader
+// (InputLines.cpp) is the same on every host; each host opens and closes the
+// file and gives the reader these two primitives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/HostFile.h"
+#include "platform/Platform.h"
+
+// Large enough that a read costs little against the bytes it brings; it is
+// not cleared when a file is opened, only ever filled by reads.
+constexpr std::size_t kStreamBufferSize = 128 * 1024;
+constexpr std::size_t kNotSought = SIZE_MAX;
+
+struct InputFile {
+  HostFile host = kNoHostFile;
+  InputMode mode = InputMode::Binary;
+  std::string name;
+  std::unique_ptr<char[]> buffer{new char[kStreamBufferSize]};
+  std::size_t next = 0;
+  std::size_t end = 0;
+  // Text mode: where the next CR and the next Ctrl-Z stand in the buffer
+  // (end: nowhere before it), sought once and kept until passed, so that a
+  // buffer without them costs one search of each, not one per line.
+  std::size_t nextCr = kNotSought;
+  std::size_t nextCtrlZ = kNotSought;
+  bool ended = false;  // end of file, or a Ctrl-Z in text mode
+  bool failed = false;
+};
+
+// "\n  Cannot read %s" for name, and the run marked as failed.
+void ComplainUnreadable(const std::string& name);
+
+// Per host: reads up to size bytes of the file into buffer (a read that a
+// signal interrupts is made again). The number of bytes read, 0 at the end
+// of the file, -1 on a failure.
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
+
+// Per host: moves the file's position back to its first byte; false on a
+// failure.
+bool SeekHostFileStart(HostFile file);

@@ -1,0 +1,119 @@
+// The line reader of the host layer, the same on every host: DOS text and
+// binary sources read through a large buffer, with lines of the semantics
+// of a fixed buffer. A line is found with memchr and copied in one piece,
+// never byte by byte; each host only fills the buffer (InputFile.h).
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Complaints.h"
+#include "platform/InputFile.h"
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+// Makes bytes available in the buffer, refilling it when it is used up;
+// false at the end of the file (or after a Ctrl-Z) and on a read error.
+bool HasBytes(InputFile* file) {
+  if (file->next < file->end) return true;
+  if (file->ended) return false;
+  long long got = ReadHostFile(file->host, file->buffer.get(), kStreamBufferSize);
+  if (got > 0) {
+    file->next = 0;
+    file->end = static_cast<std::size_t>(got);
+    file->nextCr = file->nextCtrlZ = kNotSought;
+    return true;
+  }
+  if (got < 0) file->failed = true;
+  file->ended = true;
+  return false;
+}
+
+// The position of the next byte c in the buffer at or after next (end when
+// there is none), from the cache unless it has been passed.
+std::size_t NextOf(const InputFile* file, char c, std::size_t& cached) {
+  if (cached != kNotSought && cached >= file->next) return cached;
+  const char* from = file->buffer.get() + file->next;
+  auto* found = static_cast<const char*>(std::memchr(from, c, file->end - file->next));
+  cached = found == nullptr ? file->end : file->next + static_cast<std::size_t>(found - from);
+  return cached;
+}
+
+// Copies length buffered bytes to out as DOS text: every CR dropped, and a
+// Ctrl-Z ends the file (nothing from it on is delivered, now or later).
+// Consumes the bytes; returns how many were stored.
+std::size_t TakeText(InputFile* file, std::size_t length, char* out) {
+  std::size_t last = file->next + length;
+  std::size_t stored = 0;
+  while (file->next < last) {
+    std::size_t cr = NextOf(file, '\r', file->nextCr);
+    std::size_t ctrlZ = NextOf(file, kCtrlZ, file->nextCtrlZ);
+    std::size_t stop = std::min({cr, ctrlZ, last});
+    std::memcpy(out + stored, file->buffer.get() + file->next, stop - file->next);
+    stored += stop - file->next;
+    file->next = stop;
+    if (stop == last) break;
+    if (stop == ctrlZ) {
+      file->ended = true;
+      file->next = file->end;
+      break;
+    }
+    ++file->next;  // the CR, dropped
+  }
+  return stored;
+}
+
+// Copies length buffered bytes to out as the mode delivers them.
+std::size_t Take(InputFile* file, std::size_t length, char* out) {
+  if (file->mode == InputMode::Text) return TakeText(file, length, out);
+  std::memcpy(out, file->buffer.get() + file->next, length);
+  file->next += length;
+  return length;
+}
+
+}  // namespace
+
+void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", VisibleName(name).c_str()); }
+
+std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t stored = 0;
+  while (stored + 1 < size && HasBytes(file)) {
+    // The bytes that may still go into this line: up to the room left (a
+    // dropped CR takes none, so the loop may come back for more).
+    std::size_t window = std::min(file->end - file->next, size - 1 - stored);
+    const char* from = file->buffer.get() + file->next;
+    auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', window));
+    std::size_t before = lineFeed == nullptr ? window : static_cast<std::size_t>(lineFeed - from);
+    stored += Take(file, before, buffer + stored);
+    if (lineFeed == nullptr || file->ended) continue;  // the window used up, or a Ctrl-Z came first
+    buffer[stored++] = '\n';
+    ++file->next;
+    break;
+  }
+  buffer[stored] = '\0';
+  return stored;
+}
+
+std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t stored = 0;
+  while (stored < size && HasBytes(file)) {
+    stored += Take(file, std::min(file->end - file->next, size - stored), out + stored);
+  }
+  return stored;
+}
+
+void RewindInput(InputFile* file) {
+  file->next = file->end = 0;
+  file->nextCr = file->nextCtrlZ = kNotSought;
+  file->ended = false;
+  if (!SeekHostFileStart(file->host)) {
+    file->failed = true;
+    file->ended = true;
+  }
+}
+
+bool InputFailed(const InputFile* file) { return file->failed; }
+const char* InputName(const InputFile* file) { return file->name.c_str(); }
+void ReportUnreadable(const InputFile* file) { ComplainUnreadable(file->name); }

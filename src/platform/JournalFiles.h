@@ -1,0 +1,38 @@
+// Internal to the host layer: the few file operations that the pair journal
+// and the recovery at the start of a run (PairJournal.cpp, HomeRecovery.cpp,
+// the same on every host) ask of each host. Paths are host paths.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Whether something stands at path (a link itself, never what it points to).
+enum class Presence { Present, Absent, Unknown };
+Presence PresenceOf(const std::string& path);
+
+// What became of a removal or a rename: done, nothing there to remove or
+// rename, or a failure.
+enum class FileChange { Done, Missing, Failed };
+// Removes the entry at path (a link as a link).
+FileChange RemoveEntry(const std::string& path);
+// Renames from over to, replacing what to names.
+FileChange RenameReplacing(const std::string& from, const std::string& to);
+
+// Flushes the directory's entries to disk, so that a power failure cannot
+// bring back what was renamed or removed. A file system that cannot flush a
+// directory keeps nothing back: true.
+bool FlushDirectoryToDisk(const std::string& directory);
+
+// Creates a file that must not be there yet, writes bytes into it, flushes it
+// to disk and closes it. False on any failure (a file made may remain).
+bool WriteNewFlushedFile(const std::string& path, const std::string& bytes);
+
+// Reads a regular file of at most limit bytes (limit + 1 are read at most, so
+// a longer file shows as longer). Never opens anything but a regular file.
+enum class SmallFileRead { Read, Missing, Unreadable };
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
+
+// Removes every temporary file and backup (IsTemporaryName) in directory
+// that is no directory; one that cannot be removed stays (it is no file of
+// the user's, and never taken for a source).
+void RemoveDeadTemporaries(const std::string& directory);

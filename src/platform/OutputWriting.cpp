@@ -1,0 +1,96 @@
+// The writing of outputs, the same on every host: DOS text or binary bytes
+// collected in large blocks, copied into a buffer with memcpy, or straight
+// to the file when a block is larger than the buffer; in check mode nowhere
+// at all. Each host creates and commits the temporary file (OutputFile.h).
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Complaints.h"
+#include "platform/HostFiles.h"
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
+
+namespace {
+
+// Writes size bytes to the temporary file at its position; a failure is
+// remembered (and nothing more written), the position counts them anyway.
+void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
+  file->position += size;
+  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) file->failed = true;
+}
+
+// Appends raw bytes: into the buffer while they fit, a block of a buffer's
+// size or more straight to the file.
+void Append(OutputFile* file, const char* data, std::size_t size) {
+  while (size > 0) {
+    if (file->buffered == 0 && size >= kOutputBufferSize) {
+      WriteThrough(file, data, size);
+      return;
+    }
+    std::size_t part = std::min(size, kOutputBufferSize - file->buffered);
+    std::memcpy(file->buffer.get() + file->buffered, data, part);
+    file->buffered += part;
+    data += part;
+    size -= part;
+    if (file->buffered == kOutputBufferSize) FlushOutput(file);
+  }
+}
+
+}  // namespace
+
+void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", VisibleName(name).c_str()); }
+
+void FlushOutput(OutputFile* file) {
+  WriteThrough(file, file->buffer.get(), file->buffered);
+  file->buffered = 0;
+}
+
+OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
+  auto* nowhere = new OutputFile;
+  nowhere->mode = mode;
+  nowhere->finalPath = hostPath;
+  nowhere->nowhere = true;
+  return nowhere;
+}
+
+void CommitNowhere(OutputFile* file) {
+  NoteWrittenThisRun(file->finalPath);
+  delete file;
+}
+
+void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  if (file->nowhere) {
+    file->position += size;
+    if (file->mode == OutputMode::Text) file->position += std::count(bytes, bytes + size, '\n');
+    return;
+  }
+  if (file->mode == OutputMode::Binary) {
+    Append(file, bytes, size);
+    return;
+  }
+  // DOS text: the runs between line feeds as they are, each line feed as CR LF.
+  while (size > 0) {
+    auto* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', size));
+    std::size_t run = lineFeed == nullptr ? size : static_cast<std::size_t>(lineFeed - bytes);
+    Append(file, bytes, run);
+    if (lineFeed == nullptr) return;
+    Append(file, "\r\n", 2);
+    bytes += run + 1;
+    size -= run + 1;
+  }
+}
+
+void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
+
+std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
+
+void RewindOutput(OutputFile* file) {
+  if (file->nowhere) {
+    file->position = 0;
+    return;
+  }
+  FlushOutput(file);
+  if (!SeekHostFileStart(file->host)) file->failed = true;
+  file->position = 0;
+}

@@ -1,0 +1,101 @@
+// The file operations of the pair journal and of the recovery at start
+// (JournalFiles.h) on a POSIX host, each through the system-call seam.
+#include "platform/JournalFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
+#include "platform/posix/SystemCalls.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = SysWrite(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+FileChange ChangeMade(int result) {
+  if (result == 0) return FileChange::Done;
+  return errno == ENOENT ? FileChange::Missing : FileChange::Failed;
+}
+
+}  // namespace
+
+Presence PresenceOf(const std::string& path) {
+  struct stat info;
+  if (SysLstat(path.c_str(), &info) == 0) return Presence::Present;
+  return errno == ENOENT ? Presence::Absent : Presence::Unknown;
+}
+
+FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysUnlink(path.c_str())); }
+
+FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  return ChangeMade(SysRename(from.c_str(), to.c_str()));
+}
+
+// EINVAL: a file system that cannot flush a directory.
+bool FlushDirectoryToDisk(const std::string& directory) {
+  return SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL;
+}
+
+bool WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return false;
+  bool written = WriteAll(fd, bytes) && SysSync(fd) == 0;
+  return SysClose(fd) == 0 && written;
+}
+
+// O_NOFOLLOW and O_NONBLOCK: a link or a fifo of that name is never opened
+// or waited on.
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  int fd = SysOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  struct stat info;
+  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    SysClose(fd);
+    return SmallFileRead::Unreadable;
+  }
+  bytes.assign(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t part = SysRead(fd, bytes.data() + got, bytes.size() - got);
+    if (part < 0 && errno == EINTR) continue;
+    if (part < 0) {
+      SysClose(fd);
+      return SmallFileRead::Unreadable;
+    }
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  SysClose(fd);
+  bytes.resize(got);
+  return SmallFileRead::Read;
+}
+
+// Temporary files and backup links are never directories; a directory of
+// such a name is not ours and stays.
+void RemoveDeadTemporaries(const std::string& directory) {
+  std::vector<std::string> dead;
+  DIR* handle = SysOpenDirectory(directory.c_str());
+  if (handle == nullptr) return;
+  while (dirent* entry = SysReadDirectory(handle)) {
+    if (IsTemporaryName(entry->d_name)) dead.push_back(JoinHost(directory, entry->d_name));
+  }
+  SysCloseDirectory(handle);
+  for (const std::string& path : dead) {
+    struct stat info;
+    if (SysLstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
+  }
+}

@@ -1,0 +1,99 @@
+// The file operations of the pair journal and of the recovery at start
+// (JournalFiles.h) on a Windows host, each through the Win32 seam. A rename
+// is made with write-through (MoveFileExW), so it is on disk when it
+// returns: that is this system's flush of a directory.
+#include "platform/JournalFiles.h"
+
+#include <vector>
+
+#include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
+#include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
+
+namespace {
+
+FileChange ChangeMade(BOOL done) {
+  if (done) return FileChange::Done;
+  return FileIsMissing(GetLastError()) ? FileChange::Missing : FileChange::Failed;
+}
+
+}  // namespace
+
+Presence PresenceOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (SysGetAttributes(WidePath(path).c_str(), &info)) return Presence::Present;
+  return FileIsMissing(GetLastError()) ? Presence::Absent : Presence::Unknown;
+}
+
+FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysDeleteFile(WidePath(path).c_str())); }
+
+FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  return ChangeMade(SysMoveReplacing(WidePath(from).c_str(), WidePath(to).c_str()));
+}
+
+// The renames were written through and a new file's entry goes to disk with
+// the file's own flush (FlushFileBuffers): nothing is left to flush.
+bool FlushDirectoryToDisk(const std::string&) { return true; }
+
+bool WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = SysCreateTemporary(WidePath(path).c_str());
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool written = SysWriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put) && put == bytes.size() &&
+                 SysFlush(file);
+  return SysCloseHandle(file) && written;
+}
+
+// A link (a reparse point) or a directory of that name is never read.
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  std::wstring wide = WidePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!SysGetAttributes(wide.c_str(), &info)) {
+    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return SmallFileRead::Unreadable;
+  HANDLE file = SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  }
+  if (SysGetFileType(file) != FILE_TYPE_DISK) {
+    SysCloseHandle(file);
+    return SmallFileRead::Unreadable;
+  }
+  bytes.assign(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD part = 0;
+    if (!SysReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &part)) {
+      SysCloseHandle(file);
+      return SmallFileRead::Unreadable;
+    }
+    if (part == 0) break;
+    got += part;
+  }
+  SysCloseHandle(file);
+  bytes.resize(got);
+  return SmallFileRead::Read;
+}
+
+// Temporary files and backups are never directories; a directory of such a
+// name is not ours and stays.
+void RemoveDeadTemporaries(const std::string& directory) {
+  std::vector<std::string> dead;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && OemText(entry.cFileName, name) &&
+        IsTemporaryName(name))
+      dead.push_back(JoinHost(directory, name));
+  } while (SysFindNext(search, &entry));
+  SysFindClose(search);
+  for (const std::string& path : dead) {
+    if (SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
+  }
+}

@@ -1,0 +1,198 @@
+// One run at a time in a home directory on Windows: a second run of the
+// program waits for the first, saying so once, and gives up after its limit;
+// a run that only checks shares the lock with others like it and creates
+// nothing; and a run holding the lock removes what runs that died left in
+// the home. The lock is LockFileEx on the home's hidden ".velquist-lock".
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestHome.h"
+#include "WindowsRun.h"
+#include "driver/Driver.h"
+#include "platform/Platform.h"
+#include "platform/windows/WideNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kWaiting = "\n  Another run of Velquist is using ";
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A keyboard source of invalid lines: its complaints fill a pipe that nobody
+// reads many times over, so the program blocks in the middle of its run.
+std::string ManyComplaints() {
+  std::string source;
+  for (int line = 0; line < 5000; ++line) source += "F1 NoSuchCommand\n";
+  return source;
+}
+
+TEST(WindowsHomeLock, ASecondRunWaitsForTheFirstAndThenCompiles) {
+  TempHome home;
+  home.Write("MARLIX.KEY", ManyComplaints());
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  ProgramOptions options;
+  options.marlix = home.path;
+  StartedProgram first = LaunchProgram(options);
+  std::string firstOutput;
+  ASSERT_TRUE(ReadUntil(first, firstOutput, "\nProcessing Keyboard Definitions.")) << firstOutput;
+  StartedProgram second = LaunchProgram(options);
+  std::string secondOutput;
+  ASSERT_TRUE(ReadUntil(second, secondOutput, kWaiting)) << secondOutput;
+  EXPECT_FALSE(home.Exists("MARLIX.HLX")) << "the second run must not work meanwhile";
+  ProgramResult firstResult = FinishProgram(first);  // reading lets the first run go on
+  ProgramResult secondResult = FinishProgram(second);
+  firstResult.output = firstOutput + firstResult.output;
+  secondResult.output = secondOutput + secondResult.output;
+  EXPECT_EQ(firstResult.exitCode, 0);
+  EXPECT_EQ(Occurrences(firstResult.output, kWaiting), 0u);
+  EXPECT_EQ(secondResult.exitCode, 0);
+  EXPECT_EQ(Occurrences(secondResult.output, kWaiting), 1u);
+  EXPECT_NE(secondResult.output.find(kWaiting + home.path + "\\; waiting up to 60 seconds for it to end\n"),
+            std::string::npos)
+      << secondResult.output.substr(0, 300);
+  EXPECT_EQ(secondResult.output.substr(secondResult.output.size() - 12), "\n\nFinished!\n");
+  EXPECT_EQ(home.Read("MARLIX.HLX").size(), 103u);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX", "MARLIX.KBD", "MARLIX.KEY"}));
+}
+
+// A lock on the home's lock file, as another run holds it, until the object
+// goes (LockFileEx locks belong to a handle: this one conflicts with the
+// run's own handle as another process's would).
+struct LockHolder {
+  HANDLE file;
+  LockHolder(const TempHome& home, bool exclusive) {
+    file = CreateFileW(WidePath(home.File(".velquist-lock")).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_HIDDEN, nullptr);
+    OVERLAPPED at{};
+    EXPECT_TRUE(LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0), 0, 1, 0, &at));
+  }
+  ~LockHolder() { CloseHandle(file); }
+};
+
+struct Begun {
+  bool begun;
+  std::string console;
+  bool failed;
+  bool reachable;  // files could still be found afterwards
+};
+
+Begun BeginIn(const TempHome& home, bool shared, int waitSeconds) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  Begun result{};
+  result.begun = BeginHomeRun(CurrentRun().homeDirectory, shared, waitSeconds);
+  result.failed = RunFailed();
+  result.reachable = !FindFiles(HomePath(CurrentRun().homeDirectory, "*.TXT")).empty();
+  EndHomeRun();
+  ReleaseRun();
+  result.console = ConsoleCaptureEnd();
+  SetFilesUnreachable(false);
+  ResetRunStatus();
+  return result;
+}
+
+TEST(WindowsHomeLock, AWaitingRunGivesUpAtItsLimitAndChecksShareTheLock) {
+  TempHome home;
+  home.Write("A.TXT", "a file to find");
+  const std::string where = home.path + "\\";
+  const std::string gaveUp = kWaiting + where + "; waiting up to 1 seconds for it to end" +
+                             "\n  The other run still uses " + where + " after 1 seconds: nothing is compiled";
+  {
+    LockHolder writer(home, true);
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(shared);
+      auto start = std::chrono::steady_clock::now();
+      Begun run = BeginIn(home, shared, 1);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+      EXPECT_FALSE(run.begun);
+      EXPECT_EQ(run.console, gaveUp);
+      EXPECT_TRUE(run.failed);
+      EXPECT_FALSE(run.reachable) << "a run that gave up must touch nothing";
+    }
+  }
+  {
+    LockHolder checker(home, false);
+    Begun check = BeginIn(home, true, 1);  // another check: no wait at all
+    EXPECT_TRUE(check.begun);
+    EXPECT_EQ(check.console, "");
+    EXPECT_FALSE(check.failed);
+    EXPECT_TRUE(check.reachable);
+    Begun write = BeginIn(home, false, 0);
+    EXPECT_FALSE(write.begun);
+    EXPECT_TRUE(write.failed);
+  }
+  Begun alone = BeginIn(home, false, 1);
+  EXPECT_TRUE(alone.begun);
+  EXPECT_EQ(alone.console, "");
+}
+
+TEST(WindowsHomeLock, ACheckCreatesNothingAndTheLastRunOutRemovesTheLockFile) {
+  TempHome home;
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  home.Write("GOOD.RAN", "Greeting\n- Hello\n");
+  ProgramOptions check;
+  check.setMarlix = false;
+  check.arguments = {"--check", home.path};
+  ProgramOptions write = check;
+  write.arguments = {home.path};
+  const auto before = home.Snapshot();
+  EXPECT_EQ(RunProgram(check).exitCode, 0);
+  EXPECT_EQ(home.Snapshot(), before) << "a check in a home without a lock file";
+  EXPECT_EQ(RunProgram(write).exitCode, 0);
+  EXPECT_EQ(home.List(), (Names{"GOOD.RAN", "GOOD.RDX", "GOOD.RLN", "MARLIX.HLP", "MARLIX.HLX"}))
+      << "the lock file goes with the last run";
+  // A lock file that a killed run left: a check shares it and changes
+  // nothing, the next run that writes removes it.
+  home.Write(".velquist-lock", "");
+  const auto killed = home.Snapshot();
+  EXPECT_EQ(RunProgram(check).exitCode, 0);
+  EXPECT_EQ(home.Snapshot(), killed);
+  EXPECT_EQ(RunProgram(write).exitCode, 0);
+  EXPECT_FALSE(home.Exists(".velquist-lock"));
+  // While another run has it open, it stays for that run.
+  LockHolder checker(home, false);
+  Begun run = BeginIn(home, false, 0);
+  EXPECT_FALSE(run.begun);
+  EXPECT_TRUE(home.Exists(".velquist-lock"));
+}
+
+TEST(WindowsHomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
+  TempHome home;
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  home.Write("NOTES.TXT", "the user's own file");
+  home.Write(".velquist-AbC123", "a temporary file of a run that died");
+  fs::create_hard_link(HostFsPath(home.File("NOTES.TXT")), HostFsPath(home.File(".velquist-zz9999")));  // a backup
+  home.Write(".velquist-journal", std::string("velquist pair 1\n.velquist-Ab", 28));  // cut short
+  home.Write(".velquist-notes", "not of that form: not ours");
+  fs::create_directory(HostFsPath(home.File(".velquist-Dir123")));
+  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-journal", ".velquist-notes",
+                            ".velquist-zz9999", "MARLIX.HLP",       "NOTES.TXT"};
+  // A run that only checks (shared lock) may run beside another: it removes nothing.
+  Begun check = BeginIn(home, true, 1);
+  EXPECT_EQ(check.console, "");
+  EXPECT_EQ(home.List(), everything);
+  ProgramOptions options;
+  options.marlix = home.path;
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(home.List(), (Names{".velquist-Dir123", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX",
+                                "NOTES.TXT"}));
+  EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
+}
+
+}  // namespace

@@ -32,12 +32,16 @@ void OnFatalSignal(int signal) {
 
 }  // namespace
 
-FatalSignalsHeld::FatalSignalsHeld() {
-  sigset_t set = FatalSignalSet();
-  sigprocmask(SIG_BLOCK, &set, &previous);
+namespace {
+sigset_t maskBeforeHolding;  // holds never nest: one pair is replaced at a time
 }
 
-FatalSignalsHeld::~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+void HoldFatalSignals() {
+  sigset_t set = FatalSignalSet();
+  sigprocmask(SIG_BLOCK, &set, &maskBeforeHolding);
+}
+
+void ReleaseFatalSignals() { sigprocmask(SIG_SETMASK, &maskBeforeHolding, nullptr); }
 
 void InstallSignalHandling() {
   signal(SIGXFSZ, SIG_IGN);

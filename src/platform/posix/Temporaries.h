@@ -1,10 +1,8 @@
 // Internal to the POSIX host layer: the hidden files a run makes beside its
 // outputs (temporary files, backup links; HiddenFiles.h tells them from
-// other files and remembers them), how they are named here, and the signals
-// that must wait while a pair of outputs is being replaced.
+// other files and remembers them), how they are named here, and their
+// removal by the handler of a fatal signal.
 #pragma once
-
-#include <signal.h>
 
 #include <string>
 
@@ -23,15 +21,3 @@ std::string DirectoryOf(const std::string& hostPath);
 // one remembered; async-signal-safe.
 void RemoveRememberedTemporaries();
 
-// While one of these lives, SIGINT, SIGTERM, SIGHUP and SIGPIPE wait: they
-// are handled when it ends. A pair's replacement runs under one, so no
-// handler ever removes a temporary file that its journal still counts on.
-struct FatalSignalsHeld {
-  FatalSignalsHeld();
-  ~FatalSignalsHeld();
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-
- private:
-  sigset_t previous;
-};

@@ -1,13 +1,11 @@
-// The commit of outputs on a Windows host: the temporary file flushed to
-// disk, given the attributes of the file it replaces and moved over its name
-// (MoveFileExW, replacing and writing through, so the move is on disk when it
-// returns); alone, or as a pair that only makes sense together, replaced
-// under an intent record (PairJournal.h) so that whatever happens, a kill
-// included, both old files stay or both new ones replace them. A read-only
-// or locked old file cannot be replaced: it stays as it was.
+// The steps of a commit on a Windows host (the commit itself is shared,
+// OutputCommit.cpp): the temporary file flushed to disk, given the
+// attributes of the file it replaces and moved over its name (MoveFileExW,
+// replacing and writing through, so the move is on disk when it returns);
+// backups for pairs. A read-only or locked old file cannot be replaced: it
+// stays as it was.
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/PairJournal.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/Temporaries.h"
 #include "platform/windows/WideNames.h"
@@ -28,9 +26,10 @@ DWORD AttributesForNewFile(const std::string& finalPath) {
   return kept | FILE_ATTRIBUTE_ARCHIVE;
 }
 
-// Everything of a commit but the move: the rest written, the data on disk,
-// the file closed and given its attributes (the temporary file is hidden
-// until then). False on any failure.
+}  // namespace
+
+// The data on disk, the file closed and given its attributes (the temporary
+// file is hidden until then).
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
   bool ok = !file->failed && SysFlush(file->host);
@@ -50,25 +49,25 @@ void RemoveTemporary(OutputFile* file) {
   ForgetTemporary(file->tempPath);
 }
 
-// Removes the temporary file of an output that failed, with its complaint.
-void Abandon(OutputFile* file) {
-  RemoveTemporary(file);
-  ComplainUnwritable(file->finalPath);
-}
 
-// A directory of the output's name, a read-only file, or a file that another
-// program holds open without letting it go (the editor, say): the move could
-// only fail. Asked of both outputs of a pair before either is moved.
-bool NameCannotBeReplaced(const OutputFile* file) {
+// Not a directory of the output's name, a read-only file, or a file that
+// another program holds open without letting it go (the editor, say): the
+// move could only fail then.
+bool NameCanBeReplaced(const OutputFile* file) {
   std::wstring wide = WidePath(file->finalPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(wide.c_str(), &info)) return false;  // a new file
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return true;
+  if (!SysGetAttributes(wide.c_str(), &info)) return true;  // a new file
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
   HANDLE old = SysOpenFile(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (old == INVALID_HANDLE_VALUE) return !FileIsMissing(GetLastError());
+  if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
   SysCloseHandle(old);
-  return false;
+  return true;
 }
+
+// Every move into place is written through to disk by MoveFileExW itself.
+void MakeDurableLater(const OutputFile*) {}
+
+namespace {
 
 // A file system without links (FAT, exFAT) answers a link so.
 bool LinksUnsupported(DWORD error) {
@@ -101,92 +100,17 @@ std::string MakeBackup(const std::string& path, const std::string& directory) {
   return {};
 }
 
-// Steps 2 and 3 of a pair replacement: the backup and the record.
-bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& intent) {
-  intent.directory = DirectoryOf(first->finalPath);
-  if (DirectoryOf(second->finalPath) != intent.directory) return false;
-  intent.firstTemporary = BaseName(first->tempPath);
-  intent.firstName = BaseName(first->finalPath);
-  intent.secondTemporary = BaseName(second->tempPath);
-  intent.secondName = BaseName(second->finalPath);
-  std::string backup;
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (SysGetAttributes(WidePath(first->finalPath).c_str(), &info)) {
-    backup = MakeBackup(first->finalPath, intent.directory);
-    if (backup.empty()) return false;
-    intent.firstBackup = BaseName(backup);
-  } else if (!FileIsMissing(GetLastError())) {
-    return false;
-  }
-  if (WriteIntent(intent)) return true;
-  if (!backup.empty() && SysDeleteFile(WidePath(backup).c_str())) NoteRemoved(backup);
-  return false;
-}
-
-// Steps 2 to 6, with both temporary files complete. The console control
-// handler waits meanwhile, so it never removes a temporary file that the
-// record still counts on; a kill is settled by the next run.
-bool ReplacePair(OutputFile* first, OutputFile* second) {
-  FatalSignalsHeld held;
-  PairIntent intent;
-  if (!PreparePair(first, second, intent)) {
-    Abandon(first);
-    RemoveTemporary(second);
-    return false;
-  }
-  bool firstPlaced = MoveIntoPlace(first);
-  bool secondPlaced = firstPlaced && MoveIntoPlace(second);
-  PairOutcome outcome = SettleIntent(intent);
-  if (!firstPlaced) {
-    ComplainUnwritable(first->finalPath);
-  } else if (!secondPlaced) {
-    ComplainUnwritable(second->finalPath);
-  }
-  if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
-  return secondPlaced;
-}
-
 }  // namespace
 
-bool CommitOutput(OutputFile* file) {
-  if (file->nowhere) {
-    CommitNowhere(file);
-    return true;
-  }
-  bool ok = FinishWriting(file) && !NameCannotBeReplaced(file) && MoveIntoPlace(file);
-  if (!ok) Abandon(file);
-  delete file;
-  return ok;
+bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!SysGetAttributes(WidePath(path).c_str(), &info)) return FileIsMissing(GetLastError());
+  backup = MakeBackup(path, directory);
+  return !backup.empty();
 }
 
-bool CommitOutputPair(OutputFile* first, OutputFile* second) {
-  if (first->nowhere && second->nowhere) {
-    CommitNowhere(first);
-    CommitNowhere(second);
-    return true;
-  }
-  bool firstReady = FinishWriting(first) && !NameCannotBeReplaced(first);
-  bool secondReady = FinishWriting(second) && !NameCannotBeReplaced(second);
-  bool placed = false;
-  if (firstReady && secondReady) {
-    placed = ReplacePair(first, second);
-  } else {
-    // Neither replaces its old file: each that failed is named, a good one
-    // goes quietly.
-    if (firstReady) {
-      RemoveTemporary(first);
-    } else {
-      Abandon(first);
-    }
-    if (secondReady) {
-      RemoveTemporary(second);
-    } else {
-      Abandon(second);
-    }
-  }
-  delete first;
-  delete second;
-  return placed;
+void RemoveBackup(const std::string& backup) {
+  if (SysDeleteFile(WidePath(backup).c_str())) NoteRemoved(backup);
 }
 
 // Every rename into place is written through to disk by MoveFileExW itself,

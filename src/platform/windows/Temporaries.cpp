@@ -86,7 +86,7 @@ void RemoveRememberedTemporaries() {
   }
 }
 
-FatalSignalsHeld::FatalSignalsHeld() { AcquireSRWLockExclusive(&pairLock); }
-FatalSignalsHeld::~FatalSignalsHeld() { ReleaseSRWLockExclusive(&pairLock); }
+void HoldFatalSignals() { AcquireSRWLockExclusive(&pairLock); }
+void ReleaseFatalSignals() { ReleaseSRWLockExclusive(&pairLock); }
 
 void HoldPairsForever() { AcquireSRWLockExclusive(&pairLock); }

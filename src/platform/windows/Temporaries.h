@@ -25,15 +25,6 @@ std::string BaseName(const std::string& hostPath);
 // handler, on its own thread, while the run's thread goes on.
 void RemoveRememberedTemporaries();
 
-// While one of these lives, the console control handler waits: a pair's
-// replacement runs under one, so that the handler never removes a temporary
-// file that its journal still counts on.
-struct FatalSignalsHeld {
-  FatalSignalsHeld();
-  ~FatalSignalsHeld();
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-};
 
 // Taken by the console control handler before it removes the temporary
 // files; never given back (the process ends).

@@ -1,0 +1,110 @@
+// The commit of outputs, the same on every host: a finished temporary file
+// moved over its name, alone, or as a pair that only makes sense together,
+// replaced under an intent record (PairJournal.h) so that whatever happens,
+// a kill included, both old files stay or both new ones replace them. Each
+// host gives the steps (OutputFile.h).
+#include "platform/HostFiles.h"
+#include "platform/OutputFile.h"
+#include "platform/PairJournal.h"
+
+namespace {
+
+// Holds the fatal signals for the length of a scope.
+struct FatalSignalsHeld {
+  FatalSignalsHeld() { HoldFatalSignals(); }
+  ~FatalSignalsHeld() { ReleaseFatalSignals(); }
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+};
+
+// Removes the temporary file of an output that failed, with its complaint.
+void Abandon(OutputFile* file) {
+  RemoveTemporary(file);
+  ComplainUnwritable(file->finalPath);
+}
+
+// Steps 2 and 3 of a pair replacement: the backup of the old first file and
+// the record.
+bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& intent) {
+  intent.directory = DirectoryOf(first->finalPath);
+  if (DirectoryOf(second->finalPath) != intent.directory) return false;
+  intent.firstTemporary = BaseName(first->tempPath);
+  intent.firstName = BaseName(first->finalPath);
+  intent.secondTemporary = BaseName(second->tempPath);
+  intent.secondName = BaseName(second->finalPath);
+  std::string backup;
+  if (!BackUpOldFile(first->finalPath, intent.directory, backup)) return false;
+  if (!backup.empty()) intent.firstBackup = BaseName(backup);
+  if (WriteIntent(intent)) return true;
+  if (!backup.empty()) RemoveBackup(backup);
+  return false;
+}
+
+// Steps 2 to 6, with both temporary files complete. The fatal signals wait
+// meanwhile; a kill is settled by the next run.
+bool ReplacePair(OutputFile* first, OutputFile* second) {
+  FatalSignalsHeld held;
+  PairIntent intent;
+  if (!PreparePair(first, second, intent)) {
+    Abandon(first);
+    RemoveTemporary(second);
+    return false;
+  }
+  bool firstPlaced = MoveIntoPlace(first);
+  bool secondPlaced = firstPlaced && MoveIntoPlace(second);
+  PairOutcome outcome = SettleIntent(intent);
+  if (!firstPlaced) {
+    ComplainUnwritable(first->finalPath);
+  } else if (!secondPlaced) {
+    ComplainUnwritable(second->finalPath);
+  }
+  if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
+  return secondPlaced;
+}
+
+}  // namespace
+
+bool CommitOutput(OutputFile* file) {
+  if (file->nowhere) {
+    CommitNowhere(file);
+    return true;
+  }
+  bool ok = FinishWriting(file) && NameCanBeReplaced(file) && MoveIntoPlace(file);
+  if (ok) {
+    MakeDurableLater(file);
+  } else {
+    Abandon(file);
+  }
+  delete file;
+  return ok;
+}
+
+bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  if (first->nowhere && second->nowhere) {
+    CommitNowhere(first);
+    CommitNowhere(second);
+    return true;
+  }
+  bool firstReady = FinishWriting(first) && NameCanBeReplaced(first);
+  bool secondReady = FinishWriting(second) && NameCanBeReplaced(second);
+  bool placed = false;
+  if (firstReady && secondReady) {
+    placed = ReplacePair(first, second);
+  } else {
+    // Neither replaces its old file: each that failed is named, a good one
+    // goes quietly.
+    if (firstReady) {
+      RemoveTemporary(first);
+    } else {
+      Abandon(first);
+    }
+    if (secondReady) {
+      RemoveTemporary(second);
+    } else {
+      Abandon(second);
+    }
+  }
+  delete first;
+  delete second;
+  return placed;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ConsoleHost.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -100,26 +101,10 @@ void FlushWarnings() {
   heldWarnings.clear();
 }
 
-namespace {
-
-std::string Formatted(const char* format, va_list arguments) {
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::string message(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(message.data(), message.size(), format, arguments);
-  message.resize(static_cast<std::size_t>(length));
-  return message;
-}
-
-}  // namespace
-
 void ReportFailure(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const std::string message = Formatted(format, arguments);
+  const std::string message = FormattedText(format, arguments);
   va_end(arguments);
   Show("\n  " + message);
   CopyToStandardError("velquist: " + message);
@@ -130,7 +115,7 @@ void ReportNotice(const char* format, ...) {
   if (quiet) return;  // a quiet run that succeeds prints nothing
   va_list arguments;
   va_start(arguments, format);
-  const std::string message = Formatted(format, arguments);
+  const std::string message = FormattedText(format, arguments);
   va_end(arguments);
   const bool wasReported = reported;
   Show("\n  " + message);

@@ -1,5 +1,5 @@
-// The console: clearing the screen, formatted output of CP437 text and
-// single lines on standard error. On a terminal with a UTF-8 locale the CP437
+// The console on a POSIX host: clearing the screen and showing CP437 text on
+// standard output and standard error (ConsoleHost.h). On a terminal with a UTF-8 locale the CP437
 // characters are shown as Unicode, on a terminal in any other locale as plain
 // ASCII; to a pipe or a file exactly the bytes are written. Nothing a source
 // or a file name holds can ever reach a terminal as a control character or
@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,14 +14,10 @@
 
 #include "common/Cp437.h"
 #include "platform/CodePage437.h"
+#include "platform/ConsoleHost.h"
 #include "platform/Platform.h"
 
 namespace {
-
-bool capturing = false;
-std::string captured;
-std::string capturedErrors;
-bool midLine = false;  // the console's last line is open: its last byte was no line feed
 
 enum class Terminal { None, Utf8, Other };
 
@@ -50,8 +45,8 @@ Terminal ErrorTerminalKind() {
   return kind;
 }
 
-// True when standard output and standard error are one file (a terminal, or
-// a pipe that an editor reads both from).
+}  // namespace
+
 bool ErrorsShareOutput() {
   static const bool shared = [] {
     struct stat out, err;
@@ -60,6 +55,8 @@ bool ErrorsShareOutput() {
   }();
   return shared;
 }
+
+namespace {
 
 // A CP437 byte from 128 up for a terminal whose character set is unknown:
 // only ASCII is safe there (bytes 128 to 159 are C1 controls in the ISO 8859
@@ -91,84 +88,24 @@ std::string ForTerminal(const std::string& bytes, Terminal kind) {
   return out;
 }
 
-void Emit(const std::string& bytes) {
-  if (!bytes.empty()) midLine = bytes.back() != '\n';
-  if (capturing) {
-    captured += bytes;
-    return;
-  }
+}  // namespace
+
+void ConsoleClear() {
+  if (ConsoleCapturing() || TerminalKind() == Terminal::None) return;
+  std::fputs("\x1b[H\x1b[2J", stdout);
+}
+
+bool OutputIsTerminal() { return TerminalKind() != Terminal::None; }
+
+void ShowOnOutput(const std::string& bytes) {
   Terminal kind = TerminalKind();
   const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 
-}  // namespace
-
-void ConsoleClear() {
-  if (capturing || TerminalKind() == Terminal::None) return;
-  std::fputs("\x1b[H\x1b[2J", stdout);
-}
-
-void ConsolePrint(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    Emit(text);
-  }
-  va_end(arguments);
-}
-
-void ConsoleFlush() { std::fflush(stdout); }
-
-void ConsoleErrorLine(const std::string& line) {
-  if (capturing) {
-    capturedErrors += line + "\n";
-    return;
-  }
-  // Console messages end without a line feed. Where both streams meet, the
-  // line goes on a line of its own, so a reader of the merged text finds it
-  // at the start of a line.
-  std::fflush(stdout);
-  std::string bytes;
-  if (midLine && ErrorsShareOutput()) {
-    bytes.push_back('\n');
-    midLine = false;  // the shared file's line has been ended
-  }
-  bytes += line;
-  bytes += '\n';
+void ShowOnError(const std::string& bytes) {
   Terminal kind = ErrorTerminalKind();
   const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
 }
-
-void ConsoleEndLine() {
-  if (midLine) Emit("\n");
-}
-
-std::string VisibleName(const std::string& name) {
-  if (capturing || TerminalKind() == Terminal::None) return name;
-  return ControlsMadeVisible(name);
-}
-
-void ConsoleCaptureBegin() {
-  midLine = false;
-  capturing = true;
-  captured.clear();
-  capturedErrors.clear();
-}
-
-std::string ConsoleCaptureEnd() {
-  capturing = false;
-  midLine = false;
-  return std::move(captured);
-}
-
-std::string ConsoleCapturedErrors() { return capturedErrors; }

@@ -1,27 +1,22 @@
-// The console on a Windows host: clearing the screen, formatted output of
-// CP437 text and single lines on standard error. On a console the text is
-// written as Unicode (WriteConsoleW), so that it shows right whatever the
-// console's code page, and control characters from a source are shown as
+// The console on a Windows host: clearing the screen and showing CP437 text
+// on standard output and standard error (ConsoleHost.h). On a console the
+// text is written as Unicode (WriteConsoleW), so that it shows right whatever
+// the console's code page, and control characters from a source are shown as
 // their CP437 pictures, never obeyed; to a pipe or a file exactly the bytes
 // are written.
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "platform/CodePage437.h"
+#include "platform/ConsoleHost.h"
 #include "platform/Platform.h"
 #include "platform/windows/SystemCalls.h"
 
 namespace {
-
-bool capturing = false;
-std::string captured;
-std::string capturedErrors;
-bool midLine = false;  // the console's last line is open: its last byte was no line feed
 
 // Characters per WriteConsoleW call; old consoles refuse much larger writes.
 constexpr std::size_t kConsoleChunk = 8192;
@@ -43,8 +38,9 @@ HANDLE ConsoleError() {
   return console;
 }
 
-// True when standard output and standard error are one file: both the
-// console, or handles of one pipe or file (an editor that reads both).
+}  // namespace
+
+// Both the console, or handles of one pipe or file (an editor that reads both).
 bool ErrorsShareOutput() {
   static const bool shared = [] {
     if (ConsoleOutput() != nullptr && ConsoleError() != nullptr) return true;
@@ -62,6 +58,8 @@ bool ErrorsShareOutput() {
   }();
   return shared;
 }
+
+namespace {
 
 // A standard stream as a byte stream: binary, so that the C runtime adds no
 // CR before a line feed.
@@ -83,23 +81,12 @@ void WriteToConsole(HANDLE console, const std::string& bytes) {
   }
 }
 
-void Emit(const std::string& bytes) {
-  if (!bytes.empty()) midLine = bytes.back() != '\n';
-  if (capturing) {
-    captured += bytes;
-  } else if (HANDLE console = ConsoleOutput()) {
-    WriteToConsole(console, bytes);
-  } else {
-    WriteBytes(stdout, bytes);
-  }
-}
-
 }  // namespace
 
 void ConsoleClear() {
   HANDLE console = ConsoleOutput();
   CONSOLE_SCREEN_BUFFER_INFO screen;
-  if (capturing || console == nullptr || !GetConsoleScreenBufferInfo(console, &screen)) return;
+  if (ConsoleCapturing() || console == nullptr || !GetConsoleScreenBufferInfo(console, &screen)) return;
   DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
   COORD home{0, 0};
   DWORD done = 0;
@@ -108,40 +95,17 @@ void ConsoleClear() {
   SetConsoleCursorPosition(console, home);
 }
 
-void ConsolePrint(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    Emit(text);
+bool OutputIsTerminal() { return ConsoleOutput() != nullptr; }
+
+void ShowOnOutput(const std::string& bytes) {
+  if (HANDLE console = ConsoleOutput()) {
+    WriteToConsole(console, bytes);
+  } else {
+    WriteBytes(stdout, bytes);
   }
-  va_end(arguments);
 }
 
-void ConsoleFlush() { std::fflush(stdout); }
-
-void ConsoleErrorLine(const std::string& line) {
-  if (capturing) {
-    capturedErrors += line + "\n";
-    return;
-  }
-  // Console messages end without a line feed. Where both streams meet, the
-  // line goes on a line of its own, so a reader of the merged text finds it
-  // at the start of a line.
-  std::fflush(stdout);
-  std::string bytes;
-  if (midLine && ErrorsShareOutput()) {
-    bytes.push_back('\n');
-    midLine = false;  // the shared file's line has been ended
-  }
-  bytes += line;
-  bytes += '\n';
+void ShowOnError(const std::string& bytes) {
   if (HANDLE console = ConsoleError()) {
     WriteToConsole(console, bytes);
   } else {
@@ -149,27 +113,3 @@ void ConsoleErrorLine(const std::string& line) {
     std::fflush(stderr);
   }
 }
-
-void ConsoleEndLine() {
-  if (midLine) Emit("\n");
-}
-
-std::string VisibleName(const std::string& name) {
-  if (capturing || ConsoleOutput() == nullptr) return name;
-  return ControlsMadeVisible(name);
-}
-
-void ConsoleCaptureBegin() {
-  midLine = false;
-  capturing = true;
-  captured.clear();
-  capturedErrors.clear();
-}
-
-std::string ConsoleCaptureEnd() {
-  capturing = false;
-  midLine = false;
-  return std::move(captured);
-}
-
-std::string ConsoleCapturedErrors() { return capturedErrors; }

@@ -36,6 +36,10 @@ bool CheckMode();
 // directories stays true.
 void NoteWrittenThisRun(const std::string& hostPath);
 void NoteRemoved(const std::string& hostPath);
+
+// Per host: removes one file (a symbolic link as a link); true when it is
+// gone, also when it was gone already.
+bool UnlinkHostFile(const std::string& hostPath);
 bool WrittenThisRun(const std::string& hostPath);
 
 // Each host keeps an index of the directories a run reads, so that no

@@ -97,27 +97,5 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   return found;
 }
 
-// Removes one host file (a link as a link); a file already gone is no fault.
-static bool RemoveHostFile(const std::string& host) {
-  if (CheckMode()) return true;
-  if (SysUnlink(host.c_str()) == 0 || errno == ENOENT) {
-    NoteRemoved(host);
-    return true;
-  }
-  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
-  return false;
-}
-
-int DeleteMatching(const char* dosPattern) {
-  HostLocation where = LocateHost(dosPattern);
-  int deleted = 0;
-  for (const std::string& name : FindFiles(dosPattern)) {
-    if (RemoveHostFile(JoinHost(where.directory, name))) ++deleted;
-  }
-  return deleted;
-}
-
-bool DeleteFile(const char* dosPath) {
-  std::string host = HostPath(dosPath);
-  return !host.empty() && RemoveHostFile(host);
-}
+// Removes one host file (a link as a link); true also when it is gone already.
+bool UnlinkHostFile(const std::string& host) { return SysUnlink(host.c_str()) == 0 || errno == ENOENT; }

@@ -101,28 +101,8 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
   return found;
 }
 
-// Removes one file (a link as a link); a file already gone is no fault. A
+// Removes one file (a link as a link); true also when it is gone already. A
 // read-only file stays, as on DOS.
-static bool RemoveHostFile(const std::string& host) {
-  if (CheckMode()) return true;
-  if (SysDeleteFile(WidePath(host).c_str()) || FileIsMissing(GetLastError())) {
-    NoteRemoved(host);
-    return true;
-  }
-  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
-  return false;
-}
-
-int DeleteMatching(const char* dosPattern) {
-  HostLocation where = LocateHost(dosPattern);
-  int deleted = 0;
-  for (const std::string& name : FindFiles(dosPattern)) {
-    if (RemoveHostFile(JoinHost(where.directory, name))) ++deleted;
-  }
-  return deleted;
-}
-
-bool DeleteFile(const char* dosPath) {
-  std::string host = HostPath(dosPath);
-  return !host.empty() && RemoveHostFile(host);
+bool UnlinkHostFile(const std::string& host) {
+  return SysDeleteFile(WidePath(host).c_str()) || FileIsMissing(GetLastError());
 }

@@ -1,0 +1,34 @@
+// Deleting files by name and by pattern, the same on every host: check mode
+// deletes nothing, a file already gone is no fault, and a file that stays is
+// named and fails the run. Each host removes one file (HostFiles.h).
+#include "platform/Complaints.h"
+#include "platform/HostFiles.h"
+#include "platform/Platform.h"
+
+namespace {
+
+bool RemoveHostFile(const std::string& host) {
+  if (CheckMode()) return true;
+  if (UnlinkHostFile(host)) {
+    NoteRemoved(host);
+    return true;
+  }
+  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
+  return false;
+}
+
+}  // namespace
+
+int DeleteMatching(const char* dosPattern) {
+  HostLocation where = LocateHost(dosPattern);
+  int deleted = 0;
+  for (const std::string& name : FindFiles(dosPattern)) {
+    if (RemoveHostFile(JoinHost(where.directory, name))) ++deleted;
+  }
+  return deleted;
+}
+
+bool DeleteFile(const char* dosPath) {
+  std::string host = HostPath(dosPath);
+  return !host.empty() && RemoveHostFile(host);
+}

@@ -357,7 +357,9 @@ TEST(DumpRoundTrip, LanguageTextsOfEveryKind) {
   for (const LanguageName& name : LanguageNameTable) source += std::string(name.name) + " " + std::string(255, 'y') + "\n";
   ExpectSameBytes(CompileLanguage, "MARLIX.LNG", "MARLIX.LNX", source, [](const std::string& file) {
     EXPECT_GT(file.size(), 64000u);
-    return DumpLanguageFile(file, "MARLIX.LNX", DumpOptions{true, false});
+    DumpOptions all;
+    all.allTexts = true;
+    return DumpLanguageFile(file, "MARLIX.LNX", all);
   });
 }
 

@@ -39,8 +39,8 @@ int WriteDumpOutput(const std::string& path, const std::string& text) {
   int error = errno;
   bool written = false;
   if (file != nullptr) {
+    errno = 0;  // from here on, what the failing call said
     WriteBytes(file, text.data(), text.size());
-    errno = 0;
     written = CommitOutput(file);
     error = errno;
     if (written) FlushRenamedDirectories();

@@ -31,6 +31,8 @@ bool NamesTheSameFile(const std::string& output, const std::string& input) {
 }
 
 int WriteDumpOutput(const std::string& path, const std::string& text) {
+  std::error_code unseen;
+  if (std::filesystem::is_directory(path, unseen)) return EISDIR;  // said so before anything is made
   // The host layer tells its failures on the console in velquist's words;
   // velquist-dump says its own, so they are caught here and left unsaid.
   ConsoleCaptureBegin();

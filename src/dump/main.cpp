@@ -261,7 +261,7 @@ int Run(const CommandLine& line) {
   }
   if (!line.output.empty() && (!collected.empty() || status == 0)) {
     if (int error = WriteDumpOutput(line.output, collected)) {
-      Message(line.output + ": " + std::strerror(error) + "; the file is as it was");
+      Message(line.output + ": " + std::strerror(error) + "; nothing was written to it");
       return 1;
     }
   }

@@ -108,7 +108,7 @@ TEST(DumpOutput, AFailedWriteKeepsTheOldFile) {
   DumpRun limited = RunDumpLimited({"-o", "keys.txt", "MARLIX.HLX"}, home.path, RLIMIT_FSIZE, 50000);
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.exitCode, 1);
-  EXPECT_EQ(limited.err, "velquist-dump: keys.txt: File too large; the file is as it was\n");
+  EXPECT_EQ(limited.err, "velquist-dump: keys.txt: File too large; nothing was written to it\n");
   EXPECT_EQ(home.Read("keys.txt"), "the old source\n");
   EXPECT_EQ(small.Hidden(), "");
 }

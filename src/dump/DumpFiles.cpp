@@ -23,14 +23,24 @@ struct KindName {
   DumpKind kind;
   const char* name;
   const char* extension;  // without the dot
+  const char* file;       // what a file of the kind is called in messages
 };
 
 // In the order in which velquist compiles them.
 constexpr KindName kKinds[] = {
-    {DumpKind::Charset, "charset", "CHX"},   {DumpKind::Escape, "escape", "ESX"},
-    {DumpKind::Language, "language", "LNX"}, {DumpKind::Keyboard, "keyboard", "KBD"},
-    {DumpKind::Random, "random", "RDX"},     {DumpKind::Help, "help", "HLX"},
+    {DumpKind::Charset, "charset", "CHX", "a charset table"},
+    {DumpKind::Escape, "escape", "ESX", "an escape table"},
+    {DumpKind::Language, "language", "LNX", "a language file"},
+    {DumpKind::Keyboard, "keyboard", "KBD", "a keyboard file"},
+    {DumpKind::Random, "random", "RDX", "a random index"},
+    {DumpKind::Help, "help", "HLX", "a help file"},
 };
+
+const KindName& Kind(DumpKind kind) {
+  for (const KindName& entry : kKinds)
+    if (entry.kind == kind) return entry;
+  return kKinds[0];
+}
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kLargestHelpFile = 0xFFFFFFFFu;
@@ -104,12 +114,12 @@ std::string Why(int error) { return error == EINVAL ? "not a regular file" : std
 // The message for a file larger than the largest of its kind.
 DumpResult TooLarge(const std::string& name, std::uint64_t size, DumpKind kind) {
   std::uint64_t largest = LargestFileOf(kind);
-  std::string what = std::string("a ") + DumpKindName(kind) + " file";
+  std::string what = Kind(kind).file;
   if (kind == DumpKind::Help)
     return DumpFault(name, largest, "the file has " + std::to_string(size) + " bytes; velquist-dump reads " + what +
-                                        " of at most " + std::to_string(largest));
+                                        " of at most " + std::to_string(largest) + " bytes");
   return DumpFault(name, largest, "the file has " + std::to_string(size) + " bytes; " + what +
-                                      " that the compiler writes has at most " + std::to_string(largest));
+                                      " that the compiler writes has at most " + std::to_string(largest) + " bytes");
 }
 
 // Reads the compiled file at hostPath (named name in messages); a result
@@ -240,11 +250,7 @@ std::optional<DumpKind> DumpKindOfName(std::string_view word) {
   return std::nullopt;
 }
 
-const char* DumpKindName(DumpKind kind) {
-  for (const KindName& entry : kKinds)
-    if (entry.kind == kind) return entry.name;
-  return "";
-}
+const char* DumpKindName(DumpKind kind) { return Kind(kind).name; }
 
 std::uint64_t LargestFileOf(DumpKind kind) {
   switch (kind) {

@@ -152,9 +152,9 @@ TEST(DumpReading, AFileLargerThanItsKindIsRefusedBeforeItIsRead) {
   };
   const Case cases[] = {
       {"S.KBD", "velquist-dump: S.KBD: offset 14184: the file has 10737418240 bytes; a keyboard file that the compiler "
-                "writes has at most 14184\n"},
-      {"S.CHX", "velquist-dump: S.CHX: offset 1066: the file has 1067 bytes; a charset file that the compiler writes "
-                "has at most 1066\n"},
+                "writes has at most 14184 bytes\n"},
+      {"S.CHX", "velquist-dump: S.CHX: offset 1066: the file has 1067 bytes; a charset table that the compiler writes "
+                "has at most 1066 bytes\n"},
   };
   for (const Case& c : cases) {
     // With too little memory to hold the file, a reading would fail otherwise.

@@ -221,11 +221,9 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
         auto line = std::upper_bound(lines.begin(), lines.end(), entry.offset,
                                      [](std::uint64_t offset, const TextLine& l) { return offset < l.start; });
         std::uint64_t within = line == lines.begin() ? 0 : entry.offset - (line - 1)->start;
-        if (line == lines.begin() || within >= (line - 1)->text.size())  // at its CR LF
-          return DumpFault(indexFile, at, what + " points to offset " + std::to_string(entry.offset) + " of " + textsFile +
-                                              ", at white space or a line end, where no item text begins");
-        entry.text = (line - 1)->text.substr(static_cast<std::size_t>(within));
-        if (IsWhiteSpace(static_cast<unsigned char>(entry.text.front())))
+        bool atLineEnd = line == lines.begin() || within >= (line - 1)->text.size();  // at its CR LF
+        if (!atLineEnd) entry.text = (line - 1)->text.substr(static_cast<std::size_t>(within));
+        if (atLineEnd || IsWhiteSpace(static_cast<unsigned char>(entry.text.front())))
           return DumpFault(indexFile, at, what + " points to offset " + std::to_string(entry.offset) + " of " + textsFile +
                                               ", at white space or a line end, where no item text begins");
       }

@@ -91,13 +91,24 @@ int CheckOperands(const CommandLine& line) {
   return 0;
 }
 
-// Parses the command line; returns 0, or 2 after a usage message. getopt_long
-// names the program by argv[0], so it is given the program's own name.
+// The message of a mistake that getopt_long found, in its words, said here
+// so that the argument (a file name a glob gave, perhaps) is shown safely.
+std::string OptionMistake(const char* argument) {
+  bool longOption = std::strncmp(argument, "--", 2) == 0;
+  if (!longOption && optopt == 'o') return "option requires an argument -- 'o'";
+  if (!longOption) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || optopt == 0 || known.val != optopt) continue;
+    if (known.has_arg == required_argument) return std::string("option '--") + known.name + "' requires an argument";
+    return std::string("option '--") + known.name + "' doesn't allow an argument";
+  }
+  return std::string("unrecognized option '") + argument + "'";
+}
+
+// Parses the command line; returns 0, or 2 after a usage message.
 int Parse(int argc, char** argv, CommandLine& line) {
   std::vector<char*> arguments(argv, argv + argc);
-  std::string name = kProgram;
-  arguments[0] = name.data();
-  opterr = 1;
+  opterr = 0;
   int option;
   while ((option = getopt_long(argc, arguments.data(), "o:chV", kOptions, nullptr)) != -1) {
     switch (option) {
@@ -114,7 +125,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case 'c': line.check = true; break;
       case 'h': line.help = true; break;
       case 'V': line.version = true; break;
-      default: return UsageError("");
+      default: return UsageError(OptionMistake(arguments[optind - 1]));
     }
   }
   for (int i = optind; i < argc; ++i) line.files.push_back(arguments[i]);  // getopt_long moved the options ahead

@@ -149,6 +149,12 @@ TEST(DumpOperands, NamesInMessagesAreShownSafely) {
   EXPECT_EQ(utf8.out.find('\x1B'), std::string::npos);
   EXPECT_EQ(utf8.out.find('\x9B'), std::string::npos);
   EXPECT_EQ(utf8.out.find('\x07'), std::string::npos);
+
+  // A name that a glob gives may look like an option; its mistake is shown the same way.
+  DumpRun option = RunDump({"--\x1B]0;owned\x07", "-\x1B"}, home.path);
+  EXPECT_EQ(option.exitCode, 2);
+  EXPECT_EQ(option.err, "velquist-dump: unrecognized option '--\\x1B]0;owned\\x07'\n" + kTry);
+  EXPECT_EQ(RunDump({"-\x1B"}, home.path).err, "velquist-dump: invalid option -- '\\x1B'\n" + kTry);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #
 #   bin/velquist, bin/velquist-dump          the programs
 #   share/man/man1, share/man/man5           the manual pages, gzip -9n
-#   share/doc/velquist/                      README.md, docs/, examples/, copyright
+#   share/doc/velquist/                      README.md (for users of the installed
+#                                            programs), docs/, examples/, copyright
 #   share/bash-completion/completions/       completion of options and homes
 #
 # The version shown everywhere (banner, --version, manual pages, package) is
@@ -71,7 +72,16 @@ if(TARGET velquist-dump)
 endif()
 
 # --- Documentation -----------------------------------------------------------
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+# The README of the source tree speaks of its scripts, which are not
+# installed: the installed programs get a README of their own, which names
+# the installed places.
+if(IS_ABSOLUTE "${VELQUIST_BASH_COMPLETION_DIR}")
+  set(VELQUIST_FULL_COMPLETION_DIR "${VELQUIST_BASH_COMPLETION_DIR}")
+else()
+  set(VELQUIST_FULL_COMPLETION_DIR "${CMAKE_INSTALL_PREFIX}/${VELQUIST_BASH_COMPLETION_DIR}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/README.md.in ${CMAKE_BINARY_DIR}/packaging/README.md @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
   DESTINATION ${VELQUIST_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs ${CMAKE_SOURCE_DIR}/examples
   DESTINATION ${VELQUIST_DOCDIR})

@@ -27,7 +27,18 @@ _velquist_dump()
         COMPREPLY=($(compgen -P --output= -f -- "${cur#--output=}"))
         return
     fi
-    if [[ $prev == -o || $prev == --output ]]; then
+    # --text names any file: the random text file of an index.
+    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --text ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+    fi
+    if [[ $cur == --text=* ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -P --text= -f -- "${cur#--text=}"))
+        return
+    fi
+    if [[ $prev == -o || $prev == --output || $prev == --text ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
@@ -42,9 +53,10 @@ _velquist_dump()
     done
 
     if [[ $cur == -* ]] && ((!options_ended)); then
-        COMPREPLY=($(compgen -W '-o --output= --format= --all --grid --check --help
+        COMPREPLY=($(compgen -W '-o --output= --format= --text= --all --grid --check --help
             --version --' -- "$cur"))
-        [[ ${COMPREPLY[*]} == --format= || ${COMPREPLY[*]} == --output= ]] && compopt -o nospace 2>/dev/null
+        [[ ${COMPREPLY[*]} == --format= || ${COMPREPLY[*]} == --output= || ${COMPREPLY[*]} == --text= ]] &&
+            compopt -o nospace 2>/dev/null
         return
     fi
 

@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view file(reinterpret_cast<const char*>(data), size);
   DumpResult result = DumpCharsetTable(file, "X.CHX");
-  DumpResult grid = DumpCharsetTable(file, "X.CHX", DumpOptions{false, true});
+  DumpOptions gridOptions;
+  gridOptions.grid = true;
+  DumpResult grid = DumpCharsetTable(file, "X.CHX", gridOptions);
   if (grid.ok != result.ok) RequireNoFault("X.CHX", "the grid and the source disagree on the table");
   if (RequireMessageOrSource(result, "X.CHX")) RequireSameFile("X.CHS", CompileCharsetTables, "X.CHX", result.text, file);
   return 0;

@@ -8,7 +8,8 @@
 # Usage: scripts/install-deps.sh [--windows]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+# make runs the Makefile of docs/tutorial.md, whose test runs every block.
+packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 # The package: dpkg-buildflags and dpkg-shlibdeps, lintian, and the manual
 # page checks (mandoc -T lint, man and groff for man --warnings).
 packages+=(dpkg-dev lintian mandoc man-db)

@@ -45,7 +45,10 @@ std::optional<DumpResult> NameLines(const CharsetTable& table, const std::string
   if (auto fault = FieldText(table.name_b, kCharsetNameSize, offsetof(CharsetTable, name_b), name, "name_b", b))
     return fault;
   std::string suffix;
-  if (table.range_mode != 0) suffix = " " + std::to_string(table.range_mode);
+  if (table.range_mode != 0) {
+    suffix = " ";  // appended, not prepended: GCC 12 warns falsely (-Wrestrict) about " " + text
+    suffix += std::to_string(table.range_mode);
+  }
   bool endedEarly = b.empty();  // no fifth header line: nothing was appended
   if (!endedEarly && (b.size() < suffix.size() || b.substr(b.size() - suffix.size()) != suffix))
     return DumpFault(name, offsetof(CharsetTable, name_b),
@@ -127,12 +130,31 @@ std::optional<DumpResult> TableLines(const CharsetTable& table, const std::strin
   return std::nullopt;
 }
 
+// The signs of the grid for what shows as a blank or not at all.
+constexpr char kNothing[] = "\u2205";       // ∅: an entry of no characters
+constexpr char kNulSign[] = "\u2400";       // ␀: the byte 0x00
+constexpr char kSpaceSign[] = "\u2420";     // ␠: a space
+constexpr char kNoBreakSign[] = "\u237D";   // ⍽: 0xFF, the no-break space
+
+// A character of a cell: a sign for the three blanks, else its PC character.
+void AppendCellCharacter(std::string& cell, unsigned char byte) {
+  if (byte == 0x00) {
+    cell += kNulSign;
+  } else if (byte == 0x20) {
+    cell += kSpaceSign;
+  } else if (byte == 0xFF) {
+    cell += kNoBreakSign;
+  } else {
+    AppendCp437AsUtf8(cell, byte);
+  }
+}
+
 // A cell of the grid: the characters of an entry, or a sign for none.
 std::string GridCell(const CharsetEntry& entry) {
   std::string cell;
   int count = entry.count > 3 ? 3 : entry.count;
-  for (int j = 0; j < count; ++j) AppendCp437AsUtf8(cell, entry.chars[j]);
-  if (count == 0) cell = "\u2205";  // the empty set: nothing
+  for (int j = 0; j < count; ++j) AppendCellCharacter(cell, entry.chars[j]);
+  if (count == 0) cell = kNothing;
   return cell + std::string(static_cast<std::size_t>(4 - (count == 0 ? 1 : count)), ' ');
 }
 
@@ -144,7 +166,7 @@ std::string Grid(const CharsetTable& table, const std::string& name, std::string
     return out;
   };
   grid += CommentName(name) + ": " + utf8(nameA) + " \u2192 " + utf8(nameB) + "\n";
-  grid += "What each byte becomes (row: high digit, column: low digit; \u2205: nothing).\n\n";
+  grid += "What each byte becomes (row: high digit, column: low digit).\n\n";
   grid += "   ";
   for (int column = 0; column < 16; ++column) {
     char label[8];
@@ -161,6 +183,8 @@ std::string Grid(const CharsetTable& table, const std::string& name, std::string
     while (!line.empty() && line.back() == ' ') line.pop_back();
     grid += line + "\n";
   }
+  grid += std::string("\n") + kNothing + " nothing   " + kNulSign + " 0x00   " + kSpaceSign + " space (0x20)   " + kNoBreakSign +
+          " no-break space (0xFF)\nevery other byte as its PC character (code page 437)\n";
   return grid;
 }
 

@@ -1,13 +1,21 @@
 // The kinds of compiled files, told by extension or by name, and the reading
-// of a file (with the random text file beside a random index) from disk.
+// of a file (with the random text file beside a random index) from disk: its
+// size checked against the largest file of its kind before anything is read,
+// a random text file read only where its index points.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "chartables/CharsetTable.h"
+#include "chartables/EscapeTable.h"
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
+#include "keyboard/Keyboard.h"
+#include "language/Language.h"
 #include "platform/Platform.h"
+#include "random/RandomGroups.h"
 
 namespace {
 
@@ -15,55 +23,216 @@ struct KindName {
   DumpKind kind;
   const char* name;
   const char* extension;  // without the dot
+  const char* file;       // what a file of the kind is called in messages
 };
 
+// In the order in which velquist compiles them.
 constexpr KindName kKinds[] = {
-    {DumpKind::Language, "language", "LNX"}, {DumpKind::Keyboard, "keyboard", "KBD"},
-    {DumpKind::Help, "help", "HLX"},         {DumpKind::Charset, "charset", "CHX"},
-    {DumpKind::Escape, "escape", "ESX"},     {DumpKind::Random, "random", "RDX"},
+    {DumpKind::Charset, "charset", "CHX", "a charset table"},
+    {DumpKind::Escape, "escape", "ESX", "an escape table"},
+    {DumpKind::Language, "language", "LNX", "a language file"},
+    {DumpKind::Keyboard, "keyboard", "KBD", "a keyboard file"},
+    {DumpKind::Random, "random", "RDX", "a random index"},
+    {DumpKind::Help, "help", "HLX", "a help file"},
 };
+
+const KindName& Kind(DumpKind kind) {
+  for (const KindName& entry : kKinds)
+    if (entry.kind == kind) return entry;
+  return kKinds[0];
+}
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint64_t kLargestHelpFile = 0xFFFFFFFFu;
 
 bool SameFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareFoldedNames(std::string(a).c_str(), std::string(b).c_str(), a.size()) == 0;
 }
 
+// Where the last component of path begins.
+std::size_t NameStart(std::string_view path) {
+  std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 // The extension of the last component of path, without its dot.
 std::string_view ExtensionOf(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string_view name = path.substr(NameStart(path));
   std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1);
 }
 
-// Reads the whole regular file at hostPath; 0, or the error number of what failed.
-int ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+// path without the extension of its last component (and its dot).
+std::string WithoutExtension(const std::string& path) {
+  std::size_t start = NameStart(path);
+  std::size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot > start ? path.substr(0, dot) : path;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+int ReadError(std::FILE* file) { return std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0; }
+
+// Opens the regular file at hostPath and gives its size; 0, or the error
+// number of what failed (EINVAL: a device or pipe, which is never opened).
+int OpenRegular(const std::string& hostPath, std::FILE*& file, std::uint64_t& size) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(hostPath, error);
   if (error) return error.value();
   if (std::filesystem::is_directory(status)) return EISDIR;
-  if (!std::filesystem::is_regular_file(status)) return EINVAL;  // a device or pipe: no compiled file
-  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  int failure = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return failure;
+  if (!std::filesystem::is_regular_file(status)) return EINVAL;
+  size = std::filesystem::file_size(hostPath, error);
+  if (error) return error.value();
+  errno = 0;
+  file = std::fopen(hostPath.c_str(), "rb");
+  return file == nullptr ? (errno != 0 ? errno : EIO) : 0;
+}
+
+// Reads the whole file of size bytes (more, up to largest + 1, when it grew
+// meanwhile); 0 or the error number.
+int ReadWhole(std::FILE* file, std::uint64_t size, std::uint64_t largest, std::string& bytes) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(got);
+  char chunk[kChunk];
+  while (bytes.size() <= largest && got == size) {
+    std::size_t more = std::fread(chunk, 1, sizeof chunk, file);
+    if (more == 0) break;
+    bytes.append(chunk, more);
+  }
+  return ReadError(file);
 }
 
 std::string Why(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }
 
-// The random text file beside an index: its base name with ".RLN", found
-// without regard to case.
-std::string TextFileBeside(const std::string& indexPath) {
-  std::size_t slash = indexPath.find_last_of('/');
-  std::size_t dot = indexPath.rfind('.');
-  std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? indexPath.substr(0, dot)
-                                                                                                 : indexPath;
+// The message for a file larger than the largest of its kind.
+DumpResult TooLarge(const std::string& name, std::uint64_t size, DumpKind kind) {
+  std::uint64_t largest = LargestFileOf(kind);
+  std::string what = Kind(kind).file;
+  if (kind == DumpKind::Help)
+    return DumpFault(name, largest, "the file has " + std::to_string(size) + " bytes; velquist-dump reads " + what +
+                                        " of at most " + std::to_string(largest) + " bytes");
+  return DumpFault(name, largest, "the file has " + std::to_string(size) + " bytes; " + what +
+                                      " that the compiler writes has at most " + std::to_string(largest) + " bytes");
+}
+
+// Reads the compiled file at hostPath (named name in messages); a result
+// with the message when it cannot be read or is too large for its kind.
+std::optional<DumpResult> ReadCompiledFile(const std::string& hostPath, const std::string& name, DumpKind kind,
+                                           std::string& bytes) {
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0;
+  if (int error = OpenRegular(hostPath, file, size)) return DumpResult{false, "", name + ": " + Why(error)};
+  std::uint64_t largest = LargestFileOf(kind);
+  int error = size > largest ? 0 : ReadWhole(file, size, largest, bytes);
+  std::fclose(file);
+  if (error != 0) return DumpResult{false, "", name + ": " + Why(error)};
+  if (size > largest || bytes.size() > largest) return TooLarge(name, std::max<std::uint64_t>(size, bytes.size()), kind);
+  return std::nullopt;
+}
+
+// Reads the piece of a random text file that begins at offset: up to the end
+// of its line, the CR LF included (with the byte behind a CR, whatever it
+// is), or to the end of the file.
+int ReadPiece(std::FILE* file, std::uint64_t offset, std::string& piece) {
+  if (!SeekTo(file, offset)) return errno != 0 ? errno : EIO;
+  char chunk[4096];
+  for (;;) {
+    std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) return ReadError(file);
+    const void* cr = std::memchr(chunk, '\r', got);
+    if (cr == nullptr) {
+      piece.append(chunk, got);
+      continue;
+    }
+    std::size_t through = static_cast<std::size_t>(static_cast<const char*>(cr) - chunk) + 1;
+    piece.append(chunk, through);
+    if (through < got) {
+      piece.push_back(chunk[through]);
+      return 0;
+    }
+    int behind = std::fgetc(file);
+    if (behind != EOF) piece.push_back(static_cast<char>(behind));
+    return ReadError(file);
+  }
+}
+
+// Reads the random text file at hostPath where the offsets point (ascending):
+// each offset past the piece before it begins a piece. 0 or the error number.
+int ReadPieces(const std::string& hostPath, const std::vector<std::uint32_t>& offsets, RandomTextPieces& pieces) {
+  std::FILE* file = nullptr;
+  if (int error = OpenRegular(hostPath, file, pieces.size)) return error;
+  int error = 0;
+  if (pieces.size <= kLargestRandomTextFile) {
+    std::uint64_t pieceEnd = 0;
+    for (std::uint32_t offset : offsets) {
+      if (offset >= pieces.size || offset < pieceEnd) continue;
+      std::string& piece = pieces.pieces[offset];
+      if ((error = ReadPiece(file, offset, piece)) != 0) break;
+      pieceEnd = offset + piece.size();
+    }
+  }
+  std::fclose(file);
+  return error;
+}
+
+// The names that could be the random text file of the index at hostPath: the
+// files of its base name with the extension .RLN in any letter case, the one
+// spelt base + ".RLN" first, then one whose base is spelt as the index's,
+// then the others in search order; the one spelt base + ".RLN" when there is
+// none.
+std::vector<std::string> TextFileCandidates(const std::string& indexPath) {
+  std::string base = WithoutExtension(indexPath);
   std::string wanted = base + ".RLN";
-  std::string host = HostPath(wanted.c_str());
-  return host.empty() ? wanted : host;
+  std::string directory = indexPath.substr(0, NameStart(indexPath));
+  std::string baseName = base.substr(directory.size());
+  std::vector<std::string> found;
+  for (const std::string& name : FindFiles((directory + "*.RLN").c_str())) {
+    if (SameFolded(name, baseName + ".RLN")) found.push_back(directory + name);
+  }
+  auto rank = [&](const std::string& path) {
+    if (path == wanted) return 0;
+    return WithoutExtension(path) == base ? 1 : 2;
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+  if (found.empty()) {
+    std::string host = HostPath(wanted.c_str());
+    found.push_back(host.empty() ? wanted : host);
+  }
+  return found;
+}
+
+// Dumps the index with the text file at textsPath, read where it points.
+DumpResult DumpWithTextFile(const std::string& index, const std::string& indexName, const std::string& textsPath,
+                            const std::vector<std::uint32_t>& offsets) {
+  RandomTextPieces pieces;
+  int error = ReadPieces(textsPath, offsets, pieces);
+  if (error == ENOENT) return DumpRandomIndex(index, indexName, nullptr, textsPath);
+  if (error != 0) return {false, "", textsPath + ": " + Why(error)};
+  return DumpRandomIndex(index, indexName, pieces, textsPath);
+}
+
+DumpResult DumpRandomFile(const std::string& index, const std::string& indexName, const std::string& host,
+                          const DumpOptions& options) {
+  std::vector<std::uint32_t> offsets = RandomTextOffsets(index);
+  std::vector<std::string> candidates = RandomTextFilesOf(host, options);
+  if (offsets.empty()) return DumpRandomIndex(index, indexName, nullptr, candidates.front());
+  // Of several, the one that velquist wrote with the index is the one whose
+  // every entry fits; the first in the order above when several do.
+  DumpResult first;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    DumpResult result = DumpWithTextFile(index, indexName, candidates[i], offsets);
+    if (result.ok) return result;
+    if (i == 0) first = std::move(result);
+  }
+  return first;
 }
 
 }  // namespace
@@ -81,10 +250,19 @@ std::optional<DumpKind> DumpKindOfName(std::string_view word) {
   return std::nullopt;
 }
 
-const char* DumpKindName(DumpKind kind) {
-  for (const KindName& entry : kKinds)
-    if (entry.kind == kind) return entry.name;
-  return "";
+const char* DumpKindName(DumpKind kind) { return Kind(kind).name; }
+
+std::uint64_t LargestFileOf(DumpKind kind) {
+  switch (kind) {
+    case DumpKind::Language: return sizeof kLanguageFormatStamp + kLanguageTextLimit - 1;
+    case DumpKind::Keyboard: return 4 + sizeof(KeyBinding) * kMaxBindings + sizeof(KeyMacro) * kMaxMacros;
+    case DumpKind::Help: return kLargestHelpFile;
+    case DumpKind::Charset: return sizeof(CharsetTable);
+    case DumpKind::Escape: return sizeof(EscapeTable);
+    case DumpKind::Random: break;
+  }
+  // Every group with six full lists.
+  return 2 + (sizeof(RandomGroup) + 4 * kRandomListCount * std::uint64_t{0xFFFF}) * kMaxRandomGroups;
 }
 
 std::string DumpInputPath(const std::string& path) {
@@ -94,10 +272,37 @@ std::string DumpInputPath(const std::string& path) {
   return host.empty() ? path : host;
 }
 
+bool IsDirectoryOperand(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(DumpInputPath(path), error);
+}
+
+std::vector<std::string> CompiledFilesIn(const std::string& directory, std::optional<DumpKind> only) {
+  std::string prefix = DumpInputPath(directory);
+  if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') {
+#ifdef _WIN32
+    prefix += '\\';
+#else
+    prefix += '/';
+#endif
+  }
+  std::vector<std::string> files;
+  for (const KindName& kind : kKinds) {
+    if (only && *only != kind.kind) continue;
+    for (const std::string& name : FindFiles((prefix + "*." + kind.extension).c_str())) files.push_back(prefix + name);
+  }
+  return files;
+}
+
+std::vector<std::string> RandomTextFilesOf(const std::string& indexHostPath, const DumpOptions& options) {
+  if (!options.textFile.empty()) return {DumpInputPath(options.textFile)};
+  return TextFileCandidates(indexHostPath);
+}
+
 DumpResult DumpFile(const std::string& path, DumpKind kind, const DumpOptions& options) {
   std::string host = DumpInputPath(path);
   std::string bytes;
-  if (int error = ReadWholeFile(host, bytes)) return {false, "", path + ": " + Why(error)};
+  if (auto failure = ReadCompiledFile(host, path, kind, bytes)) return *failure;
   switch (kind) {
     case DumpKind::Language: return DumpLanguageFile(bytes, path, options);
     case DumpKind::Keyboard: return DumpKeyboardFile(bytes, path);
@@ -106,10 +311,5 @@ DumpResult DumpFile(const std::string& path, DumpKind kind, const DumpOptions& o
     case DumpKind::Escape: return DumpEscapeTable(bytes, path);
     case DumpKind::Random: break;
   }
-  std::string textsPath = TextFileBeside(host);
-  std::string texts;
-  int error = ReadWholeFile(textsPath, texts);
-  if (error != 0 && error != ENOENT) return {false, "", textsPath + ": " + Why(error)};
-  std::string_view view = texts;
-  return DumpRandomIndex(bytes, path, error == 0 ? &view : nullptr, textsPath);
+  return DumpRandomFile(bytes, path, host, options);
 }

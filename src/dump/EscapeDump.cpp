@@ -43,7 +43,10 @@ std::optional<DumpResult> RecordLine(const EscapeRecord& record, std::size_t i, 
                        what + " has the pair byte " + HexCode(byte, 2) + ", which no record line begins with there");
   }
   line.assign(reinterpret_cast<const char*>(record.pair), 2);
-  for (std::size_t j = 0; j < charCount; ++j) line += " " + *TokenFor(record.chars[j], TokenPlace::Escape);
+  for (std::size_t j = 0; j < charCount; ++j) {
+    line += ' ';
+    line += *TokenFor(record.chars[j], TokenPlace::Escape);
+  }
   // White space at the end of a line is removed: a lone backslash, which
   // stores nothing, keeps a blank second pair byte.
   if (charCount == 0 && IsWhite(record.pair[1])) line += " \\";

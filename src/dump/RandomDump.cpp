@@ -117,22 +117,69 @@ std::optional<DumpResult> ReadRecords(std::string_view index, const std::string&
 }
 
 // The random text file holds item texts ended by CR LF (a text file written
-// from DOS text): no NUL, no Ctrl-Z, no CR or LF but in that pair. Collects
-// where each line ends.
-std::optional<DumpResult> CheckTextFile(std::string_view texts, const std::string& file, std::vector<std::uint32_t>& lineEnds) {
-  if (texts.size() > 0xFFFFFFFFu) return DumpFault(file, 0xFFFFFFFFu, "a random text file past 4 GB, beyond the entries' reach");
-  for (std::size_t at = 0; at < texts.size(); ++at) {
-    char c = texts[at];
+// from DOS text): no NUL, no Ctrl-Z, no CR or LF but in that pair. Checks
+// bytes, which stand at offset base of the file, and collects where each
+// line ends (the offset of its CR).
+std::optional<DumpResult> CheckTextFile(std::string_view bytes, std::uint64_t base, const std::string& file,
+                                        std::vector<std::uint64_t>& lineEnds) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    char c = bytes[at];
     if (c == '\r') {
-      if (at + 1 == texts.size() || texts[at + 1] != '\n')
-        return DumpFault(file, at, "a carriage return without its line feed; every line of a random text file ends in CR LF");
-      lineEnds.push_back(static_cast<std::uint32_t>(at));
+      if (at + 1 == bytes.size() || bytes[at + 1] != '\n')
+        return DumpFault(file, base + at, "a carriage return without its line feed; every line of a random text file ends in CR LF");
+      lineEnds.push_back(base + at);
       ++at;
     } else if (c == '\n') {
-      return DumpFault(file, at, "a line feed without a carriage return; every line of a random text file ends in CR LF");
+      return DumpFault(file, base + at, "a line feed without a carriage return; every line of a random text file ends in CR LF");
     } else if (c == '\0' || c == '\x1A') {
-      return DumpFault(file, at, std::string("a ") + (c == '\0' ? "NUL byte" : "Ctrl-Z") + ", which no item text holds");
+      return DumpFault(file, base + at, std::string("a ") + (c == '\0' ? "NUL byte" : "Ctrl-Z") + ", which no item text holds");
     }
+  }
+  return std::nullopt;
+}
+
+// One line of the text file that entries point into: its bytes from start up
+// to its CR LF (not included), or to the end of the file.
+struct TextLine {
+  std::uint64_t start;
+  std::string_view text;
+};
+
+// What the entries can be given of a text file: its size and its lines (all
+// of them, or those that entries point into), in the order of their starts.
+struct TextFile {
+  std::uint64_t size = 0;
+  std::vector<TextLine> lines;
+};
+
+// The lines of a text file held whole, once its bytes are checked.
+std::optional<DumpResult> WholeTextFile(std::string_view texts, const std::string& file, TextFile& textFile) {
+  if (texts.size() > kLargestRandomTextFile)
+    return DumpFault(file, kLargestRandomTextFile, "a random text file past 4 GB, beyond the entries' reach");
+  std::vector<std::uint64_t> lineEnds;
+  if (auto fault = CheckTextFile(texts, 0, file, lineEnds)) return fault;
+  textFile.size = texts.size();
+  std::uint64_t start = 0;
+  for (std::uint64_t end : lineEnds) {
+    textFile.lines.push_back({start, texts.substr(start, end - start)});
+    start = end + 2;
+  }
+  if (start < texts.size()) textFile.lines.push_back({start, texts.substr(start)});
+  return std::nullopt;
+}
+
+// The lines of a text file read only where entries point: each piece runs
+// from a pointed-at offset to the end of its line, its CR LF included (or to
+// the end of the file), as RandomTextPieces describes.
+std::optional<DumpResult> PiecesOfTextFile(const RandomTextPieces& pieces, const std::string& file, TextFile& textFile) {
+  if (pieces.size > kLargestRandomTextFile)
+    return DumpFault(file, kLargestRandomTextFile, "a random text file past 4 GB, beyond the entries' reach");
+  textFile.size = pieces.size;
+  for (const auto& [start, bytes] : pieces.pieces) {
+    std::vector<std::uint64_t> lineEnds;
+    if (auto fault = CheckTextFile(bytes, start, file, lineEnds)) return fault;
+    std::size_t length = lineEnds.empty() ? bytes.size() : static_cast<std::size_t>(lineEnds.front() - start);
+    textFile.lines.push_back({start, std::string_view(bytes).substr(0, length)});
   }
   return std::nullopt;
 }
@@ -141,9 +188,9 @@ std::string ListName(const Group& group, int list) {
   return "list '" + std::string(1, kRandomMarkers[list]) + "' of " + ShownText(SourceName(group));
 }
 
-std::optional<DumpResult> ReadEntries(std::string_view index, const std::string& indexFile, const std::string_view* texts,
+// The entries' offsets and texts. textFile is null when there is no text file.
+std::optional<DumpResult> ReadEntries(std::string_view index, const std::string& indexFile, const TextFile* textFile,
                                       const std::string& textsFile, std::vector<Group>& groups) {
-  std::vector<std::uint32_t> lineEnds;
   bool anyEntries = false;
   for (Group& group : groups) {
     for (int list = 0; list < kRandomListCount; ++list) {
@@ -152,8 +199,8 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
     }
   }
   if (!anyEntries) return std::nullopt;
-  if (texts == nullptr) return DumpFault(indexFile, 0, "its random text file " + textsFile + " is missing");
-  if (auto fault = CheckTextFile(*texts, textsFile, lineEnds)) return fault;
+  if (textFile == nullptr) return DumpFault(indexFile, 0, "its random text file " + textsFile + " is missing");
+  const std::vector<TextLine>& lines = textFile->lines;
   std::size_t at = 2 + kRecordSize * groups.size();
   for (Group& group : groups) {
     for (int list = 0; list < kRandomListCount; ++list) {
@@ -163,20 +210,22 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
         entry.at = at;
         entry.offset = LittleEndian32(index, at);
         std::string what = "entry " + std::to_string(k + 1) + " of " + ListName(group, list);
-        if (entry.offset > texts->size())
+        if (entry.offset > textFile->size)
           return DumpFault(indexFile, at, what + " points to offset " + std::to_string(entry.offset) + ", past the end of " +
-                                              textsFile + " (" + std::to_string(texts->size()) + " bytes)");
+                                              textsFile + " (" + std::to_string(textFile->size) + " bytes)");
         if (entry.offset < previous)
           return DumpFault(indexFile, at, what + " points before the entry ahead of it; a list's texts come in source order");
         previous = entry.offset;
-        if (entry.offset == texts->size()) continue;  // an item without text at the end of its source
-        auto c = static_cast<unsigned char>((*texts)[entry.offset]);
-        if (IsWhiteSpace(c))
+        if (entry.offset == textFile->size) continue;  // an item without text at the end of its source
+        // The line that holds the offset: the last that starts at or before it.
+        auto line = std::upper_bound(lines.begin(), lines.end(), entry.offset,
+                                     [](std::uint64_t offset, const TextLine& l) { return offset < l.start; });
+        std::uint64_t within = line == lines.begin() ? 0 : entry.offset - (line - 1)->start;
+        bool atLineEnd = line == lines.begin() || within >= (line - 1)->text.size();  // at its CR LF
+        if (!atLineEnd) entry.text = (line - 1)->text.substr(static_cast<std::size_t>(within));
+        if (atLineEnd || IsWhiteSpace(static_cast<unsigned char>(entry.text.front())))
           return DumpFault(indexFile, at, what + " points to offset " + std::to_string(entry.offset) + " of " + textsFile +
                                               ", at white space or a line end, where no item text begins");
-        auto end = std::lower_bound(lineEnds.begin(), lineEnds.end(), entry.offset);
-        std::size_t stop = end == lineEnds.end() ? texts->size() : *end;
-        entry.text = texts->substr(entry.offset, stop - entry.offset);
       }
     }
   }
@@ -532,11 +581,13 @@ Plan MakePlan(const std::vector<Group>& groups) {
 
 }  // namespace
 
-DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName, const std::string_view* texts,
-                           const std::string& textsName) {
+namespace {
+
+DumpResult DumpWithTexts(std::string_view index, const std::string& indexName, const TextFile* textFile,
+                         const std::string& textsName) {
   std::vector<Group> groups;
   if (auto fault = ReadRecords(index, indexName, groups)) return *fault;
-  if (auto fault = ReadEntries(index, indexName, texts, textsName, groups)) return *fault;
+  if (auto fault = ReadEntries(index, indexName, textFile, textsName, groups)) return *fault;
   Plan plan = MakePlan(groups);
   if (!plan.fault.empty()) return DumpFault(indexName, plan.faultAt, plan.fault);
   if (plan.groups > kMaxRandomGroups)
@@ -547,4 +598,34 @@ DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName,
   source += "; the source " + SourceNameOf(indexName, ".RAN") + " that gives the same groups of the same texts.\n";
   source += "; Every group lists its own texts (the compiler has expanded the templates).\n";
   return DumpSuccess(source + plan.text);
+}
+
+}  // namespace
+
+DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName, const std::string_view* texts,
+                           const std::string& textsName) {
+  // The text file is looked at only when entries need it, as a reading from disk does.
+  if (texts == nullptr || RandomTextOffsets(index).empty()) return DumpWithTexts(index, indexName, nullptr, textsName);
+  TextFile textFile;
+  if (auto fault = WholeTextFile(*texts, textsName, textFile)) return *fault;
+  return DumpWithTexts(index, indexName, &textFile, textsName);
+}
+
+DumpResult DumpRandomIndex(std::string_view index, const std::string& indexName, const RandomTextPieces& pieces,
+                           const std::string& textsName) {
+  TextFile textFile;
+  if (auto fault = PiecesOfTextFile(pieces, textsName, textFile)) return *fault;
+  return DumpWithTexts(index, indexName, &textFile, textsName);
+}
+
+std::vector<std::uint32_t> RandomTextOffsets(std::string_view index) {
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> offsets;
+  if (ReadRecords(index, "", groups)) return offsets;  // a fault of the index itself: no text is needed to tell it
+  std::size_t entries = (index.size() - 2 - kRecordSize * groups.size()) / 4;
+  offsets.reserve(entries);
+  for (std::size_t k = 0; k < entries; ++k) offsets.push_back(LittleEndian32(index, 2 + kRecordSize * groups.size() + 4 * k));
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  return offsets;
 }

@@ -29,8 +29,10 @@ std::optional<std::string> NameLine(std::string_view stored, std::size_t room, s
     why = "begins with white space, which the compiler removes";
     return std::nullopt;
   }
-  std::string line(stored);
-  if (line.front() == ';') line.insert(0, " ");
+  // The blank goes first, then the name: GCC 12 warns falsely (-Wrestrict)
+  // about an insertion at the front.
+  std::string line = stored.front() == ';' ? " " : "";
+  line += stored;
   for (std::size_t i = 2; i < line.size(); ++i) {
     if (line[i] == ';') {
       why = "holds a \";\" that would start a comment in its source line";

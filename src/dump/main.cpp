@@ -1,19 +1,19 @@
 // Entry point of velquist-dump: the command line, the kind of each file, and
-// where the sources go. The reading itself is the library's (dump/Dump.h).
+// where the sources go. The reading itself is the library's (dump/Dump.h);
+// messages, sources and grids reach the console through the host layer's
+// console, which shows them safely on a terminal and exactly elsewhere.
 #include <getopt.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/Cp437.h"
 #include "dump/Dump.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -28,11 +28,14 @@ constexpr char kUsage[] =
     "  .LNX language texts     .KBD keyboard      .HLX help screens\n"
     "  .CHX charset table      .ESX escape table  .RDX random index\n"
     "A random index is read with the random text file (.RLN) of the same base\n"
-    "name beside it.\n"
+    "name beside it. With --check, a FILE that is a directory stands for every\n"
+    "compiled file in it.\n"
     "\n"
     "  -o, --output=FILE  write the sources to FILE instead of standard output\n"
     "      --format=KIND  read every FILE as KIND: language, keyboard, help,\n"
     "                     charset, escape or random (or its extension, as LNX)\n"
+    "      --text=FILE    random index: read its texts from FILE, not from the\n"
+    "                     .RLN beside it (one FILE only)\n"
     "      --all          language file: list every text, also those that are\n"
     "                     their defaults\n"
     "      --grid         charset table: show a 16 x 16 grid of what each byte\n"
@@ -45,13 +48,14 @@ constexpr char kUsage[] =
     "Exit status: 0 when every file was read, 1 when a file could not be read or\n"
     "is not one the compiler writes, 2 for a mistake on the command line.\n";
 
-enum LongOnly { kFormat = 256, kAll, kGrid };
+enum LongOnly { kFormat = 256, kAll, kGrid, kText };
 
 const option kOptions[] = {
     {"output", required_argument, nullptr, 'o'}, {"format", required_argument, nullptr, kFormat},
     {"all", no_argument, nullptr, kAll},         {"grid", no_argument, nullptr, kGrid},
-    {"check", no_argument, nullptr, 'c'},        {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+    {"text", required_argument, nullptr, kText}, {"check", no_argument, nullptr, 'c'},
+    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 struct CommandLine {
@@ -64,19 +68,47 @@ struct CommandLine {
   std::vector<std::string> files;
 };
 
+// One message on standard error, "velquist-dump: <text>": always one line,
+// the control characters of the names in it made visible, and shown on a
+// terminal as velquist shows its console.
+void Message(const std::string& text) { ConsoleErrorLine(std::string(kProgram) + ": " + ControlsMadeVisible(text)); }
+
 int UsageError(const std::string& message) {
-  if (!message.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+  if (!message.empty()) Message(message);
+  ConsoleErrorLine(std::string("Try '") + kProgram + " --help' for more information.");
   return 2;
 }
 
-// Parses the command line; returns 0, or 2 after a usage message. getopt_long
-// names the program by argv[0], so it is given the program's own name.
+// The usage mistakes that the files given make: a directory without
+// --check, and --text with other than one FILE.
+int CheckOperands(const CommandLine& line) {
+  for (const std::string& file : line.files) {
+    if (IsDirectoryOperand(file) && !line.check)
+      return UsageError(file + " is a directory: give --check to check every compiled file in it, or name a file");
+  }
+  if (!line.options.textFile.empty() && (line.files.size() != 1 || IsDirectoryOperand(line.files.front())))
+    return UsageError("--text names the random text file of one random index: give one FILE");
+  return 0;
+}
+
+// The message of a mistake that getopt_long found, in its words, said here
+// so that the argument (a file name a glob gave, perhaps) is shown safely.
+std::string OptionMistake(const char* argument) {
+  bool longOption = std::strncmp(argument, "--", 2) == 0;
+  if (!longOption && optopt == 'o') return "option requires an argument -- 'o'";
+  if (!longOption) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || optopt == 0 || known.val != optopt) continue;
+    if (known.has_arg == required_argument) return std::string("option '--") + known.name + "' requires an argument";
+    return std::string("option '--") + known.name + "' doesn't allow an argument";
+  }
+  return std::string("unrecognized option '") + argument + "'";
+}
+
+// Parses the command line; returns 0, or 2 after a usage message.
 int Parse(int argc, char** argv, CommandLine& line) {
   std::vector<char*> arguments(argv, argv + argc);
-  std::string name = kProgram;
-  arguments[0] = name.data();
-  opterr = 1;
+  opterr = 0;
   int option;
   while ((option = getopt_long(argc, arguments.data(), "o:chV", kOptions, nullptr)) != -1) {
     switch (option) {
@@ -87,12 +119,13 @@ int Parse(int argc, char** argv, CommandLine& line) {
           return UsageError(std::string("unknown format '") + optarg +
                             "' (language, keyboard, help, charset, escape or random)");
         break;
+      case kText: line.options.textFile = optarg; break;
       case kAll: line.options.allTexts = true; break;
       case kGrid: line.options.grid = true; break;
       case 'c': line.check = true; break;
       case 'h': line.help = true; break;
       case 'V': line.version = true; break;
-      default: return UsageError("");
+      default: return UsageError(OptionMistake(arguments[optind - 1]));
     }
   }
   for (int i = optind; i < argc; ++i) line.files.push_back(arguments[i]);  // getopt_long moved the options ahead
@@ -101,7 +134,11 @@ int Parse(int argc, char** argv, CommandLine& line) {
   if (line.check && !line.output.empty()) return UsageError("--check prints nothing, so -o has nothing to write");
   if (line.options.grid && line.format && *line.format != DumpKind::Charset)
     return UsageError("--grid shows charset tables only");
-  return 0;
+  if (line.options.allTexts && line.format && *line.format != DumpKind::Language)
+    return UsageError("--all lists the texts of language files only");
+  if (line.options.textFile.size() && line.format && *line.format != DumpKind::Random)
+    return UsageError("--text names the random text file of a random index only");
+  return CheckOperands(line);
 }
 
 // The kind of file, by --format or by extension; a message when there is none.
@@ -119,107 +156,135 @@ std::optional<DumpKind> KindOf(const std::string& file, const CommandLine& line,
   return std::nullopt;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
+// Why an option does not fit the kind of a file, or nothing.
+std::string OptionMismatch(const std::string& file, DumpKind kind, const DumpOptions& options) {
+  std::string kindName = DumpKindName(kind);
+  if (options.grid && kind != DumpKind::Charset)
+    return file + ": --grid shows charset tables only; this is a " + kindName + " file";
+  if (options.allTexts && kind != DumpKind::Language)
+    return file + ": --all lists the texts of language files only; this is a " + kindName + " file";
+  if (!options.textFile.empty() && kind != DumpKind::Random)
+    return file + ": --text names the random text file of a random index only; this is a " + kindName + " file";
+  return {};
 }
 
-enum class Terminal { None, Utf8, Other };
-
-// What standard output is: a terminal (with a UTF-8 locale or another) or not.
-Terminal StandardOutput() {
-  if (!isatty(STDOUT_FILENO)) return Terminal::None;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string locale = value;
-    for (char& c : locale) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos ? Terminal::Utf8
-                                                                                                   : Terminal::Other;
-  }
-  return Terminal::Other;
-}
-
-// A source as a terminal is given it: the PC characters as UTF-8 on a UTF-8
-// terminal, control characters (an escape sequence from a file, say) as
-// their pictures or "?", never obeyed; a carriage return before a line feed
-// is left to the line end. Elsewhere the bytes go out exactly.
-std::string ForTerminal(const std::string& text, Terminal terminal) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
-      shown += static_cast<char>(c);
-    } else if (terminal == Terminal::Utf8) {
-      AppendCp437AsUtf8(shown, c);
-    } else {
-      shown += c >= 0x80 ? static_cast<char>(c) : '?';
-    }
-  }
-  return shown;
-}
-
-// Writes text to the file named by -o, or to standard output (utf8: the text
-// is UTF-8 already, the grid). Returns 0, or the error number of what failed.
-int Write(const std::string& text, const std::string& output, bool utf8 = false) {
-  errno = 0;
-  if (output.empty()) {
-    static const Terminal terminal = StandardOutput();
-    const std::string& shown = terminal == Terminal::None || utf8 ? text : ForTerminal(text, terminal);
-    return std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size() ? 0 : (errno ? errno : EIO);
-  }
-  std::FILE* file = std::fopen(output.c_str(), "wb");
-  if (file == nullptr) return errno;
-  int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : (errno ? errno : EIO);
-  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-  if (error != 0) std::remove(output.c_str());  // no half source to compile by mistake
-  return error;
-}
-
-int Run(const CommandLine& line) {
-  int status = 0;
-  std::string collected;
+// The files to read: each FILE, a directory as the compiled files in it.
+// False when a directory holds none (said in a message).
+bool FilesToRead(const CommandLine& line, std::vector<std::string>& files) {
+  bool all = true;
   for (const std::string& file : line.files) {
-    if (!line.output.empty() && SameFile(DumpInputPath(file), line.output)) {
-      std::fprintf(stderr, "%s: %s: -o names this file itself; its source would replace it\n", kProgram, file.c_str());
-      return 1;
+    if (!IsDirectoryOperand(file)) {
+      files.push_back(file);
+      continue;
     }
+    std::vector<std::string> inside = CompiledFilesIn(file, line.format);
+    if (inside.empty()) {
+      Message(file + ": no compiled file in this directory (.CHX .ESX .LNX .KBD .RDX .HLX)");
+      all = false;
+    }
+    files.insert(files.end(), inside.begin(), inside.end());
   }
-  for (const std::string& file : line.files) {
-    std::string message;
-    std::optional<DumpKind> kind = KindOf(file, line, message);
-    if (kind && line.options.grid && *kind != DumpKind::Charset)
-      message = file + ": --grid shows charset tables only; this is a " + DumpKindName(*kind) + " file";
-    DumpResult result;
-    if (message.empty()) {
-      result = DumpFile(file, *kind, line.options);
-      message = result.message;
+  return all;
+}
+
+// A message when -o names one of the files that the run reads, the random
+// text file of an index included, in any letter case.
+bool OutputIsAnInput(const CommandLine& line, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::string host = DumpInputPath(file);
+    if (NamesTheSameFile(line.output, host)) {
+      Message(file + ": -o names this file itself; its source would replace it");
+      return true;
     }
-    if (!result.ok) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-      status = 1;
-    } else if (!line.check) {
-      if (line.output.empty()) {
-        if (Write(result.text, "", line.options.grid) != 0) status = 1;
-      } else {
-        collected += result.text;
+    std::string ignored;
+    std::optional<DumpKind> kind = KindOf(file, line, ignored);
+    if (kind != DumpKind::Random) continue;
+    for (const std::string& texts : RandomTextFilesOf(host, line.options)) {
+      if (NamesTheSameFile(line.output, texts)) {
+        Message(file + ": -o names its random text file " + texts + "; the source would replace it");
+        return true;
       }
     }
   }
+  return false;
+}
+
+// A source on standard output: exactly its bytes, NUL bytes included; on a
+// terminal a carriage return before a line feed is left to the line end.
+void PrintSource(std::string_view text) {
+  std::string shown;
+  if (ConsoleIsTerminal()) {
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) shown.push_back(text[i]);
+    text = shown;
+  }
+  constexpr std::size_t kPiece = 1 << 20;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\0') {
+      ConsolePrint("%c", '\0');
+      ++at;
+      continue;
+    }
+    std::size_t end = std::min({text.find('\0', at), at + kPiece, text.size()});
+    ConsolePrint("%.*s", static_cast<int>(end - at), text.data() + at);
+    at = end;
+  }
+}
+
+// Reads one file; false after its message.
+bool DumpOne(const std::string& file, const CommandLine& line, std::string& collected) {
+  std::string message;
+  std::optional<DumpKind> kind = KindOf(file, line, message);
+  if (kind) message = OptionMismatch(file, *kind, line.options);
+  if (!message.empty()) {
+    Message(message);
+    return false;
+  }
+  DumpResult result;
+  try {
+    result = DumpFile(file, *kind, line.options);
+    if (result.ok && !line.check && !line.output.empty()) collected += result.text;
+  } catch (const std::bad_alloc&) {
+    Message(file + ": not enough memory to read it");
+    return false;
+  }
+  if (!result.ok) {
+    Message(result.message);
+    return false;
+  }
+  if (line.check || !line.output.empty()) return true;
+  if (line.options.grid) {
+    ConsolePrintUnicode(result.text);
+  } else {
+    PrintSource(result.text);
+  }
+  return true;
+}
+
+int Run(const CommandLine& line) {
+  std::vector<std::string> files;
+  int status = FilesToRead(line, files) ? 0 : 1;
+  if (!line.output.empty() && OutputIsAnInput(line, files)) return 1;
+  std::string collected;
+  for (const std::string& file : files) {
+    if (!DumpOne(file, line, collected)) status = 1;
+  }
   if (!line.output.empty() && (!collected.empty() || status == 0)) {
-    if (int error = Write(collected, line.output)) {
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, line.output.c_str(), std::strerror(error));
+    if (int error = WriteDumpOutput(line.output, collected)) {
+      Message(line.output + ": " + std::strerror(error) + "; nothing was written to it");
       return 1;
     }
   }
-  if (std::fflush(stdout) != 0) status = 1;
+  ConsoleFlush();
+  if (std::ferror(stdout) != 0) status = 1;
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallSignalHandling();
   CommandLine line;
   if (int usage = Parse(argc, argv, line)) return usage;
   if (line.help) {

@@ -11,6 +11,11 @@
 void ShowOnOutput(const std::string& bytes);
 void ShowOnError(const std::string& bytes);
 
+// Shows characters (no control characters among them but line feed and
+// tab) on standard output when it is a terminal or console, as that host
+// shows Unicode text.
+void ShowUnicodeOnOutput(const std::u16string& text);
+
 // True when standard output is a terminal or console.
 bool OutputIsTerminal();
 

@@ -222,6 +222,18 @@ void ConsoleClear();
 void ConsolePrint(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 void ConsoleFlush();
 
+// True when standard output is a terminal (a console on Windows) that
+// ConsolePrint shows its text on, not a file or a pipe, and no test captures it.
+bool ConsoleIsTerminal();
+
+// Unicode text, in UTF-8 and without NUL bytes, on standard output: exactly
+// its bytes when standard output is no terminal (and into a test's capture);
+// on a terminal with a UTF-8 locale, and on a Windows console of any code
+// page, as its characters; on a terminal of any other locale only printable
+// ASCII, line feed and tab, every other character a '?'. Control characters
+// (C0 and C1) and bytes that are no UTF-8 are shown as '?', never obeyed.
+void ConsolePrintUnicode(const std::string& text);
+
 // One line on standard error (the line feed is added), shown on a terminal as
 // ConsolePrint shows its text. Standard output is flushed first; when both
 // streams are one file and the console's last line is open, the line starts

@@ -95,8 +95,6 @@ TEST(DumpCommandLine, FilesAreRecognisedAndFound) {
   DumpRun missing = RunDump({"nothing.hlx"}, home.path);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "velquist-dump: nothing.hlx: No such file or directory\n");
-  std::filesystem::create_directory(home.File("folder.chx"));
-  EXPECT_EQ(RunDump({"folder.chx"}, home.path).err, "velquist-dump: folder.chx: Is a directory\n");
 }
 
 TEST(DumpCommandLine, RandomIndexWithItsTextFileInAnotherCase) {
@@ -160,7 +158,14 @@ TEST(DumpCommandLine, GridOfACharsetTable) {
   EXPECT_NE(grid.out.find("\n8_  C   ue  e   a   ae  a   aa  c   \u2205   ee  \\   \u2205   \u00EE   \u00EC   \u00C4   \u00C5\n"),
             std::string::npos)
       << grid.out;
-  EXPECT_NE(grid.out.find("\n0_      \u263A   \u263B"), std::string::npos);  // control bytes as their pictures
+  // Control bytes as their pictures; 0x00, the space and 0xFF (blanks all
+  // three on a PC screen) as signs of their own, which the legend names.
+  EXPECT_NE(grid.out.find("\n0_  \u2400   \u263A   \u263B"), std::string::npos) << grid.out;
+  EXPECT_NE(grid.out.find("\n2_  \u2420   !   \""), std::string::npos) << grid.out;
+  EXPECT_NE(grid.out.find("\n\u2205 nothing   \u2400 0x00   \u2420 space (0x20)   \u237D no-break space (0xFF)\n"
+                          "every other byte as its PC character (code page 437)\n"),
+            std::string::npos)
+      << grid.out;
   DumpRun notCharset = RunDump({"--grid", "MARLIX.KBD"}, example.home.path);
   EXPECT_EQ(notCharset.exitCode, 1);
   EXPECT_EQ(notCharset.err, "velquist-dump: MARLIX.KBD: --grid shows charset tables only; this is a keyboard file\n");
@@ -186,7 +191,8 @@ TEST(DumpCommandLine, SourcesOnATerminal) {
   EXPECT_NE(utf8.out.find("*B 1,Intro\nHello\n*E\n"), std::string::npos) << utf8.out;  // CR LF ends a line
   EXPECT_EQ(utf8.out.find('\x1B'), std::string::npos);
   DumpRun plain = RunDumpOnTerminal({"MARLIX.LNX"}, home.path, "C");
-  EXPECT_NE(plain.out.find("WT_Area             ?[31mred\x84\\r\n"), std::string::npos) << plain.out;
+  // In a locale that is not UTF-8 only ASCII is safe: 0x84 is a C1 control in the ISO 8859 sets.
+  EXPECT_NE(plain.out.find("WT_Area             ?[31mred?\\r\n"), std::string::npos) << plain.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ void Drain(int fd, std::string& output, int timeoutMs) {
 
 }  // namespace
 
-DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::string& directory, const std::string& locale) {
+DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::string& directory, const std::string& locale,
+                          bool errorsToo) {
   DumpRun run;
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
@@ -49,6 +51,7 @@ DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::strin
       tcsetattr(slave, TCSANOW, &mode);
     }
     dup2(slave, 1);
+    if (errorsToo) dup2(slave, 2);
     close(slave);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -65,6 +68,11 @@ DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::strin
 }
 
 DumpRun RunDump(const std::vector<std::string>& args, const std::string& directory) {
+  return RunDumpLimited(args, directory, -1, 0);
+}
+
+DumpRun RunDumpLimited(const std::vector<std::string>& args, const std::string& directory, int resource,
+                       unsigned long long limit) {
   DumpRun run;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -73,6 +81,10 @@ DumpRun RunDump(const std::vector<std::string>& args, const std::string& directo
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (resource >= 0) {
+      rlimit bound{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      if (setrlimit(resource, &bound) != 0) _exit(125);
+    }
     ExecDump(args, directory);
   }
   close(outPipe[1]);
@@ -87,5 +99,6 @@ DumpRun RunDump(const std::vector<std::string>& args, const std::string& directo
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
 }

@@ -35,10 +35,18 @@ std::vector<GroupContent> RandomContent(const RandomFiles& files);
 // one when empty); standard output and error apart.
 struct DumpRun {
   int exitCode = -1;
+  int signal = 0;  // the signal that ended the run, if one did
   std::string out, err;
 };
 DumpRun RunDump(const std::vector<std::string>& args, const std::string& directory = "");
 
-// The same with standard output on a pseudo-terminal in raw mode and the
-// locale LANG = locale; out holds what the terminal received.
-DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::string& directory, const std::string& locale);
+// The same with a limit on a resource (setrlimit: RLIMIT_FSIZE, RLIMIT_AS,
+// ...) of limit bytes; resource -1 sets none.
+DumpRun RunDumpLimited(const std::vector<std::string>& args, const std::string& directory, int resource,
+                       unsigned long long limit);
+
+// The same with standard output (and with errorsToo standard error as well)
+// on a pseudo-terminal in raw mode and the locale LANG = locale; out holds
+// what the terminal received.
+DumpRun RunDumpOnTerminal(const std::vector<std::string>& args, const std::string& directory, const std::string& locale,
+                          bool errorsToo = false);

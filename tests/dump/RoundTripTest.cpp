@@ -289,6 +289,13 @@ void ExpectSameRandomContent(const std::string& source) {
   std::string_view texts = compiled.texts;
   DumpResult dumped = DumpRandomIndex(compiled.index, "X.RDX", &texts, "X.RLN");
   ASSERT_TRUE(dumped.ok) << dumped.message;
+  // From disk, the text file is read only where the index points: the same source.
+  TempHome home;
+  home.Write("X.RDX", compiled.index);
+  home.Write("X.RLN", compiled.texts);
+  DumpResult fromDisk = DumpFile(home.File("X.RDX"), DumpKind::Random);
+  EXPECT_EQ(fromDisk.message, "");
+  EXPECT_EQ(fromDisk.text, dumped.text);
   RandomFiles again = CompileRandomSource(dumped.text);
   EXPECT_EQ(RandomContent(again), RandomContent(compiled)) << "the dump:\n" << dumped.text;
 }
@@ -357,7 +364,9 @@ TEST(DumpRoundTrip, LanguageTextsOfEveryKind) {
   for (const LanguageName& name : LanguageNameTable) source += std::string(name.name) + " " + std::string(255, 'y') + "\n";
   ExpectSameBytes(CompileLanguage, "MARLIX.LNG", "MARLIX.LNX", source, [](const std::string& file) {
     EXPECT_GT(file.size(), 64000u);
-    return DumpLanguageFile(file, "MARLIX.LNX", DumpOptions{true, false});
+    DumpOptions all;
+    all.allTexts = true;
+    return DumpLanguageFile(file, "MARLIX.LNX", all);
   });
 }
 

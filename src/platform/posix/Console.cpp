@@ -109,3 +109,16 @@ void ShowOnError(const std::string& bytes) {
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
 }
+
+void ShowUnicodeOnOutput(const std::u16string& text) {
+  bool utf8 = TerminalKind() == Terminal::Utf8;
+  std::string shown;
+  for (char16_t c : text) {
+    if (utf8) {
+      AppendUtf8(shown, c);
+    } else {
+      shown.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+  }
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+}

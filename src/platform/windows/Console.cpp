@@ -113,3 +113,14 @@ void ShowOnError(const std::string& bytes) {
     std::fflush(stderr);
   }
 }
+
+void ShowUnicodeOnOutput(const std::u16string& text) {
+  HANDLE console = ConsoleOutput();
+  for (std::size_t at = 0; console != nullptr && at < text.size(); at += kConsoleChunk) {
+    std::size_t length = std::min(kConsoleChunk, text.size() - at);
+    DWORD written = 0;
+    if (!WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.data() + at), static_cast<DWORD>(length), &written,
+                       nullptr))
+      break;
+  }
+}

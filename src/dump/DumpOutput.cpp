@@ -1,0 +1,53 @@
+// Where the sources of -o go: through the host layer's atomic output (a
+// temporary file beside the name, flushed to disk and renamed over it), so
+// that a failure leaves the old file as it was, a symbolic link of that name
+// is replaced and never written through, and a regular file replaced keeps
+// its mode; and never onto a file that the run reads.
+#include <cerrno>
+#include <filesystem>
+
+#include "common/Utils.h"
+#include "dump/Dump.h"
+#include "platform/Platform.h"
+
+namespace {
+
+std::filesystem::path DirectoryPart(const std::string& path) {
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  std::string nameA = std::filesystem::path(a).filename().string(), nameB = std::filesystem::path(b).filename().string();
+  return nameA.size() == nameB.size() && CompareFoldedNames(nameA.c_str(), nameB.c_str(), nameA.size()) == 0;
+}
+
+}  // namespace
+
+bool NamesTheSameFile(const std::string& output, const std::string& input) {
+  std::error_code error;
+  if (std::filesystem::equivalent(output, input, error)) return true;
+  return SameNameIgnoringCase(output, input) && std::filesystem::equivalent(DirectoryPart(output), DirectoryPart(input), error);
+}
+
+int WriteDumpOutput(const std::string& path, const std::string& text) {
+  std::error_code unseen;
+  if (std::filesystem::is_directory(path, unseen)) return EISDIR;  // said so before anything is made
+  // The host layer tells its failures on the console in velquist's words;
+  // velquist-dump says its own, so they are caught here and left unsaid.
+  ConsoleCaptureBegin();
+  errno = 0;
+  OutputFile* file = CreateOutput(path.c_str(), OutputMode::Binary);
+  int error = errno;
+  bool written = false;
+  if (file != nullptr) {
+    errno = 0;  // from here on, what the failing call said
+    WriteBytes(file, text.data(), text.size());
+    written = CommitOutput(file);
+    error = errno;
+    if (written) FlushRenamedDirectories();
+  }
+  ConsoleCaptureEnd();
+  if (written) return 0;
+  return error != 0 ? error : EIO;
+}

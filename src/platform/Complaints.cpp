@@ -111,6 +111,15 @@ void ReportFailure(const char* format, ...) {
   MarkRunFailed();
 }
 
+void ReportCaution(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string message = FormattedText(format, arguments);
+  va_end(arguments);
+  Show("\n  " + message);
+  CopyToStandardError("velquist: " + message);
+}
+
 void ReportNotice(const char* format, ...) {
   if (quiet) return;  // a quiet run that succeeds prints nothing
   va_list arguments;

@@ -183,12 +183,14 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
   home.Write("NOTES.TXT", "the user's own file");
   home.Write(".velquist-AbC123", "a temporary file of a run that died");
-  fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Zz9999"));  // a backup link
+  fs::create_hard_link(home.File("NOTES.TXT"), home.File(".velquist-Zz9999"));  // a backup link
+  // Never one of ours: a run makes no symbolic links.
+  fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Ln0000"));
   home.Write(".velquist-journal", std::string("velquist pair 1\n.velquist-Ab", 28));  // cut short
   home.Write(".velquist-notes", "not of that form: not ours");
   fs::create_directory(home.File(".velquist-Dir123"));
-  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Zz9999", ".velquist-journal",
-                            ".velquist-notes",  "MARLIX.HLP",       "NOTES.TXT"};
+  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Ln0000", ".velquist-Zz9999",
+                            ".velquist-journal", ".velquist-notes", "MARLIX.HLP",       "NOTES.TXT"};
   // A run that only checks (shared lock) may run beside another: it removes nothing.
   Begun check = BeginIn(home, true, 1);
   EXPECT_EQ(check.console, "");
@@ -197,7 +199,8 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   options.marlix = home.path;
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(home.List(), (Names{".velquist-Dir123", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
+  EXPECT_EQ(home.List(),
+            (Names{".velquist-Dir123", ".velquist-Ln0000", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
   EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
 }
 

@@ -36,13 +36,29 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string&) { return true; }
 
-bool WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+// CREATE_NEW never opens what stands at the name, a link included.
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
   HANDLE file = SysCreateTemporary(WidePath(path).c_str());
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Taken : NewFile::Failed;
+  }
   DWORD put = 0;
   bool written = SysWriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put) && put == bytes.size() &&
                  SysFlush(file);
-  return SysCloseHandle(file) && written;
+  return SysCloseHandle(file) && written ? NewFile::Written : NewFile::Failed;
+}
+
+// A link (a reparse point) and a directory are never ours. Owners and link
+// counts are not looked at here (docs/windows.md).
+Trust TrustOf(const std::string& path, unsigned, bool, const std::string&) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!SysGetAttributes(WidePath(path).c_str(), &info)) {
+    return FileIsMissing(GetLastError()) ? Trust::Missing : Trust::Unknown;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Trust::Link;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Trust::NotRegular;
+  return Trust::Ours;
 }
 
 // A link (a reparse point) or a directory of that name is never read.
@@ -79,8 +95,8 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   return SmallFileRead::Read;
 }
 
-// Temporary files and backups are never directories; a directory of such a
-// name is not ours and stays.
+// Temporary files and backups are never directories nor links; a directory
+// or a link of such a name is not ours and stays.
 void RemoveDeadTemporaries(const std::string& directory) {
   std::vector<std::string> dead;
   WIN32_FIND_DATAW entry;
@@ -88,7 +104,7 @@ void RemoveDeadTemporaries(const std::string& directory) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::string name;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && OemText(entry.cFileName, name) &&
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && OemText(entry.cFileName, name) &&
         IsTemporaryName(name))
       dead.push_back(JoinHost(directory, name));
   } while (SysFindNext(search, &entry));

@@ -182,15 +182,24 @@ TEST(DirectoryIndex, ANameRemovedByAnotherProgramDuringTheRunIsNotResolvedTo) {
   ResetRunStatus();
 }
 
-TEST(DirectoryIndex, ADirectoryThatCannotBeReadIsTriedAgain) {
+TEST(DirectoryIndex, ADirectoryThatCannotBeReadFailsTheRunAndIsReadByTheNext) {
   TempHome home;
   home.Write("marlix.hlp", "x");
   ResetRunStatus();
+  ConsoleCaptureBegin();
   SetSystemCallFault([](SystemCall call, SeamPath) -> SeamError { return call == kReadDirectory ? 5 : 0; });
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
   SetSystemCallFault(nullptr);
-  // The failed read left no index behind: the next lookup reads the directory.
+  // Not read again in this run: a search that saw nothing must not be
+  // followed by one that sees everything (a stale output would then be any).
+  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
+  EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
+  const std::string console = ConsoleCaptureEnd();
+  EXPECT_EQ(console.rfind("\n  Cannot read " + home.path, 0), 0u) << console;
+  EXPECT_EQ(console.find("\n", 1), std::string::npos) << "said once: " << console;
+  EXPECT_TRUE(RunFailed());
+  ResetRunStatus();
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("marlix.hlp"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{"marlix.hlp"});
   ResetRunStatus();

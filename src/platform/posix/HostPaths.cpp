@@ -78,7 +78,7 @@ std::string HostPath(const char* dosPath) {
   }
 }
 
-std::vector<std::string> FindFiles(const char* dosPattern) {
+std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>* unreadable) {
   std::vector<std::string> found;
   if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
@@ -91,8 +91,17 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
     if (!HasExtension(indexed.folded, wanted)) continue;
     struct stat info;
-    if (SysStat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    found.push_back(entry);
+    std::string host = JoinHost(where.directory, entry);
+    if (SysStat(host.c_str(), &info) != 0) {
+      // Gone since the listing, or a link to nothing: no file. Anything else
+      // (a link into a directory this user may not enter, a loop, an I/O
+      // error) is a file that is there but cannot be looked at.
+      if (errno == ENOENT) continue;
+      ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), std::strerror(errno));
+      if (unreadable != nullptr) unreadable->push_back(entry);
+      continue;
+    }
+    if (S_ISREG(info.st_mode)) found.push_back(entry);
   }
   return found;
 }

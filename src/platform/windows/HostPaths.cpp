@@ -84,7 +84,7 @@ std::string HostPath(const char* dosPath) {
   return dosPath;
 }
 
-std::vector<std::string> FindFiles(const char* dosPattern) {
+std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>*) {
   std::vector<std::string> found;
   if (FilesUnreachable()) return found;
   HostLocation where = LocateHost(dosPattern);

@@ -64,6 +64,17 @@ DirectoryState StateOfDirectory(const char* dosPath);
 // as failed.
 std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>* unreadable = nullptr);
 
+// The sources of the compiler step under way, as FindFiles yielded them
+// (bare names in the home). While they are set, resolving a name without
+// regard to case never takes an entry of another spelling whose base (the
+// name before its last dot) one of them spells exactly, unless the wanted
+// name has that very base: that file belongs to that source, and taking it
+// would let two sources share one output (case twins such as z9.RAN and
+// Z9.ran on a host whose names differ in case). Each step that compiles a
+// set of sources sets them first and clears them (an empty list) when done.
+// Windows resolves names by the system's own matching, and ignores them.
+void SetStepSources(const std::vector<std::string>& names);
+
 // Deletes every file that FindFiles(dosPattern) yields (a symbolic link is
 // removed as a link). Complains "\n  Cannot delete %s" for each one that
 // cannot be removed and marks the run as failed. Returns how many were deleted.

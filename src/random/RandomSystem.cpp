@@ -79,5 +79,9 @@ void CompileRandomSystem(const RunContext& run) {
   DeleteStaleOutputs(run.homeDirectory, sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");
+  std::vector<std::string> stepSources = sources;
+  stepSources.insert(stepSources.end(), unreadable.begin(), unreadable.end());
+  SetStepSources(stepSources);
   for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
+  SetStepSources({});
 }

@@ -126,8 +126,9 @@ TEST(DirectoryIndex, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
     std::string upperText;  // the file that holds X.RAN's texts
   } cases[] = {
       {{}, {"X.RAN", "X.RDX", "X.RLN", "x.RDX", "x.RLN", "x.ran"}, "X.RLN"},
-      // An output of other case from an earlier run is X.RAN's (found first)...
-      {{"x.rln", "x.rdx"}, {"X.RAN", "x.RDX", "x.RLN", "x.ran", "x.rdx", "x.rln"}, "x.rln"},
+      // An output of other case from an earlier run is the source's whose base
+      // it spells exactly (x.ran), never X.RAN's although X.RAN comes first...
+      {{"x.rln", "x.rdx"}, {"X.RAN", "X.RDX", "X.RLN", "x.ran", "x.rdx", "x.rln"}, "X.RLN"},
       // ...and one of exactly the name stays its own.
       {{"X.RLN", "X.RDX"}, {"X.RAN", "X.RDX", "X.RLN", "x.RDX", "x.RLN", "x.ran"}, "X.RLN"},
   };

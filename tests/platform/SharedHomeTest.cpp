@@ -6,7 +6,9 @@
 // files removes only this user's regular files, and the record is made
 // readable by its owner alone.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -274,6 +276,42 @@ TEST(SharedHome, TheRecordIsForItsOwnerAloneWhateverTheUmask) {
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(recordMode, 0600u);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+int KillAtIndexRename(SystemCall call, const char* path) {
+  if (call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr) raise(SIGKILL);
+  return 0;
+}
+
+TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
+  // Root gives a replaced file's owner to its new file, so the temporary
+  // files and the backup of a user's pair are the user's: they are trusted
+  // as the files they belong to, and the pair is given back whole.
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to replace another user's files";
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  for (const char* name : {"MARLIX.RAN", "MARLIX.RLN", "MARLIX.RDX"}) GiveToNobody(home, name);
+  const std::string texts = home.Read("MARLIX.RLN"), index = home.Read("MARLIX.RDX");
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  pid_t child = fork();
+  if (child == 0) {
+    SetSystemCallFault(KillAtIndexRename);
+    RunInHome(home, CompileRandomSystem);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NE(home.Read("MARLIX.RLN"), texts) << "killed between the two renames";
+  EXPECT_EQ(StartRun(home), "");
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
+  EXPECT_EQ(home.Read("MARLIX.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+  struct stat info;
+  ASSERT_EQ(lstat(home.File("MARLIX.RLN").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
 }
 
 }  // namespace

@@ -49,15 +49,33 @@ NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
   return SysCloseHandle(file) && written ? NewFile::Written : NewFile::Failed;
 }
 
-// A link (a reparse point) and a directory are never ours. Owners and link
-// counts are not looked at here (docs/windows.md).
-Trust TrustOf(const std::string& path, unsigned, bool, const std::string&) {
+// A link (a reparse point) and a directory are never ours. The file is
+// opened as itself to read its owner and links: its owner may always read
+// that, so a file that denies it is another's. A file system without owners
+// (FAT) has its owner rule unchecked; "writable by its owner alone" is a
+// matter of ACLs here and is not looked at (docs/windows.md).
+Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&) {
+  std::wstring wide = WidePath(path);
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(WidePath(path).c_str(), &info)) {
+  if (!SysGetAttributes(wide.c_str(), &info)) {
     return FileIsMissing(GetLastError()) ? Trust::Missing : Trust::Unknown;
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Trust::Link;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Trust::NotRegular;
+  HANDLE file = SysOpenFile(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (FileIsMissing(error)) return Trust::Missing;
+    return error == ERROR_ACCESS_DENIED ? Trust::OtherOwner : Trust::Unknown;
+  }
+  DWORD names = 0;
+  int owned = -1;
+  bool inspected = SysInspect(file, &names, &owned);
+  SysCloseHandle(file);
+  if (!inspected) return Trust::Unknown;
+  if (owned == 0) return Trust::OtherOwner;
+  if (links != 0 && names != links) return Trust::OtherLinks;
   return Trust::Ours;
 }
 
@@ -95,8 +113,8 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   return SmallFileRead::Read;
 }
 
-// Temporary files and backups are never directories nor links; a directory
-// or a link of such a name is not ours and stays.
+// Temporary files and backups are never directories nor links, and are this
+// user's; a directory, a link or another user's file of such a name stays.
 void RemoveDeadTemporaries(const std::string& directory) {
   std::vector<std::string> dead;
   WIN32_FIND_DATAW entry;
@@ -110,6 +128,6 @@ void RemoveDeadTemporaries(const std::string& directory) {
   } while (SysFindNext(search, &entry));
   SysFindClose(search);
   for (const std::string& path : dead) {
-    if (SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
+    if (TrustOf(path, 0, false) == Trust::Ours && SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
   }
 }

@@ -226,7 +226,8 @@ PairOutcome SettleIntent(const PairIntent& intent) {
 }
 
 void ComplainUnsettled(const PairIntent& intent) {
-  ReportFailure("Cannot finish replacing %s and %s together; the next run tries again",
+  ReportFailure("Cannot finish replacing %s and %s together%s",
                 VisibleName(JoinHost(intent.directory, intent.firstName)).c_str(),
-                VisibleName(JoinHost(intent.directory, intent.secondName)).c_str());
+                VisibleName(JoinHost(intent.directory, intent.secondName)).c_str(),
+                intent.recorded ? "; the next run tries again" : "");
 }

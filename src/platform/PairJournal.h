@@ -71,5 +71,6 @@ enum class PairOutcome {
 PairOutcome SettleIntent(const PairIntent& intent);
 
 // "\n  Cannot finish replacing <first> and <second> together; the next run
-// tries again", and the run marked as failed.
+// tries again" (without its last part for a pair replaced without a
+// record), and the run marked as failed.
 void ComplainUnsettled(const PairIntent& intent);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -312,6 +313,37 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   struct stat info;
   ASSERT_EQ(lstat(home.File("MARLIX.RLN").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
+}
+
+int FailIndexRename(SystemCall call, const char* path) {
+  return call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr ? EIO : 0;
+}
+
+TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFails) {
+  // The record's name is taken by a fifo that was passed over: the pair goes
+  // without a record, and a failing second rename still gives the old text
+  // file back; the fifo stays.
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  const std::string texts = home.Read("MARLIX.RLN"), index = home.Read("MARLIX.RDX");
+  ASSERT_TRUE(MakeNamedPipe(home.File(".velquist-journal")));
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+  SetSystemCallFault(FailIndexRename);
+  CompileRandomSystem(CurrentRun());
+  SetSystemCallFault(nullptr);
+  EndHomeRun();
+  ReleaseRun();
+  EXPECT_EQ(ConsoleCaptureEnd(), PassedOver(home, "which is no regular file") +
+                                     "\nProcessing Random System.\n  Cannot write " + home.File("MARLIX.RDX"));
+  EXPECT_TRUE(RunFailed());
+  EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
+  EXPECT_EQ(home.Read("MARLIX.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{".velquist-journal", "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ bool WaitForLock(int fd, int operation, int waitSeconds) {
 }
 
 // A file system that has no locks says so with one of these.
-bool LocksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL; }
+bool LocksUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
+}
 
 // The run cannot be sure it is alone: it compiles nothing.
 bool RefuseUnlocked(const std::string& directory, int error) {

@@ -121,4 +121,5 @@ void CompileCharsetTables(const RunContext& run) {
     CompileCharsetSource(files.reader, table);
     FinishTableFiles(files, &table, sizeof table);
   }
+  SetStepSources({});
 }

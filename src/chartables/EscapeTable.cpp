@@ -97,4 +97,5 @@ void CompileEscapeTables(const RunContext& run) {
     CompileEscapeSource(files.reader, table);
     FinishTableFiles(files, &table, sizeof table);
   }
+  SetStepSources({});
 }

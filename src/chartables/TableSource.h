@@ -36,6 +36,7 @@ struct TableFiles {
 
 // The bare names of the home directory's files matching pattern ("*.CHS").
 // When there is at least one, heading is printed once, before any is opened.
+// They are the step's sources (SetStepSources) until the step clears them.
 std::vector<std::string> FindTableSources(const RunContext& run, const char* pattern, const char* heading);
 
 // Opens the source name (text mode) for files.reader and starts its output

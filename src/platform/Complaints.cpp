@@ -61,6 +61,12 @@ std::string WithText(const std::string& problem, const std::string& text) {
   return text.empty() ? problem : problem + ": " + text;
 }
 
+// A message about the run: on the console, and copied to standard error.
+void ShowRunMessage(const std::string& message) {
+  Show("\n  " + message);
+  CopyToStandardError("velquist: " + message);
+}
+
 }  // namespace
 
 void SetUpReports(const RunOptions& options) {
@@ -104,11 +110,16 @@ void FlushWarnings() {
 void ReportFailure(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const std::string message = FormattedText(format, arguments);
+  ShowRunMessage(FormattedText(format, arguments));
   va_end(arguments);
-  Show("\n  " + message);
-  CopyToStandardError("velquist: " + message);
   MarkRunFailed();
+}
+
+void ReportCaution(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  ShowRunMessage(FormattedText(format, arguments));
+  va_end(arguments);
 }
 
 void ReportNotice(const char* format, ...) {

@@ -52,6 +52,12 @@ void ReportFailure(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 // one says so.
 void ReportNotice(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 
+// A caution that is no failure: "\n  <message>" on the console, shown in a
+// quiet run as well, "velquist: <message>" on standard error with
+// --messages=gnu; the run is not marked as failed. The recovery says with it
+// that it passed over a file it does not trust.
+void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
+
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();
 

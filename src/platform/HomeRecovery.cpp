@@ -1,6 +1,7 @@
 // Recovery at the start of a run: the pair replacement a killed run left
 // unfinished is completed or undone, and the temporary files of runs that
-// died are removed (by each host's RemoveDeadTemporaries).
+// died are removed (by each host's RemoveDeadTemporaries): only this user's
+// own, which the lock proves dead.
 #include "platform/HomeRecovery.h"
 
 #include "platform/Complaints.h"
@@ -14,7 +15,8 @@ namespace {
 // True when nothing of an earlier pair replacement is left to settle.
 bool SettleEarlierPair(const std::string& directory) {
   PairIntent intent;
-  switch (ReadIntent(directory, intent)) {
+  const char* why = nullptr;
+  switch (ReadIntent(directory, intent, why)) {
     case IntentState::None:
       return true;
     case IntentState::Incomplete:
@@ -25,6 +27,11 @@ bool SettleEarlierPair(const std::string& directory) {
       }
       ReportFailure("Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
       return false;
+    case IntentState::PassedOver:
+      // Not this user's to settle: it stays, and so does everything it
+      // names that is not this user's.
+      PassOverRecord(directory, why);
+      return true;
     case IntentState::Unreadable:
       ReportFailure("Cannot read %s", VisibleName(JournalPath(directory)).c_str());
       return false;

@@ -20,6 +20,10 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b);
 // names equal in that sense by their raw bytes (compared as unsigned values).
 bool SearchOrderLess(const std::string& a, const std::string& b);
 
+// A host directory as messages name it: its path (as LocateHost spells it,
+// with its last separator), or "the current directory" for ".".
+std::string ShownDirectory(const std::string& directory);
+
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
 

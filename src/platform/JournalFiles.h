@@ -23,16 +23,30 @@ FileChange RenameReplacing(const std::string& from, const std::string& to);
 // directory keeps nothing back: true.
 bool FlushDirectoryToDisk(const std::string& directory);
 
-// Creates a file that must not be there yet, writes bytes into it, flushes it
-// to disk and closes it. False on any failure (a file made may remain).
-bool WriteNewFlushedFile(const std::string& path, const std::string& bytes);
+// Creates a file that must not be there yet (never through a link), readable
+// and writable by its owner alone, writes bytes into it, flushes it to disk
+// and closes it. Taken when something stands at the name already, Failed on
+// any other failure (a file made may remain).
+enum class NewFile { Written, Taken, Failed };
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes);
 
 // Reads a regular file of at most limit bytes (limit + 1 are read at most, so
 // a longer file shows as longer). Never opens anything but a regular file.
 enum class SmallFileRead { Read, Missing, Unreadable };
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
 
+// Whether the record or a hidden file that it names is one this user's runs
+// made, by what stands at path (a link itself, never what it points to): a
+// regular file of the running user with the given number of links (0: any
+// number). For the record, writable by its owner alone as well
+// (ownerAloneWrites). When root runs, a hidden file may also be owned by the
+// owner of the file at companion (a root run gives a replaced file's owner
+// to its new file); an empty companion has none. Where the file system has
+// no owners or links, those rules are not checked.
+enum class Trust { Ours, Missing, Unknown, Link, NotRegular, OtherOwner, OthersMayWrite, OtherLinks };
+Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion = {});
+
 // Removes every temporary file and backup (IsTemporaryName) in directory
-// that is no directory; one that cannot be removed stays (it is no file of
-// the user's, and never taken for a source).
+// that is a regular file of the running user; any other stays (it is no
+// file of this user's runs, and never taken for a source).
 void RemoveDeadTemporaries(const std::string& directory);

@@ -35,7 +35,7 @@ bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& 
   std::string backup;
   if (!BackUpOldFile(first->finalPath, intent.directory, backup)) return false;
   if (!backup.empty()) intent.firstBackup = BaseName(backup);
-  if (WriteIntent(intent)) return true;
+  if (WriteIntent(intent) != IntentWrite::Failed) return true;
   if (!backup.empty()) RemoveBackup(backup);
   return false;
 }

@@ -9,6 +9,7 @@
 // under it.
 #include "platform/PairJournal.h"
 
+#include <set>
 #include <vector>
 
 #include "platform/Complaints.h"
@@ -24,6 +25,14 @@ constexpr char kHeader[] = "velquist pair 1\n";
 constexpr char kTrailer[] = "end\n";
 constexpr std::size_t kFieldCount = 5;
 constexpr std::size_t kLargestRecord = 4096;  // five names of at most 255 bytes and more
+// The only pair the compilers replace together: a random text file (first)
+// and its index (second), of one base.
+constexpr char kFirstExtension[] = ".RLN";
+constexpr char kSecondExtension[] = ".RDX";
+
+// Directories whose record this run passed over: it stays, and no record
+// of this run can take its name.
+std::set<std::string> passedOver;
 
 std::string Record(const PairIntent& intent) {
   std::string record = kHeader;
@@ -37,6 +46,21 @@ std::string Record(const PairIntent& intent) {
 
 bool IsBareName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+// The part of a bare name before its extension, and the extension folded.
+std::string BaseOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
+std::string FoldedExtensionOf(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : FoldedName(name.substr(dot));
+}
+
+// The names are a random text file and the index of the same base (either
+// may be spelt in any letter case, as a name is resolved).
+bool NamesItsOwnPair(const PairIntent& intent) {
+  return FoldedExtensionOf(intent.firstName) == kFirstExtension &&
+         FoldedExtensionOf(intent.secondName) == kSecondExtension &&
+         EqualIgnoringCase(BaseOf(intent.firstName), BaseOf(intent.secondName));
 }
 
 bool Parse(const std::string& record, PairIntent& intent) {
@@ -62,6 +86,51 @@ bool Parse(const std::string& record, PairIntent& intent) {
   return IsTemporaryName(intent.firstTemporary) && IsBareName(intent.firstName) &&
          (intent.firstBackup.empty() || IsTemporaryName(intent.firstBackup)) &&
          IsTemporaryName(intent.secondTemporary) && IsBareName(intent.secondName);
+}
+
+// Why the record itself is not trusted; null when it is.
+const char* WhyNotTrusted(Trust trust) {
+  switch (trust) {
+    case Trust::Ours:
+    case Trust::Missing:
+    case Trust::Unknown:
+      return nullptr;
+    case Trust::Link:
+      return "which is a symbolic link";
+    case Trust::NotRegular:
+      return "which is no regular file";
+    case Trust::OtherOwner:
+      return "which another user wrote";
+    case Trust::OthersMayWrite:
+      return "which others may write";
+    case Trust::OtherLinks:
+      return "which has other names";
+  }
+  return nullptr;
+}
+
+// A named file is fit for what settling does with it: absent, ours, or one
+// that cannot be looked at (settling then stops at it and says so).
+bool Fit(Trust trust) { return trust == Trust::Ours || trust == Trust::Missing || trust == Trust::Unknown; }
+
+// Whether the hidden files the record names, and the first name where it
+// would be removed, are what this user's runs leave, in the state they are
+// in: a temporary file has one link; a backup that goes back over the first
+// name has one too, and one that is only removed is a second name of the
+// old first file.
+bool NamesOwnFiles(const PairIntent& intent) {
+  auto at = [&](const std::string& name) { return JoinHost(intent.directory, name); };
+  Trust second = TrustOf(at(intent.secondTemporary), 1, false, at(intent.secondName));
+  if (!Fit(second)) return false;
+  bool backupGoesBack = false;
+  if (second == Trust::Ours) {  // settling undoes the first rename
+    Trust first = TrustOf(at(intent.firstTemporary), 1, false, at(intent.firstName));
+    if (!Fit(first)) return false;
+    backupGoesBack = first == Trust::Missing;
+    if (backupGoesBack && intent.firstBackup.empty() && !Fit(TrustOf(at(intent.firstName), 1, false))) return false;
+  }
+  if (intent.firstBackup.empty()) return true;
+  return Fit(TrustOf(at(intent.firstBackup), backupGoesBack ? 1 : 0, false, at(intent.firstName)));
 }
 
 // Removes a file; one that is gone already is no fault.
@@ -93,14 +162,34 @@ bool UndoFirst(const PairIntent& intent) {
 
 std::string JournalPath(const std::string& directory) { return JoinHost(directory, kJournalName); }
 
-bool WriteIntent(const PairIntent& intent) {
+IntentWrite WriteIntent(PairIntent& intent) {
   std::string path = JournalPath(intent.directory);
-  if (WriteNewFlushedFile(path, Record(intent)) && FlushDirectoryToDisk(intent.directory)) return true;
+  switch (WriteNewFlushedFile(path, Record(intent))) {
+    case NewFile::Written:
+      if (FlushDirectoryToDisk(intent.directory)) return IntentWrite::Written;
+      break;
+    case NewFile::Taken:
+      // Never removed: a record of this user's that stands is one that the
+      // recovery could not settle, and another user's file is not ours.
+      if (passedOver.count(intent.directory) == 0 && TrustOf(path, 1, true) == Trust::Ours) return IntentWrite::Failed;
+      intent.recorded = false;
+      return IntentWrite::Unrecorded;
+    case NewFile::Failed:
+      break;
+  }
   if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
-  return false;
+  return IntentWrite::Failed;
 }
 
-IntentState ReadIntent(const std::string& directory, PairIntent& intent) {
+void PassOverRecord(const std::string& directory, const char* why) {
+  passedOver.insert(directory);
+  ReportCaution("Passed over %s, %s: nothing was settled", VisibleName(JournalPath(directory)).c_str(), why);
+}
+
+IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why) {
+  passedOver.erase(directory);
+  why = WhyNotTrusted(TrustOf(JournalPath(directory), 1, true));
+  if (why != nullptr) return IntentState::PassedOver;
   std::string record;
   switch (ReadSmallFile(JournalPath(directory), kLargestRecord, record)) {
     case SmallFileRead::Missing:
@@ -111,7 +200,11 @@ IntentState ReadIntent(const std::string& directory, PairIntent& intent) {
       break;
   }
   intent.directory = directory;
-  return Parse(record, intent) ? IntentState::Complete : IntentState::Incomplete;
+  if (!Parse(record, intent)) return IntentState::Incomplete;
+  why = !NamesItsOwnPair(intent)  ? "which names other files than a random pair's"
+        : !NamesOwnFiles(intent) ? "which names files that this user's runs did not make"
+                                 : nullptr;
+  return why == nullptr ? IntentState::Complete : IntentState::PassedOver;
 }
 
 PairOutcome SettleIntent(const PairIntent& intent) {
@@ -127,12 +220,14 @@ PairOutcome SettleIntent(const PairIntent& intent) {
   }
   if (!intent.firstBackup.empty() && !Remove(at(intent.firstBackup))) return PairOutcome::Unfinished;
   // What was renamed and removed is on disk before the record goes.
-  if (!FlushDirectoryToDisk(intent.directory) || !Remove(JournalPath(intent.directory))) return PairOutcome::Unfinished;
+  if (!FlushDirectoryToDisk(intent.directory)) return PairOutcome::Unfinished;
+  if (intent.recorded && !Remove(JournalPath(intent.directory))) return PairOutcome::Unfinished;
   return undo ? PairOutcome::Restored : PairOutcome::Replaced;
 }
 
 void ComplainUnsettled(const PairIntent& intent) {
-  ReportFailure("Cannot finish replacing %s and %s together; the next run tries again",
+  ReportFailure("Cannot finish replacing %s and %s together%s",
                 VisibleName(JoinHost(intent.directory, intent.firstName)).c_str(),
-                VisibleName(JoinHost(intent.directory, intent.secondName)).c_str());
+                VisibleName(JoinHost(intent.directory, intent.secondName)).c_str(),
+                intent.recorded ? "; the next run tries again" : "");
 }

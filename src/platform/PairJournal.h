@@ -25,22 +25,42 @@ struct PairIntent {
   std::string firstTemporary, firstName;
   std::string firstBackup;  // empty when the first name had no file
   std::string secondTemporary, secondName;
+  // False when the pair is replaced without a record: the record's name is
+  // taken by a file this run passed over, which it never removes.
+  bool recorded = true;
 };
 
 // Where the record of a directory is: ".velquist-journal" in it.
 std::string JournalPath(const std::string& directory);
 
 // Writes the record (only when none is there), flushes it and the directory
-// to disk. False, with no record left, on any failure.
-bool WriteIntent(const PairIntent& intent);
+// to disk. Failed, with no record left, on any failure; Unrecorded when the
+// name is taken by a file that is no record of this user's runs, or by one
+// that the recovery passed over (PassOverRecord): the pair is then replaced
+// without one (the fatal signals wait meanwhile, but a SIGKILL or a power
+// failure between its renames parts it).
+enum class IntentWrite { Written, Unrecorded, Failed };
+IntentWrite WriteIntent(PairIntent& intent);
 
+// What the recovery finds. A record is read only when it is a regular file
+// of the running user with one link and writable by that user alone; one
+// that is not, or that names other files than a random text file and the
+// index of the same base in its own directory and hidden files of this
+// user's runs, is passed over: why tells the reason ("which another user
+// wrote").
 enum class IntentState {
   None,        // no record
-  Incomplete,  // cut short or not ours: no rename was made under it
+  Incomplete,  // cut short: no rename was made under it
   Complete,
   Unreadable,
+  PassedOver,
 };
-IntentState ReadIntent(const std::string& directory, PairIntent& intent);
+IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why);
+
+// "\n  Passed over <record>, which <why>: nothing was settled", a line that
+// fails nothing; the record stays as it is, and the pairs of this run in
+// that directory are replaced without a record.
+void PassOverRecord(const std::string& directory, const char* why);
 
 enum class PairOutcome {
   Replaced,    // both new files are in place
@@ -51,5 +71,6 @@ enum class PairOutcome {
 PairOutcome SettleIntent(const PairIntent& intent);
 
 // "\n  Cannot finish replacing <first> and <second> together; the next run
-// tries again", and the run marked as failed.
+// tries again" (without its last part for a pair replaced without a
+// record), and the run marked as failed.
 void ComplainUnsettled(const PairIntent& intent);

@@ -55,7 +55,25 @@ DirectoryState StateOfDirectory(const char* dosPath);
 // names alone (the host's own spelling), in ascending order of the name with
 // a-z folded to A-Z, then the raw name. Only patterns of the form
 // <directory>*.<EXT> are supported.
-std::vector<std::string> FindFiles(const char* dosPattern);
+// A matching entry that cannot be looked at (on POSIX, its stat fails with
+// anything but "no such file") is no file found: "\n  Cannot read <path>:
+// <reason>", the run marked as failed, and its name added to unreadable when
+// given, so that the caller knows a file of that name may be there. A
+// directory that is there but cannot be listed yields nothing:
+// "\n  Cannot read <directory>: <reason>" once in a run, and the run marked
+// as failed.
+std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>* unreadable = nullptr);
+
+// The sources of the compiler step under way, as FindFiles yielded them
+// (bare names in the home). While they are set, resolving a name without
+// regard to case never takes an entry of another spelling whose base (the
+// name before its last dot) one of them spells exactly, unless the wanted
+// name has that very base: that file belongs to that source, and taking it
+// would let two sources share one output (case twins such as z9.RAN and
+// Z9.ran on a host whose names differ in case). Each step that compiles a
+// set of sources sets them first and clears them (an empty list) when done.
+// Windows resolves names by the system's own matching, and ignores them.
+void SetStepSources(const std::vector<std::string>& names);
 
 // Deletes every file that FindFiles(dosPattern) yields (a symbolic link is
 // removed as a link). Complains "\n  Cannot delete %s" for each one that
@@ -291,7 +309,11 @@ constexpr int kHomeLockWaitSeconds = 60;
 // waiting up to %d seconds for it to end" once and waits; when the lock is
 // still taken after waitSeconds, prints "\n  The other run still uses %s
 // after %d seconds: nothing is compiled", marks the run as failed, makes
-// every file unreachable and returns false. With the exclusive lock it then
+// every file unreachable and returns false. A run that writes and cannot
+// open its home for the lock, or whose lock fails for another reason than a
+// file system without locks (where the run goes on unlocked and recovers
+// nothing), prints "\n  Cannot lock %s: <reason>; nothing is compiled" and
+// fails the same way. With the exclusive lock it then
 // completes or undoes a pair replacement that a killed run left half done
 // and removes the temporary files of runs that died (any it finds: no live
 // run can hold one). Nothing happens when files are unreachable already.

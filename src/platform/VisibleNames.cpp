@@ -3,6 +3,7 @@
 // the one-line copies on standard error.
 #include <string>
 
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 std::string ControlsMadeVisible(const std::string& name) {
@@ -25,4 +26,8 @@ std::string ControlsMadeVisible(const std::string& name) {
     }
   }
   return shown;
+}
+
+std::string ShownDirectory(const std::string& directory) {
+  return directory == "." ? std::string("the current directory") : VisibleName(directory);
 }

@@ -50,13 +50,18 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
   CloseInput(source);
 }
 
-// Deletes the random text files and indexes whose source is gone, so none
-// outlives its source: an output stays when a source has its base name,
-// spelt the same. The others are replaced when their source is compiled, and
-// stay as they are when it cannot be.
-void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources) {
+// Deletes the random text files and indexes whose source is known to be
+// gone, so none outlives its source: an output stays when a source has its
+// base name, spelt the same, or a source of that name is there but cannot be
+// looked at. The others are replaced when their source is compiled, and stay
+// as they are when it cannot be. When the home cannot be listed, nothing is
+// found and nothing deleted.
+void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources,
+                        const std::vector<std::string>& unreadable) {
   std::set<std::string> sourceBases;
-  for (const std::string& source : sources) sourceBases.insert(SplitPath(source.c_str()).name);
+  for (const auto* names : {&sources, &unreadable}) {
+    for (const std::string& source : *names) sourceBases.insert(SplitPath(source.c_str()).name);
+  }
   for (const char* pattern : {"*.RLN", "*.RDX"}) {
     for (const std::string& name : FindFiles(HomePath(home, pattern))) {
       if (sourceBases.count(SplitPath(name.c_str()).name) == 0) DeleteFile(HomePath(home, name.c_str()));
@@ -69,9 +74,14 @@ void DeleteStaleOutputs(const char* home, const std::vector<std::string>& source
 void SetRandomTextLimit(std::uint64_t bytes) { randomTextLimit = bytes == 0 ? kMaxRandomTextSize : bytes; }
 
 void CompileRandomSystem(const RunContext& run) {
-  std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"));
-  DeleteStaleOutputs(run.homeDirectory, sources);
+  std::vector<std::string> unreadable;
+  std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"), &unreadable);
+  DeleteStaleOutputs(run.homeDirectory, sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");
+  std::vector<std::string> stepSources = sources;
+  stepSources.insert(stepSources.end(), unreadable.begin(), unreadable.end());
+  SetStepSources(stepSources);
   for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
+  SetStepSources({});
 }

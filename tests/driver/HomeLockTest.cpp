@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/Platform.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace fs = std::filesystem;
 
@@ -183,12 +185,14 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
   home.Write("NOTES.TXT", "the user's own file");
   home.Write(".velquist-AbC123", "a temporary file of a run that died");
-  fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Zz9999"));  // a backup link
+  fs::create_hard_link(home.File("NOTES.TXT"), home.File(".velquist-Zz9999"));  // a backup link
+  // Never one of ours: a run makes no symbolic links.
+  fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Ln0000"));
   home.Write(".velquist-journal", std::string("velquist pair 1\n.velquist-Ab", 28));  // cut short
   home.Write(".velquist-notes", "not of that form: not ours");
   fs::create_directory(home.File(".velquist-Dir123"));
-  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Zz9999", ".velquist-journal",
-                            ".velquist-notes",  "MARLIX.HLP",       "NOTES.TXT"};
+  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Ln0000", ".velquist-Zz9999",
+                            ".velquist-journal", ".velquist-notes", "MARLIX.HLP",       "NOTES.TXT"};
   // A run that only checks (shared lock) may run beside another: it removes nothing.
   Begun check = BeginIn(home, true, 1);
   EXPECT_EQ(check.console, "");
@@ -197,8 +201,49 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   options.marlix = home.path;
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(home.List(), (Names{".velquist-Dir123", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
+  EXPECT_EQ(home.List(),
+            (Names{".velquist-Dir123", ".velquist-Ln0000", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
   EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
+}
+
+// Fails the opening of the home for its lock, or the lock itself.
+SystemCall lockCall;
+int lockError = 0;
+int FailLocking(SystemCall call, const char* path) {
+  if (call != lockCall) return 0;
+  if (call == SystemCall::Open && std::string(path).back() != '/') return 0;  // files, not the home
+  return lockError;
+}
+
+TEST(HomeLock, AWriteRunThatCannotLockItsHomeCompilesNothing) {
+  const struct {
+    SystemCall call;
+    int error;
+    bool refused;  // false: the file system has no locks, and the run goes on unlocked
+  } cases[] = {{SystemCall::Open, EACCES, true}, {SystemCall::Lock, EIO, true}, {SystemCall::Lock, ENOLCK, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempHome home;
+    home.Write("A.TXT", "a file to find");
+    home.Write(".velquist-AbC123", "a temporary file, of a dead run or of an unlocked live one");
+    lockCall = c.call;
+    lockError = c.error;
+    SetSystemCallFault(FailLocking);
+    Begun write = BeginIn(home, false, 1);
+    Begun check = BeginIn(home, true, 1);
+    SetSystemCallFault(nullptr);
+    EXPECT_TRUE(home.Exists(".velquist-AbC123")) << "an unlocked run removes nothing";
+    EXPECT_EQ(write.begun, !c.refused);
+    EXPECT_EQ(write.failed, c.refused);
+    EXPECT_EQ(write.reachable, !c.refused);
+    EXPECT_EQ(write.console, c.refused ? "\n  Cannot lock " + home.path + "/: " + std::strerror(c.error) +
+                                             "; nothing is compiled"
+                                       : "");
+    if (c.call == SystemCall::Open) {
+      EXPECT_TRUE(check.begun && !check.failed && check.reachable) << "a check writes nothing";
+      EXPECT_EQ(check.console, "");
+    }
+  }
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ const std::vector<HostileCase>& Cases() {
          fs::create_symlink("nowhere", s.directory + "/DANGLING.CHS");
          fs::create_symlink("LOOP.ESC", s.directory + "/LOOP.ESC");
        },
-       {}, 0, EveryCompiledFile(), "symbolic links"},
+       // A link to nothing is no file; a loop is a source that cannot be looked at.
+       {"Cannot read */LOOP.ESC: Too many levels of symbolic links"}, 1, EveryCompiledFile(), "symbolic links"},
       {"a source that loops on itself or is a device or a pipe",
        [](CaseHome& s) {
          fs::create_symlink("MARLIX.LNG", s.directory + "/MARLIX.LNG");

@@ -126,8 +126,9 @@ TEST(DirectoryIndex, SourcesDifferingOnlyInCaseKeepTheirOwnOutputs) {
     std::string upperText;  // the file that holds X.RAN's texts
   } cases[] = {
       {{}, {"X.RAN", "X.RDX", "X.RLN", "x.RDX", "x.RLN", "x.ran"}, "X.RLN"},
-      // An output of other case from an earlier run is X.RAN's (found first)...
-      {{"x.rln", "x.rdx"}, {"X.RAN", "x.RDX", "x.RLN", "x.ran", "x.rdx", "x.rln"}, "x.rln"},
+      // An output of other case from an earlier run is the source's whose base
+      // it spells exactly (x.ran), never X.RAN's although X.RAN comes first...
+      {{"x.rln", "x.rdx"}, {"X.RAN", "X.RDX", "X.RLN", "x.ran", "x.rdx", "x.rln"}, "X.RLN"},
       // ...and one of exactly the name stays its own.
       {{"X.RLN", "X.RDX"}, {"X.RAN", "X.RDX", "X.RLN", "x.RDX", "x.RLN", "x.ran"}, "X.RLN"},
   };
@@ -182,15 +183,24 @@ TEST(DirectoryIndex, ANameRemovedByAnotherProgramDuringTheRunIsNotResolvedTo) {
   ResetRunStatus();
 }
 
-TEST(DirectoryIndex, ADirectoryThatCannotBeReadIsTriedAgain) {
+TEST(DirectoryIndex, ADirectoryThatCannotBeReadFailsTheRunAndIsReadByTheNext) {
   TempHome home;
   home.Write("marlix.hlp", "x");
   ResetRunStatus();
+  ConsoleCaptureBegin();
   SetSystemCallFault([](SystemCall call, SeamPath) -> SeamError { return call == kReadDirectory ? 5 : 0; });
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
   SetSystemCallFault(nullptr);
-  // The failed read left no index behind: the next lookup reads the directory.
+  // Not read again in this run: a search that saw nothing must not be
+  // followed by one that sees everything (a stale output would then be any).
+  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
+  EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
+  const std::string console = ConsoleCaptureEnd();
+  EXPECT_EQ(console.rfind("\n  Cannot read " + home.path, 0), 0u) << console;
+  EXPECT_EQ(console.find("\n", 1), std::string::npos) << "said once: " << console;
+  EXPECT_TRUE(RunFailed());
+  ResetRunStatus();
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("marlix.hlp"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{"marlix.hlp"});
   ResetRunStatus();

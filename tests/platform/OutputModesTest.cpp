@@ -1,13 +1,18 @@
 // Modes and owners of replaced outputs on a POSIX host: nothing is taken
 // through a symbolic link, only the permission bits of a replaced file pass
-// (never setuid, setgid or sticky), and for root the owner and group stay.
+// (never setuid, setgid or sticky), and for root the owner and group stay;
+// another user keeps the group where a member of it, and otherwise gives its
+// own group no bit to read or write what the old group could not.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TestHome.h"
 #include "platform/Platform.h"
@@ -78,6 +83,44 @@ TEST(Output, ForRootAReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_TRUE(S_ISREG(linked.st_mode));
   EXPECT_EQ(linked.st_uid, 0u) << "nothing is taken from what a link points to";
   EXPECT_EQ(home.Read("TARGET"), "someone's file");
+}
+
+TEST(Output, AnotherUserKeepsTheGroupOfAReplacedFileWhereAMemberOfIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user of chosen groups";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kSecret = 4242;  // the group of the replaced file
+  const struct {
+    bool member;
+    gid_t group;  // of the new file
+    mode_t mode;
+  } cases[] = {{true, kSecret, 0640}, {false, kUser, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member ? "a member" : "no member");
+    TempHome home;
+    ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);
+    home.Write("SECRET.HLX", "old");
+    ASSERT_EQ(chown(home.File("SECRET.HLX").c_str(), kUser, kSecret), 0);
+    ASSERT_EQ(chmod(home.File("SECRET.HLX").c_str(), 0640), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      std::vector<gid_t> groups;
+      if (c.member) groups.push_back(kSecret);
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(2);
+      OutputFile* file = CreateOutput(Dos(home, "SECRET.HLX").c_str(), OutputMode::Binary);
+      if (file == nullptr) _exit(3);
+      WriteText(file, "new");
+      _exit(CommitOutput(file) ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat replaced = LinkStatus(home.File("SECRET.HLX"));
+    EXPECT_EQ(home.Read("SECRET.HLX"), "new");
+    EXPECT_EQ(replaced.st_uid, kUser);
+    EXPECT_EQ(replaced.st_gid, c.group);
+    EXPECT_EQ(replaced.st_mode & 07777, c.mode);
+  }
 }
 
 }  // namespace

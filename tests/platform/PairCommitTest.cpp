@@ -5,6 +5,7 @@
 // belongs to another user keeps the old pair too.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -278,6 +279,38 @@ TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
       << result.output;
   EXPECT_TRUE(ReadPair(home) == before);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+// The hook of a child: the temporary file comes into being, and at that very
+// moment a signal arrives (the hook makes the file itself, as the creation
+// would, and raises the signal before the call returns).
+int createdSignal = SIGTERM;
+int SignalOnceCreated(SystemCall call, const char* path) {
+  if (call != SystemCall::MakeTemporary) return 0;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) close(fd);
+  raise(createdSignal);
+  return 0;
+}
+
+TEST(PairCommit, ASignalAsATemporaryFileIsCreatedLeavesNothingBehind) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempHome home;
+    home.Write("MARLIX.RAN", kOldSource);
+    pid_t child = fork();
+    if (child == 0) {
+      InstallSignalHandling();
+      createdSignal = signal;
+      SetSystemCallFault(SignalOnceCreated);
+      RunInHome(home, CompileRandomSystem);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_EQ(home.List(), (Names{"MARLIX.RAN"}));
+  }
 }
 
 }  // namespace

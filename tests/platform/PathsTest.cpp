@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "TestHome.h"
+#include "chartables/CharTables.h"
 #include "platform/Platform.h"
+#include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +182,59 @@ TEST(PathParts, ReplaceExtensionKeepsTheBaseAsWritten) {
       {"\\h.d\\NOEXT", ".CHX", "\\h.d\\NOEXT.CHX"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.expected) << c.path;
+}
+
+// Case twins: sources whose names differ only in letter case, with an output
+// spelt like one of them already there. Each source gets outputs of its own
+// base: the first one compiled never takes its twin's output by the
+// case-insensitive rule (which the twin would then replace by its exact
+// name), so no output is lost and no pair is parted.
+TEST(HostPath, CaseTwinsNeverTakeEachOthersOutputs) {
+  POSIX_ONLY("names that differ only in case");
+  const struct {
+    const char* what;
+    void (*step)(const RunContext&);
+    Names sources;         // twins, the first compiled first (search order)
+    std::string source;    // their text, told apart by a line naming the file
+    Names present;         // outputs there before the run
+    Names outputsOfFirst;  // what the first twin's base gets
+    Names outputsOfOther;
+  } cases[] = {
+      {"random pairs", CompileRandomSystem, {"Z9.ran", "z9.RAN"}, "Group\n- from ", {"z9.RLN", "z9.RDX"},
+       {"Z9.RLN", "Z9.RDX"}, {"z9.RLN", "z9.RDX"}},
+      {"random pairs, the text file alone there", CompileRandomSystem, {"Z9.ran", "z9.RAN"}, "Group\n- from ",
+       {"z9.RLN"}, {"Z9.RLN", "Z9.RDX"}, {"z9.RLN", "z9.RDX"}},
+      {"charset tables", CompileCharsetTables, {"Z9.chs", "z9.CHS"}, "Name ", {"z9.CHX"}, {"Z9.CHX"}, {"z9.CHX"}},
+      {"escape tables", CompileEscapeTables, {"Z9.esc", "z9.ESC"}, "Name ", {"z9.ESX"}, {"Z9.ESX"}, {"z9.ESX"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    for (const std::string& name : c.sources) home.Write(name, c.source + name + "\n");
+    for (const std::string& name : c.present) home.Write(name, "an old output");
+    RunInHome(home, c.step);
+    EXPECT_FALSE(RunFailed());
+    for (std::size_t twin = 0; twin < 2; ++twin) {
+      // What the twin compiles to in a home of its own.
+      TempHome alone;
+      alone.Write(c.sources[twin], c.source + c.sources[twin] + "\n");
+      RunInHome(alone, c.step);
+      const Names& outputs = twin == 0 ? c.outputsOfFirst : c.outputsOfOther;
+      for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        std::string own;
+        for (const std::string& name : alone.List()) {
+          if (EqualFolded(name, output)) own = alone.Read(name);
+        }
+        EXPECT_FALSE(own.empty());
+        EXPECT_EQ(home.Read(output), own);
+      }
+    }
+    Names expected = c.sources;
+    for (const Names* outputs : {&c.outputsOfFirst, &c.outputsOfOther}) expected.insert(expected.end(), outputs->begin(), outputs->end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(home.List(), expected);
+  }
 }
 
 }  // namespace

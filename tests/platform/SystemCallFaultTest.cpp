@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,84 @@ TEST(SystemCallFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
       EXPECT_EQ(console, "\nProcessing Help File.");
       EXPECT_FALSE(RunFailed());
     }
+  }
+}
+
+// Fails the stat of one path (its end) with an error.
+const char* unseenPath = "";
+int unseenError = 0;
+int FailStatOf(SystemCall call, const char* path) {
+  std::size_t length = std::strlen(path), end = std::strlen(unseenPath);
+  bool match = length >= end && std::strcmp(path + length - end, unseenPath) == 0;
+  return call == SystemCall::Stat && match ? unseenError : 0;
+}
+
+TEST(SystemCallFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
+  // Not "no such file": the source may be there, so its pair is no stale one.
+  const struct {
+    const char* what;
+    int error;
+    bool loop;  // Z.RAN a link to itself instead of a fault of the seam
+  } cases[] = {{"an I/O error", EIO, false}, {"no permission", EACCES, false}, {"a loop of links", ELOOP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.Write("A.RAN", "G\n- a\n");
+    home.Write("Z.RAN", "G\n- z\n");
+    RunInHome(home, CompileRandomSystem);
+    const std::string texts = home.Read("Z.RLN"), index = home.Read("Z.RDX");
+    home.Write("A.RAN", "G\n- a again\n");
+    if (c.loop) {
+      std::filesystem::remove(home.File("Z.RAN"));
+      std::filesystem::create_symlink("Z.RAN", home.File("Z.RAN"));
+    }
+    unseenPath = "/Z.RAN";
+    unseenError = c.loop ? 0 : c.error;
+    SetSystemCallFault(FailStatOf);
+    std::string console = RunInHome(home, CompileRandomSystem);
+    SetSystemCallFault(nullptr);
+    EXPECT_EQ(console, "\n  Cannot read " + home.File("Z.RAN") + ": " + std::strerror(c.error) +
+                           "\nProcessing Random System.");
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(home.Read("Z.RLN"), texts);
+    EXPECT_EQ(home.Read("Z.RDX"), index);
+    EXPECT_NE(home.Read("A.RLN").find("a again"), std::string::npos) << "the other sources are compiled";
+  }
+}
+
+// Fails the listing of the home: opening it, or reading its entries.
+SystemCall unlistedCall;
+const char* unlistedHome = "";
+int FailListing(SystemCall call, const char* path) {
+  if (call != unlistedCall) return 0;
+  if (call == SystemCall::OpenDirectory && std::strstr(path, unlistedHome) == nullptr) return 0;
+  return call == SystemCall::OpenDirectory ? EACCES : EIO;
+}
+
+void TablesAndRandomSystem(const RunContext& run) {
+  CompileCharsetTables(run);
+  CompileRandomSystem(run);
+}
+
+TEST(SystemCallFaults, AHomeThatCannotBeListedDeletesNothingAndFailsTheRun) {
+  for (SystemCall call : {SystemCall::OpenDirectory, SystemCall::ReadDirectory}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    TempHome home;
+    home.Write("A.CHS", "Name\nx\n");
+    home.Write("Z.RAN", "G\n- z\n");
+    RunInHome(home, TablesAndRandomSystem);
+    home.Write("A.CHS", "Other\ny\n");
+    home.Write("Z.RAN", "G\n- z again\n");
+    const auto before = home.Snapshot();
+    unlistedCall = call;
+    unlistedHome = home.path.c_str();
+    SetSystemCallFault(FailListing);
+    std::string console = RunInHome(home, TablesAndRandomSystem);
+    SetSystemCallFault(nullptr);
+    EXPECT_EQ(console, "\n  Cannot read " + home.path + "/: " + std::strerror(call == SystemCall::OpenDirectory ? EACCES : EIO))
+        << "said once for the run";
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(home.Snapshot(), before) << "nothing compiled, deleted or replaced";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,46 @@ TEST(WindowsPairCommit, TheProgramSettlesAHalfDonePairBeforeItCompiles) {
       << result.output;
   EXPECT_TRUE(ReadPair(home) == before);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+// A record that this user's runs did not leave (a directory of its name, one
+// that names a file of the user's that is no random pair's) is passed over
+// with one line and stays; the run fails nothing and still replaces its pair.
+TEST(WindowsPairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
+  const Pair fresh = PairOf(kNewSource);
+  const struct {
+    const char* what;
+    bool directory;
+    const char* why;
+  } cases[] = {{"a directory", true, "which is no regular file"},
+               {"a record naming the user's notes", false, "which names other files than a random pair's"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    PrepareHome(home);
+    home.Write("NOTES.TXT", "the user's own file");
+    if (c.directory) {
+      std::filesystem::create_directory(HostFsPath(home.File(".velquist-journal")));
+    } else {
+      home.Write(".velquist-journal",
+                 std::string("velquist pair 1\n.velquist-AAAAAA\0NOTES.TXT\0\0.velquist-BBBBBB\0X.RDX\0end\n", 71));
+      home.Write(".velquist-BBBBBB", "");
+    }
+    ResetRunStatus();
+    ConsoleCaptureBegin();
+    SetUpRun(home.path.c_str());
+    EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+    EndHomeRun();
+    ReleaseRun();
+    EXPECT_EQ(ConsoleCaptureEnd(),
+              "\n  Passed over " + home.File(".velquist-journal") + ", " + c.why + ": nothing was settled");
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
+    EXPECT_TRUE(home.Exists(".velquist-journal"));
+    RunInHome(home, CompileRandomSystem);
+    EXPECT_FALSE(RunFailed());
+    EXPECT_TRUE(ReadPair(home) == fresh);
+  }
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
     state.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     if (S_ISDIR(info.st_mode)) {
       state.bytes = "<dir>";
+    } else if (S_ISFIFO(info.st_mode)) {
+      state.bytes = "<fifo>";  // never opened: that would wait for a writer
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream content;

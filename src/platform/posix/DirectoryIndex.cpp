@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -19,6 +22,9 @@ namespace {
 // Indexed directories, by their host spelling (as LocateHost gives it: "."
 // or ending in a slash, the way every path of a run is built from its home).
 std::map<std::string, DirectoryNames> indexes;
+// Directories whose listing failed in this run: said once, and never taken
+// as empty by a later search (which could delete what it does not see).
+std::set<std::string> unlisted;
 
 // The directory and name of a host path, spelt as LocateHost spells them.
 HostLocation SplitHostPath(const std::string& hostPath) {
@@ -27,7 +33,8 @@ HostLocation SplitHostPath(const std::string& hostPath) {
   return {hostPath.substr(0, slash + 1), hostPath.substr(slash + 1)};
 }
 
-// Reads the directory; false when it cannot be opened or a read fails.
+// Reads the directory; false when it cannot be opened or a read fails, with
+// errno telling why.
 bool ReadDirectoryNames(const std::string& directory, DirectoryNames& names) {
   DIR* handle = SysOpenDirectory(directory.c_str());
   if (handle == nullptr) return false;
@@ -38,9 +45,10 @@ bool ReadDirectoryNames(const std::string& directory, DirectoryNames& names) {
     if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name)});
     errno = 0;
   }
-  bool complete = errno == 0;  // readdir leaves errno alone at the end
+  int error = errno;  // readdir leaves errno alone at the end
   SysCloseDirectory(handle);
-  if (!complete) return false;
+  errno = error;
+  if (error != 0) return false;
   std::sort(entries.begin(), entries.end());
   names = DirectoryNames(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   return true;
@@ -55,8 +63,17 @@ DirectoryNames* KnownDirectory(const std::string& directory) {
 
 const DirectoryNames* IndexedDirectory(const std::string& directory) {
   if (const DirectoryNames* known = KnownDirectory(directory)) return known;
+  if (unlisted.count(directory) != 0) return nullptr;
   DirectoryNames names;
-  if (!ReadDirectoryNames(directory, names)) return nullptr;
+  if (!ReadDirectoryNames(directory, names)) {
+    // A directory that is not there holds nothing; one that is there but
+    // cannot be listed is a failure.
+    if (errno != ENOENT && errno != ENOTDIR) {
+      ReportFailure("Cannot read %s: %s", ShownDirectory(directory).c_str(), std::strerror(errno));
+      unlisted.insert(directory);
+    }
+    return nullptr;
+  }
   return &(indexes[directory] = std::move(names));
 }
 
@@ -75,4 +92,7 @@ void IndexNameRemoved(const std::string& hostPath) {
   ForgetIndexedName(where.directory, where.name);
 }
 
-void DropDirectoryIndex() { indexes.clear(); }
+void DropDirectoryIndex() {
+  indexes.clear();
+  unlisted.clear();
+}

@@ -22,8 +22,10 @@ struct IndexedName {
 using DirectoryNames = std::set<IndexedName>;
 
 // The entries of a host directory (as LocateHost spells it), "." and ".."
-// left out; read on first use in the run. Null when the directory cannot be
-// read; nothing is kept then, so a later call tries again.
+// left out; read on first use in the run. Null when the directory is not
+// there (nothing is kept then, so a later call tries again) or cannot be
+// listed: "\n  Cannot read <directory>: <reason>", the run marked as failed,
+// and null for it for the rest of the run.
 const DirectoryNames* IndexedDirectory(const std::string& directory);
 
 // A name that turned out to be gone although the index held it (another

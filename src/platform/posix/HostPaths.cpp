@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
@@ -22,14 +23,27 @@ bool HasExtension(const std::string& name, const std::string& extension) {
   return name.compare(dot, std::string::npos, extension) == 0;
 }
 
+// The bases of the sources of the step under way (SetStepSources).
+std::set<std::string> stepBases;
+
+std::string BaseOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+// An entry of another spelling than the wanted name that belongs to another
+// source of the step: its base is that source's, spelt exactly.
+bool OtherSourcesOwn(const std::string& entry, const std::string& wanted) {
+  std::string base = BaseOf(entry);
+  return base != BaseOf(wanted) && stepBases.count(base) != 0;
+}
+
 // The first entry of the directory, in search order, that equals name
-// ignoring case and that this run has not written itself; empty if none.
+// ignoring case, that this run has not written itself and that is no other
+// source's own; empty if none.
 std::string FirstOfOtherCase(const std::string& directory, const std::string& name) {
   const DirectoryNames* names = IndexedDirectory(directory);
   if (names == nullptr) return {};
   IndexedName wanted{FoldedName(name), std::string()};
   for (auto entry = names->lower_bound(wanted); entry != names->end() && entry->folded == wanted.folded; ++entry) {
-    if (!WrittenThisRun(JoinHost(directory, entry->name))) return entry->name;
+    if (!WrittenThisRun(JoinHost(directory, entry->name)) && !OtherSourcesOwn(entry->name, name)) return entry->name;
   }
   return {};
 }
@@ -78,7 +92,12 @@ std::string HostPath(const char* dosPath) {
   }
 }
 
-std::vector<std::string> FindFiles(const char* dosPattern) {
+void SetStepSources(const std::vector<std::string>& names) {
+  stepBases.clear();
+  for (const std::string& name : names) stepBases.insert(BaseOf(name));
+}
+
+std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>* unreadable) {
   std::vector<std::string> found;
   if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
@@ -91,8 +110,17 @@ std::vector<std::string> FindFiles(const char* dosPattern) {
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
     if (!HasExtension(indexed.folded, wanted)) continue;
     struct stat info;
-    if (SysStat(JoinHost(where.directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    found.push_back(entry);
+    std::string host = JoinHost(where.directory, entry);
+    if (SysStat(host.c_str(), &info) != 0) {
+      // Gone since the listing, or a link to nothing: no file. Anything else
+      // (a link into a directory this user may not enter, a loop, an I/O
+      // error) is a file that is there but cannot be looked at.
+      if (errno == ENOENT) continue;
+      ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), std::strerror(errno));
+      if (unreadable != nullptr) unreadable->push_back(entry);
+      continue;
+    }
+    if (S_ISREG(info.st_mode)) found.push_back(entry);
   }
   return found;
 }

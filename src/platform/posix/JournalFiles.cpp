@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -49,11 +50,28 @@ bool FlushDirectoryToDisk(const std::string& directory) {
   return SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL;
 }
 
-bool WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
-  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return false;
+// The mode 0600 whatever the umask: O_CREAT's mode can only be narrowed by it.
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno == EEXIST ? NewFile::Taken : NewFile::Failed;
   bool written = WriteAll(fd, bytes) && SysSync(fd) == 0;
-  return SysClose(fd) == 0 && written;
+  return SysClose(fd) == 0 && written ? NewFile::Written : NewFile::Failed;
+}
+
+Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion) {
+  struct stat info;
+  if (SysLstat(path.c_str(), &info) != 0) return errno == ENOENT ? Trust::Missing : Trust::Unknown;
+  if (S_ISLNK(info.st_mode)) return Trust::Link;
+  if (!S_ISREG(info.st_mode)) return Trust::NotRegular;
+  if (info.st_uid != geteuid()) {
+    struct stat other;
+    bool companionsOwner = geteuid() == 0 && !companion.empty() && SysLstat(companion.c_str(), &other) == 0 &&
+                           S_ISREG(other.st_mode) && other.st_uid == info.st_uid;
+    if (!companionsOwner) return Trust::OtherOwner;
+  }
+  if (ownerAloneWrites && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Trust::OthersMayWrite;
+  if (links != 0 && info.st_nlink != links) return Trust::OtherLinks;
+  return Trust::Ours;
 }
 
 // O_NOFOLLOW and O_NONBLOCK: a link or a fifo of that name is never opened
@@ -83,8 +101,9 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   return SmallFileRead::Read;
 }
 
-// Temporary files and backup links are never directories; a directory of
-// such a name is not ours and stays.
+// Temporary files and backup links are regular files of the run's user; a
+// directory, a link, a fifo or another user's file of such a name is not
+// ours and stays.
 void RemoveDeadTemporaries(const std::string& directory) {
   std::vector<std::string> dead;
   DIR* handle = SysOpenDirectory(directory.c_str());
@@ -95,7 +114,7 @@ void RemoveDeadTemporaries(const std::string& directory) {
   SysCloseDirectory(handle);
   for (const std::string& path : dead) {
     struct stat info;
-    if (SysLstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    if (SysLstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
     if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
   }
 }

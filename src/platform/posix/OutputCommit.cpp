@@ -22,20 +22,28 @@ constexpr int kBackupNameAttempts = 100;
 
 // A regular file that is replaced passes on its permission bits alone (never
 // setuid, setgid or sticky) and, when root runs, its owner and group, so an
-// editor's files stay their user's. A symbolic link, or no file at all, gives
-// a new file of the usual mode: 0666 less the umask. lstat, not stat: nothing
-// is ever taken from what a link points to.
+// editor's files stay their user's. Another user keeps the group too where
+// the system lets it (a member of that group), as sed -i does; where it does
+// not, the new file is of the user's group, which gets no read or write bit
+// that it did not have on the old file. A symbolic link, or no file at all,
+// gives a new file of the usual mode: 0666 less the umask. lstat, not stat:
+// nothing is ever taken from what a link points to.
 bool SetModeAndOwner(OutputFile* file) {
   struct stat info;
   bool replacesRegular = SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  if (replacesRegular && geteuid() == 0 && SysChangeOwner(file->host, info.st_uid, info.st_gid) != 0) return false;
-  mode_t mode = 0;
-  if (replacesRegular) {
-    mode = info.st_mode & 0777;
-  } else {
+  if (!replacesRegular) {
     mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    return SysChangeMode(file->host, 0666 & ~mask) == 0;
+  }
+  mode_t mode = info.st_mode & 0777;
+  if (geteuid() == 0) {
+    if (SysChangeOwner(file->host, info.st_uid, info.st_gid) != 0) return false;
+  } else {
+    struct stat made;
+    if (SysFstat(file->host, &made) != 0) return false;
+    if (made.st_gid != info.st_gid && SysChangeOwner(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
+      mode &= ~(S_IRGRP | S_IWGRP);
   }
   return SysChangeMode(file->host, mode) == 0;
 }

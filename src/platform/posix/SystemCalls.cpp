@@ -68,8 +68,9 @@ int SysUnlink(const char* path) { return Faulted(SystemCall::Unlink, path) ? -1 
 int SysRename(const char* from, const char* to) { return Faulted(SystemCall::Rename, to) ? -1 : std::rename(from, to); }
 int SysSync(int fd) { return Faulted(SystemCall::Sync, nullptr) ? -1 : fsync(fd); }
 int SysChangeMode(int fd, mode_t mode) { return Faulted(SystemCall::ChangeMode, nullptr) ? -1 : fchmod(fd, mode); }
-int SysMakeTemporary(char* pattern) {
-  return Faulted(SystemCall::MakeTemporary, pattern) ? -1 : mkostemp(pattern, O_CLOEXEC);
+int SysMakeTemporary(const char* path) {
+  if (Faulted(SystemCall::MakeTemporary, path)) return -1;
+  return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 int SysLink(const char* from, const char* to) {
   return Faulted(SystemCall::Link, to) ? -1 : linkat(AT_FDCWD, from, AT_FDCWD, to, 0);

@@ -24,7 +24,7 @@ enum class SystemCall {
   Rename,
   Sync,           // fsync
   ChangeMode,     // fchmod
-  MakeTemporary,  // mkstemp
+  MakeTemporary,  // the exclusive creation of a new temporary file
   Link,           // link (never following a symbolic link)
   ChangeOwner,    // fchown
   SyncDirectory,  // fsync of a directory, by its path
@@ -55,7 +55,10 @@ int SysUnlink(const char* path);
 int SysRename(const char* from, const char* to);
 int SysSync(int fd);
 int SysChangeMode(int fd, mode_t mode);
-int SysMakeTemporary(char* pattern);  // mkstemp, with O_CLOEXEC
+// Creates a new file at path for reading and writing, exclusively (never an
+// existing file, nor through a link), mode 0600, with O_CLOEXEC: mkstemp's
+// creation for a name chosen beforehand.
+int SysMakeTemporary(const char* path);
 int SysLink(const char* from, const char* to);  // a link to a link is a link to the link itself
 int SysChangeOwner(int fd, uid_t owner, gid_t group);
 int SysSyncDirectory(const char* path);  // opens the directory, flushes it to disk, closes it

@@ -35,10 +35,6 @@ std::string DirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string TemporaryPattern(const std::string& directory) {
-  return JoinHost(directory, std::string(kTemporaryPrefix) + std::string(kTemporaryLetters, 'X'));
-}
-
 std::string NewTemporaryPath(const std::string& directory) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static unsigned long long state = 0;

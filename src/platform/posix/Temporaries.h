@@ -8,9 +8,8 @@
 
 #include "platform/HiddenFiles.h"
 
-// The pattern mkstemp fills in for a new temporary file in directory.
-std::string TemporaryPattern(const std::string& directory);
-// A fresh name of that form in directory (no file of that name is made).
+// A fresh name for a temporary file or backup in directory (no file of that
+// name is made).
 std::string NewTemporaryPath(const std::string& directory);
 
 // The directory part of a host path ("." for a bare name).

@@ -5,6 +5,9 @@
 // thus costs one listing, not one search per output name.
 #include "platform/windows/DirectoryIndex.h"
 
+#include <set>
+
+#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/windows/WideNames.h"
 
@@ -12,6 +15,18 @@ namespace {
 
 // Indexed directories, by their host spelling (as LocateHost gives it).
 std::map<std::string, DirectoryEntries> indexes;
+// Directories whose listing failed in this run: said once, and never taken
+// as empty by a later search (which could delete what it does not see).
+std::set<std::string> unlisted;
+
+// The system's text for an error, without its line end.
+std::string ErrorText(DWORD error) {
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
+  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
 
 // Lists the directory; false when it cannot be listed or the listing fails
 // before its end. An empty directory still has "." (a drive's root none):
@@ -60,8 +75,18 @@ std::wstring NameKey(const std::wstring& name) {
 
 const DirectoryEntries* IndexedDirectory(const std::string& directory) {
   if (const DirectoryEntries* known = KnownDirectory(directory)) return known;
+  if (unlisted.count(directory) != 0) return nullptr;
   DirectoryEntries entries;
-  if (!ListDirectory(directory, entries)) return nullptr;
+  if (!ListDirectory(directory, entries)) {
+    // A directory that is not there holds nothing; one that is there but
+    // cannot be listed is a failure.
+    DWORD error = GetLastError();
+    if (!FileIsMissing(error)) {
+      ReportFailure("Cannot read %s: %s", ShownDirectory(directory).c_str(), ErrorText(error).c_str());
+      unlisted.insert(directory);
+    }
+    return nullptr;
+  }
   return &(indexes[directory] = std::move(entries));
 }
 
@@ -88,4 +113,7 @@ void IndexNameRemoved(const std::string& hostPath) {
   if (existing != entries->end()) entries->erase(existing);
 }
 
-void DropDirectoryIndex() { indexes.clear(); }
+void DropDirectoryIndex() {
+  indexes.clear();
+  unlisted.clear();
+}

@@ -51,11 +51,6 @@ void RemoveLockFileIfUnused(const std::string& path) {
   if (SysCloseHandle(alone)) NoteRemoved(path);
 }
 
-// The home directory for the messages: its path, or the current directory.
-std::string ShownHome(const std::string& directory) {
-  return directory == "." ? std::string("the current directory") : VisibleName(directory);
-}
-
 // Tries the lock again until it is had or waitSeconds have passed.
 bool WaitForLock(HANDLE file, bool exclusive, int waitSeconds) {
   ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitSeconds) * 1000;
@@ -88,10 +83,10 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
       return true;
     }
     ReportNotice("Another run of Velquist is using %s; waiting up to %d seconds for it to end",
-                 ShownHome(directory).c_str(), waitSeconds);
+                 ShownDirectory(directory).c_str(), waitSeconds);
     if (!WaitForLock(file, !shared, waitSeconds)) {
       ReportFailure("The other run still uses %s after %d seconds: nothing is compiled",
-                    ShownHome(directory).c_str(), waitSeconds);
+                    ShownDirectory(directory).c_str(), waitSeconds);
       SysCloseHandle(file);
       SetFilesUnreachable(true);
       return false;

@@ -84,7 +84,10 @@ std::string HostPath(const char* dosPath) {
   return dosPath;
 }
 
-std::vector<std::string> FindFiles(const char* dosPattern) {
+// The system's matching finds the one file a name can mean here.
+void SetStepSources(const std::vector<std::string>&) {}
+
+std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::string>*) {
   std::vector<std::string> found;
   if (FilesUnreachable()) return found;
   HostLocation where = LocateHost(dosPattern);

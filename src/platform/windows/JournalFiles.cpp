@@ -36,13 +36,47 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string&) { return true; }
 
-bool WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+// CREATE_NEW never opens what stands at the name, a link included.
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
   HANDLE file = SysCreateTemporary(WidePath(path).c_str());
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Taken : NewFile::Failed;
+  }
   DWORD put = 0;
   bool written = SysWriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put) && put == bytes.size() &&
                  SysFlush(file);
-  return SysCloseHandle(file) && written;
+  return SysCloseHandle(file) && written ? NewFile::Written : NewFile::Failed;
+}
+
+// A link (a reparse point) and a directory are never ours. The file is
+// opened as itself to read its owner and links: its owner may always read
+// that, so a file that denies it is another's. A file system without owners
+// (FAT) has its owner rule unchecked; "writable by its owner alone" is a
+// matter of ACLs here and is not looked at (docs/windows.md).
+Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&) {
+  std::wstring wide = WidePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!SysGetAttributes(wide.c_str(), &info)) {
+    return FileIsMissing(GetLastError()) ? Trust::Missing : Trust::Unknown;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Trust::Link;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Trust::NotRegular;
+  HANDLE file = SysOpenFile(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (FileIsMissing(error)) return Trust::Missing;
+    return error == ERROR_ACCESS_DENIED ? Trust::OtherOwner : Trust::Unknown;
+  }
+  DWORD names = 0;
+  int owned = -1;
+  bool inspected = SysInspect(file, &names, &owned);
+  SysCloseHandle(file);
+  if (!inspected) return Trust::Unknown;
+  if (owned == 0) return Trust::OtherOwner;
+  if (links != 0 && names != links) return Trust::OtherLinks;
+  return Trust::Ours;
 }
 
 // A link (a reparse point) or a directory of that name is never read.
@@ -79,8 +113,8 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   return SmallFileRead::Read;
 }
 
-// Temporary files and backups are never directories; a directory of such a
-// name is not ours and stays.
+// Temporary files and backups are never directories nor links, and are this
+// user's; a directory, a link or another user's file of such a name stays.
 void RemoveDeadTemporaries(const std::string& directory) {
   std::vector<std::string> dead;
   WIN32_FIND_DATAW entry;
@@ -88,12 +122,12 @@ void RemoveDeadTemporaries(const std::string& directory) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::string name;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && OemText(entry.cFileName, name) &&
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && OemText(entry.cFileName, name) &&
         IsTemporaryName(name))
       dead.push_back(JoinHost(directory, name));
   } while (SysFindNext(search, &entry));
   SysFindClose(search);
   for (const std::string& path : dead) {
-    if (SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
+    if (TrustOf(path, 0, false) == Trust::Ours && SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
   }
 }

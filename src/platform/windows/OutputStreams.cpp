@@ -31,15 +31,19 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   std::string temp;
   for (int attempt = 0; attempt < kTemporaryNameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temp = NewTemporaryPath(where.directory);
+    // Remembered before it is made, so that a Ctrl+C the moment it exists
+    // finds it to remove; a name taken already is forgotten at once.
+    RememberTemporary(temp);
     handle = SysCreateTemporary(WidePath(temp).c_str());
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-      break;
+    if (handle != INVALID_HANDLE_VALUE) break;
+    DWORD error = GetLastError();
+    ForgetTemporary(temp);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
     ComplainUnwritable(host);
     return nullptr;
   }
-  RememberTemporary(temp);
   auto* file = new OutputFile;
   file->host = handle;
   file->mode = mode;

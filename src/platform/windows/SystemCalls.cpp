@@ -1,6 +1,10 @@
 // The Win32 calls of the host layer, each behind the test hook.
 #include "platform/windows/SystemCalls.h"
 
+#include <aclapi.h>
+
+#include <vector>
+
 namespace {
 
 SystemCallFault installedFault = nullptr;
@@ -123,4 +127,44 @@ BOOL SysLink(const wchar_t* existing, const wchar_t* link) {
 
 BOOL SysCopy(const wchar_t* from, const wchar_t* to) {
   return Faulted(SystemCall::Copy, to) ? FALSE : CopyFileW(from, to, TRUE);
+}
+
+namespace {
+
+// The token's information of one class, in a buffer of its size; empty on a fault.
+std::vector<unsigned char> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+  DWORD size = 0;
+  GetTokenInformation(token, kind, nullptr, 0, &size);
+  std::vector<unsigned char> buffer(size);
+  if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) buffer.clear();
+  return buffer;
+}
+
+// Whether owner is the owner of this process's new files or its user.
+bool OwnerOfThisProcess(PSID owner) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  std::vector<unsigned char> defaultOwner = TokenInformation(token, TokenOwner);
+  std::vector<unsigned char> user = TokenInformation(token, TokenUser);
+  CloseHandle(token);
+  bool owned = !defaultOwner.empty() && EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(defaultOwner.data())->Owner);
+  return owned || (!user.empty() && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid));
+}
+
+}  // namespace
+
+BOOL SysInspect(HANDLE file, DWORD* links, int* ownedByThisProcess) {
+  if (Faulted(SystemCall::Inspect, nullptr)) return FALSE;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return FALSE;
+  *links = information.nNumberOfLinks;
+  *ownedByThisProcess = -1;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) == ERROR_SUCCESS) {
+    if (owner != nullptr) *ownedByThisProcess = OwnerOfThisProcess(owner) ? 1 : 0;
+    LocalFree(descriptor);
+  }
+  return TRUE;
 }

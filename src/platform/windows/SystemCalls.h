@@ -39,6 +39,7 @@ enum class SystemCall {
   Lock,             // LockFileEx
   Link,             // CreateHardLinkW
   Copy,             // CopyFileW
+  Inspect,          // GetFileInformationByHandle and GetSecurityInfo of an open file
 };
 
 // A test's hook, called before each system call with the call and the path
@@ -84,3 +85,7 @@ HANDLE SysOpenLockAlone(const wchar_t* path);
 BOOL SysLock(HANDLE file, bool exclusive);
 BOOL SysLink(const wchar_t* existing, const wchar_t* link);  // CreateHardLinkW
 BOOL SysCopy(const wchar_t* from, const wchar_t* to);        // CopyFileW, failing when to exists
+// The number of names (hard links) of an open file, and whether its owner is
+// the owner this process gives its new files (or its user): 1 yes, 0 no, -1
+// where the file system keeps no owner or it cannot be read.
+BOOL SysInspect(HANDLE file, DWORD* links, int* ownedByThisProcess);

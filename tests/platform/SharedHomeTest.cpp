@@ -1,0 +1,349 @@
+// A home that another user may write (a sticky shared directory, a group
+// home): the recovery at the start of a run settles only a pair record that
+// this user's runs wrote and that names the pair's own files; anything else
+// is passed over with one line, stays, and fails neither this run nor later
+// ones, whose pairs are still replaced. The cleanup of dead runs' temporary
+// files removes only this user's regular files, and the record is made
+// readable by its owner alone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestHome.h"
+#include "driver/Driver.h"
+#include "platform/Platform.h"
+#include "platform/posix/SystemCalls.h"
+#include "random/RandomSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr int kNobody = 65534;  // the second user of the shared home
+const std::string kSource = "Greeting\n- Hello\n- Hi there\n";
+const std::string kVictimsText = "the victim's own file";
+const std::string kAttackersText = "the attacker's text";
+
+// A complete record of the pair journal naming these five files.
+std::string Record(const std::string& firstTemporary, const std::string& firstName, const std::string& backup,
+                   const std::string& secondTemporary, const std::string& secondName) {
+  std::string record = "velquist pair 1\n";
+  for (const std::string& field : {firstTemporary, firstName, backup, secondTemporary, secondName}) {
+    record += field;
+    record.push_back('\0');
+  }
+  return record + "end\n";
+}
+
+// The record of the attack: undoing "the first rename" deletes the
+// file it names, since the second temporary file is there.
+std::string DeletingRecord(const std::string& victim) {
+  return Record(".velquist-AAAAAA", victim, "", ".velquist-BBBBBB", "X.RDX");
+}
+
+// A record whose backup goes back over MARLIX.RLN (the second temporary file
+// is there, the first is not).
+std::string PuttingBackRecord() {
+  return Record(".velquist-AAAAAA", "MARLIX.RLN", ".velquist-CCCCCC", ".velquist-BBBBBB", "MARLIX.RDX");
+}
+
+void GiveToNobody(const TempHome& home, const std::string& name) {
+  ASSERT_EQ(lchown(home.File(name).c_str(), kNobody, kNobody), 0) << name;
+}
+
+// The start of a write run in the home: the lock, and the recovery with it.
+// Returns the console.
+std::string StartRun(const TempHome& home) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+  EndHomeRun();
+  ReleaseRun();
+  return ConsoleCaptureEnd();
+}
+
+std::string PassedOver(const TempHome& home, const std::string& why) {
+  return "\n  Passed over " + home.File(".velquist-journal") + ", " + why + ": nothing was settled";
+}
+
+struct PlantedCase {
+  const char* what;
+  bool needsRoot;  // files of a second user
+  std::function<void(const TempHome&)> plant;
+  const char* why;
+};
+
+const std::vector<PlantedCase>& PlantedCases() {
+  static const std::vector<PlantedCase> cases = {
+      {"another user's record in a sticky home", true,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", DeletingRecord("NOTES.TXT"));
+         home.Write(".velquist-BBBBBB", "");
+         GiveToNobody(home, ".velquist-journal");
+         GiveToNobody(home, ".velquist-BBBBBB");
+       },
+       "which another user wrote"},
+      {"a fifo", false, [](const TempHome& home) { ASSERT_TRUE(MakeNamedPipe(home.File(".velquist-journal"))); },
+       "which is no regular file"},
+      {"a directory", false, [](const TempHome& home) { fs::create_directory(home.File(".velquist-journal")); },
+       "which is no regular file"},
+      {"a symbolic link to a record", false,
+       [](const TempHome& home) {
+         home.Write("record", DeletingRecord("NOTES.TXT"));
+         home.Write(".velquist-BBBBBB", "");
+         fs::create_symlink("record", home.File(".velquist-journal"));
+       },
+       "which is a symbolic link"},
+      {"a record that others may write", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", DeletingRecord("NOTES.TXT"));
+         home.Write(".velquist-BBBBBB", "");
+         fs::permissions(home.File(".velquist-journal"), fs::perms(0666));
+       },
+       "which others may write"},
+      {"a record with a second name", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", DeletingRecord("NOTES.TXT"));
+         home.Write(".velquist-BBBBBB", "");
+         fs::create_hard_link(home.File(".velquist-journal"), home.File("record"));
+       },
+       "which has other names"},
+      {"a record naming a file that is no random pair's", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", DeletingRecord("NOTES.TXT"));
+         home.Write(".velquist-BBBBBB", "");
+       },
+       "which names other files than a random pair's"},
+      {"a record naming the language file", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal",
+                    Record(".velquist-AAAAAA", "MARLIX.LNG", "", ".velquist-BBBBBB", "MARLIX.RDX"));
+         home.Write(".velquist-BBBBBB", "");
+       },
+       "which names other files than a random pair's"},
+      {"a record naming a pair of two bases", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", Record(".velquist-AAAAAA", "A.RLN", "", ".velquist-BBBBBB", "B.RDX"));
+         home.Write(".velquist-BBBBBB", "");
+       },
+       "which names other files than a random pair's"},
+      {"a backup that is a symbolic link", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", PuttingBackRecord());
+         home.Write(".velquist-BBBBBB", "");
+         home.Write("elsewhere", kAttackersText);
+         fs::create_symlink("elsewhere", home.File(".velquist-CCCCCC"));
+       },
+       "which names files that this user's runs did not make"},
+      {"a backup with a name elsewhere", false,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", PuttingBackRecord());
+         home.Write(".velquist-BBBBBB", "");
+         home.Write("elsewhere", kAttackersText);
+         fs::create_hard_link(home.File("elsewhere"), home.File(".velquist-CCCCCC"));
+       },
+       "which names files that this user's runs did not make"},
+      {"another user's backup", true,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal", PuttingBackRecord());
+         home.Write(".velquist-BBBBBB", "");
+         home.Write(".velquist-CCCCCC", kAttackersText);
+         GiveToNobody(home, ".velquist-CCCCCC");
+       },
+       "which names files that this user's runs did not make"},
+      {"another user's temporary file", true,
+       [](const TempHome& home) {
+         home.Write(".velquist-journal",
+                    Record(".velquist-AAAAAA", "MARLIX.RLN", "", ".velquist-BBBBBB", "MARLIX.RDX"));
+         home.Write(".velquist-BBBBBB", "");
+         GiveToNobody(home, ".velquist-BBBBBB");
+       },
+       "which names files that this user's runs did not make"},
+  };
+  return cases;
+}
+
+TEST(SharedHome, APlantedRecordIsPassedOverAndLeftAsItIs) {
+  for (const PlantedCase& c : PlantedCases()) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !RunningAsRoot()) {
+      std::printf("skipped \"%s\": needs root to give files to a second user\n", c.what);
+      continue;
+    }
+    TempHome home;
+    home.Write("MARLIX.RAN", kSource);
+    RunInHome(home, CompileRandomSystem);
+    home.Write("NOTES.TXT", kVictimsText);
+    const std::string pairText = home.Read("MARLIX.RLN");
+    if (c.needsRoot) ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+    c.plant(home);
+    auto before = home.Snapshot();
+    // This user's own temporary files are dead ones with the lock held, and
+    // go as ever; nothing else changes.
+    for (const std::string& name : home.List()) {
+      struct stat info;
+      if (name.size() == 16 && name.rfind(".velquist-", 0) == 0 && lstat(home.File(name).c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode) && info.st_uid == geteuid())
+        before.erase(name);
+    }
+    EXPECT_EQ(StartRun(home), PassedOver(home, c.why));
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(home.Snapshot(), before) << "nothing is settled, removed or replaced";
+    EXPECT_EQ(home.Read("MARLIX.RLN"), pairText);
+  }
+}
+
+TEST(SharedHome, APlantedRecordFailsNoRunAndThePairsAreStillReplaced) {
+  // The attack through the program, twice: each run says it passed
+  // the record over, compiles and replaces the pair, and succeeds.
+  const bool asRoot = RunningAsRoot();
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  home.Write("NOTES.TXT", kVictimsText);
+  home.Write(".velquist-journal", DeletingRecord("NOTES.TXT"));
+  home.Write(".velquist-BBBBBB", "");
+  if (asRoot) {
+    ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+    GiveToNobody(home, ".velquist-journal");
+    GiveToNobody(home, ".velquist-BBBBBB");
+  } else {
+    fs::permissions(home.File(".velquist-journal"), fs::perms(0666));
+  }
+  const std::string record = home.Read(".velquist-journal");
+  for (const char* source : {"Greeting\n- Hello\n", "Farewell\n- Bye\n- See you\n"}) {
+    home.Write("MARLIX.RAN", source);
+    ProgramOptions options;
+    options.marlix = home.path;
+    options.arguments = {"--quiet"};
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, PassedOver(home, asRoot ? "which another user wrote" : "which others may write").substr(1) + "\n");
+    EXPECT_EQ(home.Read("NOTES.TXT"), kVictimsText);
+    EXPECT_EQ(home.Read(".velquist-journal"), record);
+    TempHome alone;
+    alone.Write("MARLIX.RAN", source);
+    RunInHome(alone, CompileRandomSystem);
+    EXPECT_EQ(home.Read("MARLIX.RLN"), alone.Read("MARLIX.RLN"));
+    EXPECT_EQ(home.Read("MARLIX.RDX"), alone.Read("MARLIX.RDX"));
+  }
+  Names expected = {".velquist-BBBBBB", ".velquist-journal", "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN", "NOTES.TXT"};
+  if (!asRoot) expected.erase(expected.begin());  // this user's own dead temporary file goes
+  EXPECT_EQ(home.List(), expected);
+}
+
+TEST(SharedHome, TheCleanupRemovesOnlyThisUsersTemporaryFiles) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give files to a second user";
+  TempHome home;
+  ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+  home.Write(".velquist-Mine00", "a temporary file of this user's dead run");
+  home.Write(".velquist-Other0", "another user's live temporary file");
+  GiveToNobody(home, ".velquist-Other0");
+  EXPECT_EQ(StartRun(home), "");
+  EXPECT_EQ(home.List(), (Names{".velquist-Other0"}));
+}
+
+// The mode the record has while the pair's renames are made.
+mode_t recordMode = 0;
+std::string recordPath;
+int NoteRecordMode(SystemCall call, const char* path) {
+  struct stat info;
+  if (call == SystemCall::Rename && std::strstr(path, ".RLN") != nullptr && lstat(recordPath.c_str(), &info) == 0)
+    recordMode = info.st_mode & 07777;
+  return 0;
+}
+
+TEST(SharedHome, TheRecordIsForItsOwnerAloneWhateverTheUmask) {
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  recordPath = home.File(".velquist-journal");
+  recordMode = 0;
+  mode_t mask = umask(0);
+  SetSystemCallFault(NoteRecordMode);
+  RunInHome(home, CompileRandomSystem);
+  SetSystemCallFault(nullptr);
+  umask(mask);
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(recordMode, 0600u);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+int KillAtIndexRename(SystemCall call, const char* path) {
+  if (call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr) raise(SIGKILL);
+  return 0;
+}
+
+TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
+  // Root gives a replaced file's owner to its new file, so the temporary
+  // files and the backup of a user's pair are the user's: they are trusted
+  // as the files they belong to, and the pair is given back whole.
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to replace another user's files";
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  for (const char* name : {"MARLIX.RAN", "MARLIX.RLN", "MARLIX.RDX"}) GiveToNobody(home, name);
+  const std::string texts = home.Read("MARLIX.RLN"), index = home.Read("MARLIX.RDX");
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  pid_t child = fork();
+  if (child == 0) {
+    SetSystemCallFault(KillAtIndexRename);
+    RunInHome(home, CompileRandomSystem);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NE(home.Read("MARLIX.RLN"), texts) << "killed between the two renames";
+  EXPECT_EQ(StartRun(home), "");
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
+  EXPECT_EQ(home.Read("MARLIX.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+  struct stat info;
+  ASSERT_EQ(lstat(home.File("MARLIX.RLN").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
+}
+
+int FailIndexRename(SystemCall call, const char* path) {
+  return call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr ? EIO : 0;
+}
+
+TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFails) {
+  // The record's name is taken by a fifo that was passed over: the pair goes
+  // without a record, and a failing second rename still gives the old text
+  // file back; the fifo stays.
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  const std::string texts = home.Read("MARLIX.RLN"), index = home.Read("MARLIX.RDX");
+  ASSERT_TRUE(MakeNamedPipe(home.File(".velquist-journal")));
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+  SetSystemCallFault(FailIndexRename);
+  CompileRandomSystem(CurrentRun());
+  SetSystemCallFault(nullptr);
+  EndHomeRun();
+  ReleaseRun();
+  EXPECT_EQ(ConsoleCaptureEnd(), PassedOver(home, "which is no regular file") +
+                                     "\nProcessing Random System.\n  Cannot write " + home.File("MARLIX.RDX"));
+  EXPECT_TRUE(RunFailed());
+  EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
+  EXPECT_EQ(home.Read("MARLIX.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{".velquist-journal", "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+}  // namespace

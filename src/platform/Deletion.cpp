@@ -13,7 +13,8 @@ bool RemoveHostFile(const std::string& host) {
     NoteRemoved(host);
     return true;
   }
-  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
+  const std::string reason = SystemFailureReason();
+  ReportFailure("Cannot delete %s%s%s", VisibleName(host).c_str(), reason.empty() ? "" : ": ", reason.c_str());
   return false;
 }
 

@@ -20,6 +20,19 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b);
 // names equal in that sense by their raw bytes (compared as unsigned values).
 bool SearchOrderLess(const std::string& a, const std::string& b);
 
+// The system's reason for the failure of the call just made ("Permission
+// denied"), empty when the system gives none. Per host.
+std::string SystemFailureReason();
+
+// Keeps the system's reason of a failure across the clean-up that follows
+// it, so that the complaint names the failure and not the clean-up.
+int SystemErrorCode();
+void RestoreSystemError(int code);
+struct SystemErrorKept {
+  int code = SystemErrorCode();
+  ~SystemErrorKept() { RestoreSystemError(code); }
+};
+
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
 

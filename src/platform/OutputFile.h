@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/HostFile.h"
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
@@ -23,11 +24,18 @@ struct OutputFile {
   std::size_t buffered = 0;    // bytes in the buffer
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   bool failed = false;
+  std::string reason;  // the system's, of the first failure
   bool nowhere = false;  // check mode: no file; position counts what would be stored
 };
 
-// "\n  Cannot write %s" for name, and the run marked as failed.
-void ComplainUnwritable(const std::string& name);
+// "\n  Cannot write %s: <reason>" for name (without ": " when the reason is
+// empty), and the run marked as failed. The reason is by default the
+// system's for the call just made.
+void ComplainUnwritable(const std::string& name, const std::string& reason = SystemFailureReason());
+
+// The reason of an output's failure: the one its writing met first, else
+// the system's for the call just made.
+std::string FailureReasonOf(const OutputFile* file);
 
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);

@@ -16,7 +16,10 @@ namespace {
 // remembered (and nothing more written), the position counts them anyway.
 void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
   file->position += size;
-  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) file->failed = true;
+  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
 }
 
 // Appends raw bytes: into the buffer while they fit, a block of a buffer's
@@ -38,7 +41,13 @@ void Append(OutputFile* file, const char* data, std::size_t size) {
 
 }  // namespace
 
-void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", VisibleName(name).c_str()); }
+void ComplainUnwritable(const std::string& name, const std::string& reason) {
+  ReportFailure("Cannot write %s%s%s", VisibleName(name).c_str(), reason.empty() ? "" : ": ", reason.c_str());
+}
+
+std::string FailureReasonOf(const OutputFile* file) {
+  return file->reason.empty() ? SystemFailureReason() : file->reason;
+}
 
 void FlushOutput(OutputFile* file) {
   WriteThrough(file, file->buffer.get(), file->buffered);
@@ -91,6 +100,9 @@ void RewindOutput(OutputFile* file) {
     return;
   }
   FlushOutput(file);
-  if (!SeekHostFileStart(file->host)) file->failed = true;
+  if (!SeekHostFileStart(file->host) && !file->failed) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
   file->position = 0;
 }

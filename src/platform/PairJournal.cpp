@@ -96,6 +96,7 @@ std::string JournalPath(const std::string& directory) { return JoinHost(director
 bool WriteIntent(const PairIntent& intent) {
   std::string path = JournalPath(intent.directory);
   if (WriteNewFlushedFile(path, Record(intent)) && FlushDirectoryToDisk(intent.directory)) return true;
+  SystemErrorKept kept;  // the complaint names the failure, not the removal
   if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
   return false;
 }

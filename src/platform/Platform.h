@@ -206,14 +206,25 @@ void DiscardOutput(OutputFile* file);
 // Clears the screen when standard output is a terminal (a console on Windows).
 void ConsoleClear();
 
-// Formatted console output. The bytes are CP437 text. When standard output is
-// not a terminal, exactly the bytes are written. On a terminal nothing is
-// ever obeyed as a control: with a UTF-8 locale, bytes 128 to 255 and the
-// control characters other than line feed and tab are shown as their CP437
-// characters; in any other locale only printable ASCII, line feed and tab
-// pass, the CP437 line-drawing characters become '-', '=', '|' or '+', and
-// every other byte a '?'. A Windows console of any code page is given the
-// CP437 characters as Unicode.
+// The character set of the console (--console): Automatic follows each
+// stream and the locale (below); the others are the same on every stream.
+enum class ConsoleCharset { Automatic, Cp437, Utf8, Ascii };
+void SetConsoleCharset(ConsoleCharset charset);
+
+// Formatted console output. The bytes are CP437 text. On POSIX, each stream
+// follows the locale (the first of LC_ALL, LC_CTYPE and LANG that is set and
+// not empty): with a UTF-8 locale, bytes 128 to 255 and the control
+// characters other than line feed and tab are written as their CP437
+// characters in UTF-8, to a terminal, a pipe or a file alike; in the C or
+// POSIX locale (or none) a pipe or a file is given exactly the bytes; in any
+// other locale, and on a terminal in the C locale, only printable ASCII,
+// line feed and tab pass, the CP437 line-drawing characters become '-', '=',
+// '|' or '+', and every other byte a '?'. On a terminal nothing is ever
+// obeyed as a control. A Windows console of any code page is given the CP437
+// characters as Unicode, a Windows pipe or file exactly the bytes.
+// --console=utf-8 or ascii gives every stream that form; cp437 gives a pipe
+// or a file exactly the bytes and a terminal the bytes without their control
+// characters.
 #if defined(__MINGW32__)
 #define VELQUIST_PRINTF_FORMAT __MINGW_PRINTF_FORMAT  // the C99 printf of the MinGW runtime
 #else
@@ -231,10 +242,11 @@ void ConsoleErrorLine(const std::string& line);
 // Ends the console's last line with a line feed, unless it is ended already.
 void ConsoleEndLine();
 
-// A file name as complaints print it: on a terminal, its control characters
-// (0 to 31 and 127) made visible as \n, \t, \r or \xHH, so a name can never
-// break or forge a console line (a backslash is a separator here, so no name
-// holds one of its own); elsewhere the name unchanged.
+// A file name as complaints print it on the console: unless standard output
+// is given exactly the bytes, its control characters (0 to 31 and 127) made
+// visible as \n, \t, \r or \xHH, so a name can never break or forge a
+// console line (a backslash is a separator here, so no name holds one of
+// its own); otherwise the name unchanged.
 std::string VisibleName(const std::string& name);
 // The same wherever the text goes: for the one-line "FILE:LINE: message"
 // copies on standard error, which a name holding a line feed would break.
@@ -288,9 +300,11 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds = kHomeLockW
 void EndHomeRun();
 
 // Called once at the start of the program: SIGXFSZ is ignored, so a write
-// past a file-size limit fails and is reported as "Cannot write"; on SIGINT,
-// SIGTERM, SIGHUP and SIGPIPE the temporary files of the outputs being
-// written are removed, then the process dies by the same signal. A signal
+// past a file-size limit fails and is reported as "Cannot write"; SIGPIPE is
+// ignored, so a console pipe whose reader is gone ends the console alone and
+// the run goes on; on SIGINT, SIGTERM and SIGHUP the temporary files of the
+// outputs being written are removed, then the process dies by the same
+// signal. A signal
 // the program was started to ignore stays ignored. While a pair of outputs
 // is being replaced these signals wait until it is done.
 void InstallSignalHandling();

@@ -199,7 +199,7 @@ TEST(CommandLine, AMissingHomeOrOneThatIsNoDirectoryIsAFailure) {
       ProgramResult result = RunProgram(options);
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.output, kBanner + "\n  " + message + kFixedHeadings + kFinished);
-      EXPECT_EQ(result.errors, asArgument ? "velquist: " + message + "\n" : "");
+      EXPECT_EQ(result.errors, "velquist: " + message + "\n") << "a failure is on standard error too";
       EXPECT_EQ(root.Snapshot(), before);
       options.arguments.insert(options.arguments.begin(), "-q");
       result = RunProgram(options);
@@ -296,7 +296,7 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   EXPECT_EQ(plain.errors, "");
   EXPECT_EQ(gnu.exitCode, 0);
   EXPECT_NE(plain.output.find("\n  Unknown language in line 3: ST_Bogus"), std::string::npos);
-  EXPECT_NE(plain.output.find("\n  Warning: Help block without an end line in line 1 of MARLIX.HLP: *B 1,Intro"),
+  EXPECT_NE(plain.output.find("\n  Warning in line 1 of MARLIX.HLP: Help block without an end line: *B 1,Intro"),
             std::string::npos);
 
   // Where both streams are one (an editor's compilation buffer), each line
@@ -322,7 +322,8 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.arguments = {"-q", "--messages=gnu", home.path};
   ProgramResult failed = RunProgram(options);
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_NE(failed.errors.find("velquist: Cannot read " + h + "MARLIX.LNG\n"), std::string::npos) << failed.errors;
+  EXPECT_NE(failed.errors.find("velquist: Cannot read " + h + "MARLIX.LNG: Is a directory\n"), std::string::npos)
+      << failed.errors;
 
   // Quiet, both streams one: each message and its copy on a line of their own.
   home.Write("MARLIX.KEY", "F1 Help\n");
@@ -333,8 +334,8 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.captureErrors = false;
   options.errorsToOutput = true;
   EXPECT_EQ(RunProgram(options).output,
-            "  Cannot read " + h + "MARLIX.LNG\n"
-            "velquist: Cannot read " + h + "MARLIX.LNG\n");
+            "  Cannot read " + h + "MARLIX.LNG: Is a directory\n"
+            "velquist: Cannot read " + h + "MARLIX.LNG: Is a directory\n");
 }
 
 TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {
@@ -352,14 +353,14 @@ TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {
   home.Write("MARLIX.LNG", "ST_Bogus x\nST_Other y\n");
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.output,
-            "  Unknown language in line 1: ST_Bogus\n"
-            "  Unknown language in line 2: ST_Other\n");
+            "  Unknown language in line 1 of MARLIX.LNG: ST_Bogus\n"
+            "  Unknown language in line 2 of MARLIX.LNG: ST_Other\n");
   EXPECT_EQ(result.exitCode, 0);
 
   fs::remove(home.File("MARLIX.LNG"));
   fs::create_directory(home.File("MARLIX.LNG"));
   result = RunProgram(options);
-  EXPECT_EQ(result.output, "  Cannot read " + home.File("MARLIX.LNG") + "\n");
+  EXPECT_EQ(result.output, "  Cannot read " + home.File("MARLIX.LNG") + ": Is a directory\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 

@@ -51,8 +51,8 @@ TEST(Complaints, ConsoleFormsStayAsTheyAreAndGnuLinesFollowThem) {
       "\n  Unknown language in line 4: ST_Bogus"
       "\n  Name cut to 20 characters in line 7 of X.RAN: a long name"
       "\n  Invalid command in line 1: "
-      "\n  Warning: Early in line 2 of MARLIX.LNG"
-      "\n  Warning: Late in line 9 of MARLIX.LNG: nine"
+      "\n  Warning in line 2 of MARLIX.LNG: Early"
+      "\n  Warning in line 9 of MARLIX.LNG: Late: nine"
       "\n  Cannot write /home/ann/MARLIX.LNX";
   Captured plain = Capture({}, EveryKind);
   EXPECT_EQ(plain.console, console);
@@ -65,18 +65,23 @@ TEST(Complaints, ConsoleFormsStayAsTheyAreAndGnuLinesFollowThem) {
   Captured withGnu = Capture(gnu, EveryKind);
   EXPECT_EQ(withGnu.console, console);
   EXPECT_EQ(withGnu.errors,
+            "/home/ann/MARLIX.LNG:2: warning: Early\n"
             "/home/ann/MARLIX.LNG:4: Unknown language: ST_Bogus\n"
+            "/home/ann/MARLIX.LNG:9: warning: Late: nine\n"
             "home/X.RAN:7: Name cut to 20 characters: a long name\n"
             "MARLIX.KEY:1: Invalid command\n"
-            "/home/ann/MARLIX.LNG:2: warning: Early\n"
-            "/home/ann/MARLIX.LNG:9: warning: Late: nine\n"
             "velquist: Cannot write /home/ann/MARLIX.LNX\n");
 
   RunOptions quiet;
   quiet.quiet = true;
   Captured quietly = Capture(quiet, EveryKind);
-  EXPECT_EQ(quietly.console, console.substr(std::string("\nProcessing Things.\n").size()) + "\n")
-      << "no heading, no empty first line, the last line ended";
+  std::string quietConsole = console.substr(std::string("\nProcessing Things.\n").size()) + "\n";
+  // Without headings, every complaint names its file.
+  for (const char* place : {"in line 4", "in line 1"}) {
+    quietConsole.insert(quietConsole.find(place) + std::string(place).size(),
+                        place[8] == '4' ? " of MARLIX.LNG" : " of MARLIX.KEY");
+  }
+  EXPECT_EQ(quietly.console, quietConsole) << "no heading, no empty first line, the last line ended";
 }
 
 TEST(Complaints, NothingReportedIsNothingPrinted) {
@@ -98,9 +103,9 @@ TEST(Complaints, WarningsWaitForTheirFlushAndEndReportsPrintsTheRest) {
   });
   EXPECT_EQ(captured.console,
             "\n  Five in line 5 of A.RAN: x"
-            "\n  Warning: One in line 1 of A.RAN"
-            "\n  Warning: Three in line 3 of A.RAN"
-            "\n  Warning: Three again in line 3 of A.RAN");
+            "\n  Warning in line 1 of A.RAN: One"
+            "\n  Warning in line 3 of A.RAN: Three"
+            "\n  Warning in line 3 of A.RAN: Three again");
   EXPECT_FALSE(captured.failed) << "complaints and warnings are no failures";
 }
 

@@ -108,6 +108,9 @@ struct ProgramOptions {
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)
   bool errorsToOutput = false;   // standard error into the same pipe as standard output
+  // The locale: LANG (LC_ALL and LC_CTYPE unset; empty: LANG unset too). The
+  // console's bytes are those of the C locale unless a test asks otherwise.
+  std::string locale = "C";
 };
 ProgramResult RunProgram(const ProgramOptions& options);
 

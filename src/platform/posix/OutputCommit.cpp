@@ -86,7 +86,9 @@ void MakeDurableLater(const OutputFile* file) {
 // A directory of the output's name: the rename could only fail.
 bool NameCanBeReplaced(const OutputFile* file) {
   struct stat info;
-  return !(SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  if (!(SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return true;
+  errno = EISDIR;
+  return false;
 }
 
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
@@ -104,7 +106,9 @@ void RemoveBackup(const std::string& backup) {
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {
     if (SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL) continue;
-    for (const std::string& name : names) ReportFailure("Cannot flush %s to disk", VisibleName(name).c_str());
+    const std::string reason = SystemFailureReason();
+    for (const std::string& name : names)
+      ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());
   }
   unflushedRenames.clear();
 }

@@ -57,7 +57,10 @@ bool NameCanBeReplaced(const OutputFile* file) {
   std::wstring wide = WidePath(file->finalPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (!SysGetAttributes(wide.c_str(), &info)) return true;  // a new file
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   HANDLE old = SysOpenFile(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
   SysCloseHandle(old);

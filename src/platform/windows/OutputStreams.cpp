@@ -22,7 +22,7 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   std::string host = HostPath(dosPath);
   if (host.empty()) {
-    ComplainUnwritable(dosPath);
+    ComplainUnwritable(dosPath, "No such drive");
     return nullptr;
   }
   if (CheckMode()) return NowhereOutput(host, mode);

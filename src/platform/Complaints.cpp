@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/ConsoleHost.h"
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -24,8 +26,10 @@ struct HeldWarning {
 
 MessageForm messageForm = MessageForm::Console;
 bool quiet = false;
+bool verbose = false;
 bool reported = false;
 bool printedAny = false;  // by this module, on the console
+std::string lastHeading;  // the heading printed last in this run
 std::vector<HeldWarning> heldWarnings;
 // The standard error copies (--messages=gnu) of the complaints and warnings
 // of the sources being read, held back so that those of one source come in
@@ -103,8 +107,10 @@ void HoldCopy(const std::string& path, long long line, const std::string& text) 
 void SetUpReports(const RunOptions& options) {
   messageForm = options.messages;
   quiet = options.quiet;
+  verbose = options.verbose;
   reported = false;
   printedAny = false;
+  lastHeading.clear();
   heldWarnings.clear();
   heldCopies.clear();
   copySources.clear();
@@ -112,8 +118,12 @@ void SetUpReports(const RunOptions& options) {
   droppedWarnings.clear();
 }
 
+// Sources given one by one print their step's heading once, as a home run
+// does: a heading is not printed again right after itself.
 void PrintHeading(const char* heading) {
-  if (!quiet) ConsolePrint("%s", heading);
+  if (quiet || lastHeading == heading) return;
+  lastHeading = heading;
+  ConsolePrint("%s", heading);
 }
 
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text) {
@@ -167,7 +177,7 @@ void ReportFailure(const char* format, ...) {
   // A failure must not pass unseen when the console is sent away
   // (velquist HOME >/dev/null): it goes to standard error as well, unless
   // both streams are one file and the console shows it already.
-  if (messageForm == MessageForm::Gnu || (!ConsoleCapturing() && !ErrorsShareOutput())) {
+  if (messageForm == MessageForm::Gnu || (!ConsoleCapturing() && !ConsoleSharesErrors())) {
     ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
   }
   MarkRunFailed();
@@ -188,6 +198,28 @@ void ReportNotice(const char* format, ...) {
   Show("\n  " + message);
   reported = wasReported;
   ConsoleFlush();
+}
+
+// A line of --verbose: shown like a message, but no report.
+void ShowVerbose(const std::string& message) {
+  const bool wasReported = reported;
+  Show(message);
+  reported = wasReported;
+}
+
+std::string CompiledFileOutcome(bool unchanged) {
+  const char* outcome = unchanged ? "unchanged" : "written";
+  return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
+}
+
+void ReportCompiledFile(const char* dosPath, const std::string& contents) {
+  if (!verbose) return;
+  const std::string name = std::strcmp(dosPath, kStandardOutputPath) == 0 ? "standard output" : FileName(HostPath(dosPath));
+  ShowVerbose("\n  " + name + ": " + contents + ", " + CompiledFileOutcome());
+}
+
+void ReportDeletedFile(const std::string& hostPath) {
+  if (verbose) ShowVerbose("\n  " + FileName(hostPath) + (CheckMode() ? ": would be deleted" : ": deleted"));
 }
 
 bool AnythingReported() { return reported; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "common/RunContext.h"
 #include "platform/Platform.h"
@@ -16,7 +17,8 @@
 // the options' message form and quietness.
 void SetUpReports(const RunOptions& options);
 
-// A compiler's heading ("\nProcessing Help File."); a quiet run prints none.
+// A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
+// and none is printed twice in a row.
 void PrintHeading(const char* heading);
 
 // How a complaint names its place on the console: the language and keyboard
@@ -59,6 +61,20 @@ void ReportFailure(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 // run as "velquist: <message>" on standard error) and never counted as
 // reported: a run waiting for another one says so.
 void ReportNotice(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
+
+// --verbose: one line for a compiled file just committed to dosPath (or
+// kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
+// the last component of its name and <outcome> is CompiledFileOutcome. Never
+// counted as reported; nothing without --verbose.
+void ReportCompiledFile(const char* dosPath, const std::string& contents);
+// --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
+// stale compiled file removed.
+void ReportDeletedFile(const std::string& hostPath);
+// What became of a compiled file, as --verbose tells it: "written", or in
+// check mode "would be written"; for a file the commit found unchanged and
+// left alone, "unchanged" (resp. "would be unchanged"). The one place where
+// that word is chosen.
+std::string CompiledFileOutcome(bool unchanged = false);
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

@@ -38,6 +38,10 @@ void ShowOnError(const std::string& bytes);
 // a pipe that an editor reads both from).
 bool ErrorsShareOutput();
 
+// True when the console's text and the lines for standard error meet in one
+// file: both streams are one, or the console goes to standard error.
+bool ConsoleSharesErrors();
+
 // True while a test captures the console (nothing reaches the host then).
 bool ConsoleCapturing();
 

@@ -14,6 +14,7 @@ namespace {
 
 ConsoleCharset chosenCharset = ConsoleCharset::Automatic;
 bool capturing = false;
+bool onStandardError = false;  // the console goes to standard error (-o -)
 std::string captured;
 std::string capturedErrors;
 bool midLine = false;  // the console's last line is open: its last byte was no line feed
@@ -22,6 +23,8 @@ void Emit(const std::string& bytes) {
   if (!bytes.empty()) midLine = bytes.back() != '\n';
   if (capturing) {
     captured += bytes;
+  } else if (onStandardError) {
+    ShowOnError(bytes);
   } else {
     ShowOnOutput(bytes);
   }
@@ -78,6 +81,9 @@ std::string FormattedText(const char* format, va_list arguments) {
 
 bool ConsoleCapturing() { return capturing; }
 
+void ConsoleOnStandardError() { onStandardError = true; }
+bool ConsoleSharesErrors() { return onStandardError || ErrorsShareOutput(); }
+
 void ConsolePrint(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -98,7 +104,7 @@ void ConsoleErrorLine(const std::string& line) {
   // at the start of a line.
   std::fflush(stdout);
   std::string bytes;
-  if (midLine && ErrorsShareOutput()) {
+  if (midLine && ConsoleSharesErrors()) {
     bytes.push_back('\n');
     midLine = false;  // the shared file's line has been ended
   }
@@ -112,7 +118,7 @@ void ConsoleEndLine() {
 }
 
 std::string VisibleName(const std::string& name) {
-  if (capturing || OutputForm() == ConsoleForm::Bytes) return name;
+  if (capturing || (onStandardError ? ErrorForm() : OutputForm()) == ConsoleForm::Bytes) return name;
   return ControlsMadeVisible(name);
 }
 

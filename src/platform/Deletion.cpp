@@ -8,9 +8,13 @@
 namespace {
 
 bool RemoveHostFile(const std::string& host) {
-  if (CheckMode()) return true;
+  if (CheckMode()) {
+    ReportDeletedFile(host);
+    return true;
+  }
   if (UnlinkHostFile(host)) {
     NoteRemoved(host);
+    ReportDeletedFile(host);
     return true;
   }
   const std::string reason = SystemFailureReason();

@@ -82,6 +82,14 @@ bool CommitOutput(OutputFile* file) {
     CommitNowhere(file);
     return true;
   }
+  if (file->toStandardOutput) {
+    FlushOutput(file);
+    ConsoleFlush();
+    const bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    if (!written) ComplainUnwritable(file->finalPath);
+    delete file;
+    return written;
+  }
   bool ok = ReadyToMove(file) && MoveIntoPlace(file);
   if (ok) {
     MakeDurableLater(file);

@@ -39,6 +39,10 @@
 // path cannot be reached on this host (on POSIX, a path on a drive).
 std::string HostPath(const char* dosPath);
 
+// True when the two DOS paths name one existing file (on POSIX the same
+// device and inode; on Windows the same file index of the same volume).
+bool SameFile(const char* dosPathA, const char* dosPathB);
+
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
 
@@ -145,10 +149,18 @@ enum class OutputMode {
 
 struct OutputFile;  // opaque
 
+// The output name that stands for standard output (velquist -o -): no DOS
+// path is a lone '|'. Its bytes go straight to standard output, nothing is
+// renamed, and in check mode nothing is written.
+constexpr char kStandardOutputPath[] = "|";
+
 // Starts a new output that will replace dosPath: a temporary file created
 // exclusively in the same directory, hidden from every directory search. On
-// failure complains "\n  Cannot write %s", marks the run as failed and gives
-// null; the existing file stays as it was.
+// failure complains "\n  Cannot write %s: <reason>", marks the run as failed
+// and gives null; the existing file stays as it was. In check mode no file is
+// made, but what the commit would meet is foreseen: a name held by a
+// directory or another file that is neither regular nor a link, or a
+// directory that cannot be written, is the same failure.
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode);
 
 // Appends bytes (in text mode, each line feed becomes CR LF). A failing write
@@ -232,6 +244,12 @@ void SetConsoleCharset(ConsoleCharset charset);
 #endif
 void ConsolePrint(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 void ConsoleFlush();
+
+// From this call on, everything the console prints goes to standard error
+// (velquist -o -, where standard output carries a compiled file).
+void ConsoleOnStandardError();
+// True when standard output is a terminal or a console.
+bool StandardOutputIsTerminal();
 
 // One line on standard error (the line feed is added), shown on a terminal as
 // ConsolePrint shows its text. Standard output is flushed first; when both

@@ -5,6 +5,7 @@
 // --check, --quiet, --messages=gnu and a home that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,8 +56,10 @@ void FillHome(const TempHome& home) {
   }
 }
 
-// The console of a normal run on a home that FillHome filled.
+// The console of a normal run on a home that FillHome filled, and the line
+// that ends the console of a check.
 const std::string kFilledHomeConsole = kBanner + kAllHeadings + kFinished;
+const std::string kChecked = "Checked only: nothing was written, replaced or deleted.\n";
 
 enum class After { Untouched, Compiled };
 
@@ -92,8 +95,8 @@ const std::vector<ArgumentCase>& ArgumentCases() {
       {{"--messages=gnu", "HOME"}, 0, kFilledHomeConsole, "", After::Compiled},
       {{"-W", "HOME"}, 0, kFilledHomeConsole, "", After::Compiled},
       {{"-q", "HOME"}, 0, "", "", After::Compiled},
-      {{"-n", "HOME"}, 0, kFilledHomeConsole, "", After::Untouched},
-      {{"HOME", "--check", "--warnings", "--messages=gnu"}, 0, kFilledHomeConsole, "", After::Untouched},
+      {{"-n", "HOME"}, 0, kFilledHomeConsole + kChecked, "", After::Untouched},
+      {{"HOME", "--check", "--warnings", "--messages=gnu"}, 0, kFilledHomeConsole + kChecked, "", After::Untouched},
       {{"-nqW", "HOME"}, 0, "", "", After::Untouched},
   };
   return cases;
@@ -254,7 +257,8 @@ TEST(CommandLine, CheckCompilesEverythingAndWritesNothing) {
     options.arguments = c.run;
     options.arguments.push_back(normal.path);
     ProgramResult run = RunProgram(options);
-    std::string expected = run.output;
+    const bool quiet = std::find(c.check.begin(), c.check.end(), "-nWq") != c.check.end();
+    std::string expected = run.output + (quiet ? "" : kChecked);
     for (std::size_t at; (at = expected.find(normal.path)) != std::string::npos;) {
       expected.replace(at, normal.path.size(), checked.path);
     }

@@ -77,6 +77,8 @@ bool ErrorsShareOutput() {
   return shared;
 }
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
 // Only a terminal has a screen to clear.
 void ConsoleClear() {
   if (ConsoleCapturing() || !isatty(STDOUT_FILENO)) return;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,11 +84,12 @@ void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
-// A directory of the output's name: the rename could only fail.
-bool NameCanBeReplaced(const OutputFile* file) {
+// A directory of the output's name: the rename could only fail. A fifo, a
+// device or a socket of that name is no compiled file: it is left alone.
+bool NameCanBeReplaced(OutputFile* file) {
   struct stat info;
-  if (!(SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return true;
-  errno = EISDIR;
+  if (SysLstat(file->finalPath.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return true;
+  file->reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
   return false;
 }
 

@@ -122,6 +122,8 @@ void Show(HANDLE console, std::FILE* stream, const std::string& bytes, ConsoleFo
 
 }  // namespace
 
+bool StandardOutputIsTerminal() { return ConsoleOutput() != nullptr; }
+
 ConsoleForm OutputForm() {
   static const ConsoleForm form = FormOf(ConsoleOutput());
   return form;

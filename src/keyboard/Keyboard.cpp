@@ -276,7 +276,7 @@ void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const ch
     std::vector<unsigned char> image = KeyboardFileImage();
     WriteBytes(output, image.data(), image.size());
     if (CommitOutput(output)) {
-      ReportCompiledFile(outputFile.c_str(), std::to_string(bindingCount) + " key bindings, " +
+      ReportCompiledFile(outputFile.c_str(), std::to_string(bindingCount) + (bindingCount == 1 ? " key binding, " : " key bindings, ") +
                                                  std::to_string(macroCount) + (macroCount == 1 ? " macro" : " macros"));
     }
   }

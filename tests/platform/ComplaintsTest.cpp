@@ -109,4 +109,55 @@ TEST(Complaints, WarningsWaitForTheirFlushAndEndReportsPrintsTheRest) {
   EXPECT_FALSE(captured.failed) << "complaints and warnings are no failures";
 }
 
+// The standard error copies of one source come in the order of their
+// lines, complaints and warnings merged, also when a warning is found only
+// after later lines (a block that never ends); every line for standard
+// error is one line, whatever a name or a text holds.
+TEST(Complaints, GnuLinesOfASourceComeInLineOrderAndStayOneLine) {
+  RunOptions gnu;
+  gnu.messages = MessageForm::Gnu;
+  Captured captured = Capture(gnu, [] {
+    WarnAboutLine("N.RAN", 1, "One", "");
+    ComplainAboutLine(PlaceForm::LineOfFile, "N.RAN", 3, "Three", "x");
+    ComplainAboutLine(PlaceForm::LineOfFile, "N.RAN", 5, "Five", "y\rz");
+    WarnAboutLine("N.RAN", 2, "Two, found late", "");
+    FlushWarnings();
+    ReportFailure("Cannot read %s: %s", "a\nb/X.HLP", "Permission denied");
+  });
+  EXPECT_EQ(captured.errors,
+            "N.RAN:1: warning: One\n"
+            "N.RAN:2: warning: Two, found late\n"
+            "N.RAN:3: Three: x\n"
+            "N.RAN:5: Five: y\\rz\n"
+            "velquist: Cannot read a\\nb/X.HLP: Permission denied\n");
+}
+
+// Only the first warnings of a source are kept, then one line says how many
+// more there were; another source has its own count.
+TEST(Complaints, WarningsOfOneSourceAreBounded) {
+  RunOptions gnu;
+  gnu.messages = MessageForm::Gnu;
+  Captured captured = Capture(gnu, [] {
+    for (long long line = 1; line <= static_cast<long long>(kWarningsKept) + 1500; ++line) {
+      WarnAboutLine("/h/BIG.RAN", line, "Again", "");
+    }
+    WarnAboutLine("/h/SMALL.RAN", 1, "Once", "");
+    FlushWarnings();
+  });
+  auto count = [](const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(captured.console, "\n  Warning in line"), kWarningsKept + 1);
+  EXPECT_EQ(count(captured.errors, ": warning: Again"), kWarningsKept);
+  EXPECT_NE(captured.console.find("\n  Warning in line 1000 of BIG.RAN: Again"), std::string::npos);
+  EXPECT_EQ(captured.console.find("\n  Warning in line 1001 of BIG.RAN"), std::string::npos);
+  EXPECT_NE(captured.console.find("\n  Warning: BIG.RAN: 1500 more warnings not shown (only the first 1000 are kept)"),
+            std::string::npos);
+  EXPECT_NE(captured.errors.find("/h/BIG.RAN: warning: 1500 more warnings not shown (only the first 1000 are kept)\n"),
+            std::string::npos);
+  EXPECT_NE(captured.console.find("\n  Warning in line 1 of SMALL.RAN: Once"), std::string::npos);
+}
+
 }  // namespace

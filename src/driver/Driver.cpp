@@ -75,8 +75,9 @@ void SetUpRun(const char* homeValue, const RunOptions& options, HomeOrigin origi
                   origin == HomeOrigin::Marlix ? "in MARLIX" : "argument", sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
   } else if (DriveState drive = HomeDriveState(HomeDirectory); drive != DriveState::Usable) {
+    // Named as it was given (C:\MAIL, not the C:\MAIL\ it became).
     ReportFailure("The home directory %s is on drive %.2s, which %s: no files are read or written.",
-                  VisibleName(HomeDirectory).c_str(), HomeDirectory,
+                  VisibleName(homeValue).c_str(), HomeDirectory,
                   drive == DriveState::Absent ? "this system does not have" : "is not ready");
     SetFilesUnreachable(true);
   } else if ((fault = HomeDirectoryFault()) != nullptr) {

@@ -145,7 +145,7 @@ TEST(CommandLine, TheHomeArgumentFollowsTheRulesOfMarlix) {
       {"HOME/", false, ""},
       {"HOME/", true, ""},
       {AbsentDrive() + "\\MAIL", false,
-       "\n  The home directory " + AbsentDrive() + "\\MAIL\\ is on drive " + AbsentDrive() +
+       "\n  The home directory " + AbsentDrive() + "\\MAIL is on drive " + AbsentDrive() +
            ", which this system does not have: no files are read or written."},
       {"/" + std::string(5000, 'm'), false,
        "\n  The home directory argument is too long (at most 4094 characters): no files are read or written."},

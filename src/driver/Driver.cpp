@@ -178,7 +178,7 @@ int RunVelquist(int argc, char* argv[]) {
       ConsolePrint("%s", VersionText());
       break;
     case CommandAction::UsageError:
-      ConsoleErrorLine(UsageErrorLine(line.error));
+      ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(line.error)));
       ConsoleErrorLine(TryHelpLine());
       return 2;
     case CommandAction::Run:
@@ -189,7 +189,7 @@ int RunVelquist(int argc, char* argv[]) {
     std::vector<PlannedSource> sources;
     const std::string error = PlanSources(line, sources);
     if (!error.empty()) {
-      ConsoleErrorLine(UsageErrorLine(error));
+      ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(error)));  // an operand may hold anything
       ConsoleErrorLine(TryHelpLine());
       return 2;
     }

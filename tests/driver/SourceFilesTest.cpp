@@ -313,7 +313,9 @@ TEST(SourceFiles, ANameWithControlsIsShownSafelyWhereverTheConsoleIsNotRawBytes)
     ProgramResult result = RunProgram(options);
     const std::string shown = home.path + "/a\\nb/MARLIX.LNG: Permission denied";
     EXPECT_EQ(result.errors, "velquist: Cannot read " + shown + "\n") << "one line, in any locale";
-    if (std::string(locale) == "C.UTF-8") EXPECT_EQ(result.output, "  Cannot read " + shown + "\n");
+    if (std::string(locale) == "C.UTF-8") {
+      EXPECT_EQ(result.output, "  Cannot read " + shown + "\n");
+    }
   }
 }
 

@@ -257,9 +257,14 @@ TEST(Output, FailuresComplainKeepTheOldStateAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(CommitOutput(file));
   }
   EXPECT_EQ(CreateOutput(Dos(home, "nodir\\OUT.BIN").c_str(), OutputMode::Binary), nullptr);
-  EXPECT_EQ(ConsoleCaptureEnd(),
-            "\n  Cannot write " + home.File("OUT.BIN") + ": Is a directory\n  Cannot write " + home.File("nodir/OUT.BIN") +
-                ": No such file or directory");
+  const std::string console = ConsoleCaptureEnd();
+  EXPECT_EQ(WithoutReasons(console),
+            "\n  Cannot write " + home.File("OUT.BIN") + "\n  Cannot write " + home.File("nodir/OUT.BIN"));
+  EXPECT_TRUE(HasFailureReasons(console)) << console;
+  if (!kWindowsHost) {  // the words of the system's own reasons
+    EXPECT_EQ(console, "\n  Cannot write " + home.File("OUT.BIN") + ": Is a directory\n  Cannot write " +
+                           home.File("nodir/OUT.BIN") + ": No such file or directory");
+  }
   EXPECT_TRUE(RunFailed());
   EXPECT_TRUE(fs::is_directory(home.File("OUT.BIN")));
   EXPECT_EQ(home.List(), Lines{"OUT.BIN"});

@@ -132,6 +132,13 @@ StartedProgram LaunchProgram(const ProgramOptions& options);
 // Reads the rest of its output (appended to result.output) and waits for it.
 ProgramResult FinishProgram(StartedProgram& program);
 
+// The console with the system's reason cut from each failure line ("Cannot
+// write X: Access is denied" becomes "Cannot write X"): where the reason's
+// words are the system's own (Windows, Wine), a test compares the rest and
+// checks with HasFailureReasons that every failure gives one.
+std::string WithoutReasons(const std::string& console);
+bool HasFailureReasons(const std::string& console);
+
 // The bytes given as numbers, for expected file contents.
 std::string Bytes(std::initializer_list<int> values);
 

@@ -55,6 +55,16 @@ void Write(std::FILE* stream, const std::string& bytes, bool& gone) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::ferror(stream)) gone = true;
 }
 
+// The bytes in the stream's form; the original bytes are written as they are,
+// without a copy.
+void Show(std::FILE* stream, const std::string& bytes, ConsoleForm form, bool& gone) {
+  if (form == ConsoleForm::Bytes) {
+    Write(stream, bytes, gone);
+  } else {
+    Write(stream, InConsoleForm(bytes, form), gone);
+  }
+}
+
 }  // namespace
 
 // Asked once the options are read, on the first output, and kept.
@@ -85,9 +95,9 @@ void ConsoleClear() {
   Write(stdout, "\x1b[H\x1b[2J", outputGone);
 }
 
-void ShowOnOutput(const std::string& bytes) { Write(stdout, InConsoleForm(bytes, OutputForm()), outputGone); }
+void ShowOnOutput(const std::string& bytes) { Show(stdout, bytes, OutputForm(), outputGone); }
 
 void ShowOnError(const std::string& bytes) {
-  Write(stderr, InConsoleForm(bytes, ErrorForm()), errorGone);
+  Show(stderr, bytes, ErrorForm(), errorGone);
   if (!errorGone && std::fflush(stderr) != 0) errorGone = true;
 }

@@ -25,7 +25,8 @@ std::uint64_t randomTextLimit = kMaxRandomTextSize;
 void ReportPair(const std::string& textPath, std::uint64_t textBytes, const std::string& indexPath) {
   long long texts = 0;
   for (int group = 0; group < GroupCount(); ++group) {
-    for (std::uint16_t count : GroupAt(group).record.counts) texts += count;
+    // By value: the record is packed, so no reference may bind to its fields.
+    for (int list = 0; list < kRandomListCount; ++list) texts += GroupAt(group).record.counts[list];
   }
   ReportCompiledFile(textPath.c_str(), std::to_string(textBytes) + " bytes of texts");
   ReportCompiledFile(indexPath.c_str(), std::to_string(GroupCount()) + (GroupCount() == 1 ? " group, " : " groups, ") +

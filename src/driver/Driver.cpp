@@ -168,6 +168,27 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
 
 }  // namespace
 
+namespace {
+
+// The two lines of a usage error on standard error, and its exit status. An
+// operand in the error may hold anything: the line stays one line.
+int UsageError(const std::string& error) {
+  ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(error)));
+  ConsoleErrorLine(TryHelpLine());
+  return 2;
+}
+
+// A run: of the home, or of the source files the operands name.
+int Run(const CommandLine& line) {
+  SetConsoleCharset(line.console);
+  std::vector<PlannedSource> sources;
+  const std::string error = PlanSources(line, sources);
+  if (!error.empty()) return UsageError(error);
+  return sources.empty() ? CompileHome(line) : CompileSources(line, sources);
+}
+
+}  // namespace
+
 int RunVelquist(int argc, char* argv[]) {
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.action) {
@@ -178,22 +199,9 @@ int RunVelquist(int argc, char* argv[]) {
       ConsolePrint("%s", VersionText());
       break;
     case CommandAction::UsageError:
-      ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(line.error)));
-      ConsoleErrorLine(TryHelpLine());
-      return 2;
+      return UsageError(line.error);
     case CommandAction::Run:
-      break;
-  }
-  if (line.action == CommandAction::Run) {
-    SetConsoleCharset(line.console);
-    std::vector<PlannedSource> sources;
-    const std::string error = PlanSources(line, sources);
-    if (!error.empty()) {
-      ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(error)));  // an operand may hold anything
-      ConsoleErrorLine(TryHelpLine());
-      return 2;
-    }
-    return sources.empty() ? CompileHome(line) : CompileSources(line, sources);
+      return Run(line);
   }
   ConsoleFlush();
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TerminalRun.h"
 #include "TestHome.h"
 
 namespace fs = std::filesystem;
@@ -317,6 +318,25 @@ TEST(SourceFiles, ANameWithControlsIsShownSafelyWhereverTheConsoleIsNotRawBytes)
       EXPECT_EQ(result.output, "  Cannot read " + shown + "\n");
     }
   }
+}
+
+// A gnu line on a terminal's standard error, the console sent away: the
+// terminal test is made on standard error itself, and the line stays one.
+TEST(SourceFiles, GnuLinesOnATerminalsStandardErrorAreOneLineEach) {
+  POSIX_ONLY("a pseudo-terminal");
+  TempHome home;
+  fs::create_directory(home.File("a\nb"));
+  home.Write("a\nb/MARLIX.LNG", "ST_Bogus x\n");
+  fs::create_directory(home.File("a\nb/MARLIX.KEY"));
+  ProgramOptions options;
+  options.setMarlix = false;
+  options.errorsOnTerminal = true;
+  options.arguments = {"-W", "--messages=gnu", home.File("a\nb")};
+  ProgramResult result = RunProgramOnTerminal(options, "C.UTF-8");
+  const std::string directory = home.path + "/a\\nb/";
+  EXPECT_EQ(result.output, directory + "MARLIX.LNG:1: Unknown language: ST_Bogus\n" + "velquist: Cannot read " + directory +
+                               "MARLIX.KEY: Is a directory\n");
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ struct ProgramOptions {
   // The locale: LANG (LC_ALL and LC_CTYPE unset; empty: LANG unset too). The
   // console's bytes are those of the C locale unless a test asks otherwise.
   std::string locale = "C";
+  // RunProgramOnTerminal: the terminal is standard error, and standard output
+  // goes to /dev/null (velquist ... >/dev/null on a terminal).
+  bool errorsOnTerminal = false;
 };
 ProgramResult RunProgram(const ProgramOptions& options);
 

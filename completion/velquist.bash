@@ -1,5 +1,26 @@
-# bash completion for velquist: its options, the value of --messages, and
-# directories for the HOME argument (one at most).   -*- shell-script -*-
+# bash completion for velquist: its options, the values of --messages and
+# --console, a file for -o, and for the operands a HOME directory (one at
+# most) or source files (*.CHS, *.ESC, *.LNG, *.KEY, *.RAN, *.HLP, in any
+# letter case).   -*- shell-script -*-
+
+_velquist_values()
+{
+    case $1 in
+        --messages) echo gnu ;;
+        --console) echo cp437 utf-8 ascii ;;
+    esac
+}
+
+_velquist_sources()
+{
+    local cur=$1 file
+    compopt -o filenames 2>/dev/null
+    for file in $(compgen -f -- "$cur"); do
+        if [[ -d $file ]] || [[ ${file^^} =~ \.(CHS|ESC|LNG|KEY|RAN|HLP)$ ]]; then
+            COMPREPLY+=("$file")
+        fi
+    done
+}
 
 _velquist()
 {
@@ -8,44 +29,63 @@ _velquist()
     COMPREPLY=()
 
     # Bash splits "--messages=gnu" at the "=" into three words.
-    if [[ $cur == = && $prev == --messages ]]; then
-        COMPREPLY=(gnu)
+    if [[ $cur == = && ( $prev == --messages || $prev == --console ) ]]; then
+        COMPREPLY=($(_velquist_values "$prev"))
         return
     fi
-    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --messages ]]; then
-        COMPREPLY=($(compgen -W gnu -- "$cur"))
-        return
+    if [[ $prev == = ]]; then
+        local option=${COMP_WORDS[COMP_CWORD - 2]}
+        case $option in
+            --messages|--console)
+                COMPREPLY=($(compgen -W "$(_velquist_values "$option")" -- "$cur"))
+                return ;;
+            --output)
+                compopt -o filenames 2>/dev/null
+                COMPREPLY=($(compgen -f -- "$cur"))
+                return ;;
+        esac
     fi
-    if [[ $cur == --messages=* ]]; then
-        COMPREPLY=($(compgen -P --messages= -W gnu -- "${cur#--messages=}"))
+    case $cur in
+        --messages=*|--console=*)
+            COMPREPLY=($(compgen -P "${cur%%=*}=" -W "$(_velquist_values "${cur%%=*}")" -- "${cur#*=}"))
+            return ;;
+    esac
+    if [[ $prev == -o ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
         return
     fi
 
-    # What comes before the word: the end of the options, a HOME already given.
-    local i word options_ended=0 homes=0
+    # What comes before the word: the end of the options, the operands given.
+    local i word options_ended=0 homes=0 sources=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if ((options_ended)); then
-            homes=$((homes + 1))
-        elif [[ $word == -- ]]; then
+        if [[ $word == = ]]; then
+            i=$((i + 1))  # the value of a split "--option=value" is no operand
+            continue
+        fi
+        if ((!options_ended)) && [[ $word == -- ]]; then
             options_ended=1
-        elif [[ $word == = ]]; then
-            # The value of a split "--messages=gnu" is no HOME.
-            [[ ${COMP_WORDS[i - 1]} == --messages ]] && i=$((i + 1))
-        elif [[ $word != -* ]]; then
-            homes=$((homes + 1))
+        elif ((!options_ended)) && [[ $word == -o ]]; then
+            i=$((i + 1))
+        elif ((options_ended)) || [[ $word != -* ]]; then
+            if [[ -d $word ]]; then homes=$((homes + 1)); else sources=$((sources + 1)); fi
         fi
     done
 
     if [[ $cur == -* ]] && ((!options_ended)); then
-        COMPREPLY=($(compgen -W '--check --warnings --messages= --quiet --help
-            --version --' -- "$cur"))
-        [[ ${COMPREPLY[*]} == --messages= ]] && compopt -o nospace 2>/dev/null
+        COMPREPLY=($(compgen -W '--check --warnings --strict --messages= --quiet
+            --verbose --output= --console= --help --version --' -- "$cur"))
+        [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi
-    if ((homes == 0)); then
-        compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -d -- "$cur"))
+    if ((homes == 0 && sources == 0)); then
+        _velquist_sources "$cur"
+    elif ((homes == 0)); then
+        local all=() file
+        _velquist_sources "$cur"
+        for file in "${COMPREPLY[@]}"; do [[ -d $file ]] || all+=("$file"); done
+        COMPREPLY=("${all[@]}")
     fi
 }
 complete -F _velquist velquist

@@ -57,8 +57,9 @@ for source in "$work/homes"/*/; do
   cp -r "$source" "$work/linux/$name"
   cp -r "$source" "$work/windows/$name"
   # MARLIX unset: both read and write the current directory, so that even the
-  # paths in complaints are the same.
-  (cd "$work/linux/$name" && env -u MARLIX "$linux" >"$work/linux/$name.console"; echo $? >"$work/linux/$name.exit")
+  # paths in complaints are the same. Linux in the C locale, whose pipe gets
+  # the code page's own bytes, as a Windows pipe does.
+  (cd "$work/linux/$name" && env -u MARLIX LC_ALL=C "$linux" >"$work/linux/$name.console"; echo $? >"$work/linux/$name.exit")
   (cd "$work/windows/$name" && env -u MARLIX "$wine" "$windows" >"$work/windows/$name.console" 2>/dev/null </dev/null;
    echo $? >"$work/windows/$name.exit")
   if diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff" &&

@@ -7,3 +7,8 @@
 
 void CompileCharsetTables(const RunContext& run);
 void CompileEscapeTables(const RunContext& run);
+
+// One source alone (velquist FILE): the source and its compiled table named
+// by their DOS paths (or kStandardOutputPath).
+void CompileCharsetFile(const RunContext& run, const char* sourcePath, const char* outputPath);
+void CompileEscapeFile(const RunContext& run, const char* sourcePath, const char* outputPath);

@@ -113,13 +113,28 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
   }
 }
 
+namespace {
+
+constexpr char kCharsetHeading[] = "\nProcessing Charset Tables.";
+
+void CompileOpenedCharset(TableFiles& files) {
+  CharsetTable table;
+  CompileCharsetSource(files.reader, table);
+  FinishTableFiles(files, &table, sizeof table, std::to_string(table.entries.size()) + " entries");
+}
+
+}  // namespace
+
 void CompileCharsetTables(const RunContext& run) {
-  for (const std::string& name : FindTableSources(run, "*.CHS", "\nProcessing Charset Tables.")) {
+  for (const std::string& name : FindTableSources(run, "*.CHS", kCharsetHeading)) {
     TableFiles files;
-    if (!OpenTableFiles(run, name, ".CHX", files)) continue;
-    CharsetTable table;
-    CompileCharsetSource(files.reader, table);
-    FinishTableFiles(files, &table, sizeof table);
+    if (OpenTableFiles(run, name, ".CHX", files)) CompileOpenedCharset(files);
   }
   SetStepSources({});
+}
+
+void CompileCharsetFile(const RunContext& run, const char* sourcePath, const char* outputPath) {
+  PrintHeading(kCharsetHeading);
+  TableFiles files;
+  if (OpenTableFilesAt(run, sourcePath, outputPath, files)) CompileOpenedCharset(files);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chartables/CharTables.h"
+#include "platform/Complaints.h"
 
 int CompareEscapeRecords(const EscapeRecord* a, const EscapeRecord* b) {
   const std::uint8_t* left = reinterpret_cast<const std::uint8_t*>(a);
@@ -89,13 +90,28 @@ void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
                    [](const EscapeRecord& a, const EscapeRecord& b) { return CompareEscapeRecords(&a, &b) < 0; });
 }
 
+namespace {
+
+constexpr char kEscapeHeading[] = "\nProcessing Escape Character Tables.";
+
+void CompileOpenedEscapes(TableFiles& files) {
+  EscapeTable table;
+  CompileEscapeSource(files.reader, table);
+  FinishTableFiles(files, &table, sizeof table, std::to_string(table.count) + (table.count == 1 ? " pair" : " pairs"));
+}
+
+}  // namespace
+
 void CompileEscapeTables(const RunContext& run) {
-  for (const std::string& name : FindTableSources(run, "*.ESC", "\nProcessing Escape Character Tables.")) {
+  for (const std::string& name : FindTableSources(run, "*.ESC", kEscapeHeading)) {
     TableFiles files;
-    if (!OpenTableFiles(run, name, ".ESX", files)) continue;
-    EscapeTable table;
-    CompileEscapeSource(files.reader, table);
-    FinishTableFiles(files, &table, sizeof table);
+    if (OpenTableFiles(run, name, ".ESX", files)) CompileOpenedEscapes(files);
   }
   SetStepSources({});
+}
+
+void CompileEscapeFile(const RunContext& run, const char* sourcePath, const char* outputPath) {
+  PrintHeading(kEscapeHeading);
+  TableFiles files;
+  if (OpenTableFilesAt(run, sourcePath, outputPath, files)) CompileOpenedEscapes(files);
 }

@@ -25,10 +25,15 @@ std::vector<std::string> FindTableSources(const RunContext& run, const char* pat
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
   const std::string sourcePath = HomePath(run.homeDirectory, name.c_str());
+  return OpenTableFilesAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), extension), files);
+}
+
+bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, const std::string& outputPath,
+                      TableFiles& files) {
   files.reader.warnings = run.options.warnings;
   files.reader.file = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (files.reader.file == nullptr) return false;
-  const std::string outputPath = ReplaceExtension(sourcePath.c_str(), extension);
+  files.outputPath = outputPath;
   files.output = CreateOutput(outputPath.c_str(), OutputMode::Binary);
   if (files.output == nullptr) {
     CloseInput(files.reader.file);
@@ -38,14 +43,14 @@ bool OpenTableFiles(const RunContext& run, const std::string& name, const char* 
   return true;
 }
 
-void FinishTableFiles(TableFiles& files, const void* image, std::size_t size) {
+void FinishTableFiles(TableFiles& files, const void* image, std::size_t size, const std::string& contents) {
   FlushWarnings();
   if (InputFailed(files.reader.file)) {
     ReportUnreadable(files.reader.file);
     DiscardOutput(files.output);
   } else {
     WriteBytes(files.output, image, size);
-    CommitOutput(files.output);
+    if (CommitOutput(files.output)) ReportCompiledFile(files.outputPath.c_str(), contents);
   }
   files.output = nullptr;
   CloseInput(files.reader.file);

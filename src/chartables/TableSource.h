@@ -32,6 +32,7 @@ struct TableReader {
 struct TableFiles {
   TableReader reader;  // reads the source
   OutputFile* output = nullptr;
+  std::string outputPath;  // DOS path of the output
 };
 
 // The bare names of the home directory's files matching pattern ("*.CHS").
@@ -43,12 +44,16 @@ std::vector<std::string> FindTableSources(const RunContext& run, const char* pat
 // beside it, with the same base name and the given extension. False, with
 // nothing left open, when either fails; the caller goes on with the next one.
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files);
+// The same for a source and an output given by their DOS paths.
+bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, const std::string& outputPath,
+                      TableFiles& files);
 
 // Prints the source's warnings, writes the compiled image with one write and
 // commits it, then closes the source. A source that failed while being read
 // is reported and its output discarded instead, so no half-read table
-// replaces a good one.
-void FinishTableFiles(TableFiles& files, const void* image, std::size_t size);
+// replaces a good one. A table committed is told with --verbose as holding
+// contents.
+void FinishTableFiles(TableFiles& files, const void* image, std::size_t size, const std::string& contents);
 
 // ---------------------------------------------------------------------------
 // Significant lines

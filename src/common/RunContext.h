@@ -14,6 +14,8 @@ struct RunOptions {
   bool warnings = false;  // further warnings about mistakes passed over silently
   MessageForm messages = MessageForm::Console;
   bool quiet = false;     // no screen clearing, banner, headings or "Finished!"
+  bool verbose = false;   // one line for each compiled file written and each stale one deleted
+  bool strict = false;    // a complaint (or a warning with -W) makes the exit status 1
 };
 
 struct RunContext {

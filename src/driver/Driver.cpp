@@ -1,6 +1,6 @@
 // The main flow of the program: the command line, then for a run the
-// banner, set-up, the six compiler steps in their fixed order, "Finished!",
-// release, and the exit code.
+// banner, set-up, the six compiler steps in their fixed order (or the source
+// files given, in the same order), "Finished!", release, and the exit code.
 #include "driver/Driver.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "chartables/CharTables.h"
 #include "common/Registry.h"
 #include "driver/Options.h"
+#include "driver/SourceOperands.h"
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
@@ -74,8 +75,9 @@ void SetUpRun(const char* homeValue, const RunOptions& options, HomeOrigin origi
                   origin == HomeOrigin::Marlix ? "in MARLIX" : "argument", sizeof HomeDirectory - 2);
     SetFilesUnreachable(true);
   } else if (DriveState drive = HomeDriveState(HomeDirectory); drive != DriveState::Usable) {
+    // Named as it was given (C:\MAIL, not the C:\MAIL\ it became).
     ReportFailure("The home directory %s is on drive %.2s, which %s: no files are read or written.",
-                  VisibleName(HomeDirectory).c_str(), HomeDirectory,
+                  VisibleName(homeValue).c_str(), HomeDirectory,
                   drive == DriveState::Absent ? "this system does not have" : "is not ready");
     SetFilesUnreachable(true);
   } else if ((fault = HomeDirectoryFault()) != nullptr) {
@@ -92,14 +94,36 @@ void ReleaseRun() {
   std::copy(DefaultTextTable, DefaultTextTable + kTextTableSize, WorkingTextTable);
 }
 
+namespace {
+
+// The beginning of every run's console: the screen cleared and the banner,
+// unless the run is quiet (or its console goes to standard error).
+void BeginConsole(const RunOptions& options, bool onStandardError) {
+  if (options.quiet) return;
+  if (!onStandardError) ConsoleClear();
+  PrintBanner();
+}
+
+// The end of every run: the reports ended, "Finished!" (and for a check the
+// line that says nothing was written), the release, and the exit status.
+int EndRun(const RunOptions& options) {
+  EndReports();
+  if (!options.quiet) {
+    ConsolePrint("\n\nFinished!\n");
+    if (options.check) ConsolePrint("Checked only: nothing was written, replaced or deleted.\n");
+  }
+  ReleaseRun();
+  EndHomeRun();
+  ConsoleFlush();
+  const bool failed = RunFailed() || ((options.check || options.strict) && AnythingReported());
+  return failed ? 1 : 0;
+}
+
 // One run of the six compiler steps with the command line's options and home.
-static int Compile(const CommandLine& line) {
+int CompileHome(const CommandLine& line) {
   const RunOptions& options = line.options;
   InstallSignalHandling();
-  if (!options.quiet) {
-    ConsoleClear();
-    PrintBanner();
-  }
+  BeginConsole(options, false);
   if (line.homeGiven) {
     SetUpRun(line.home.c_str(), options, HomeOrigin::Argument);
   } else {
@@ -112,14 +136,58 @@ static int Compile(const CommandLine& line) {
     step(run);
     FlushRenamedDirectories();
   }
-  EndReports();
-  if (!options.quiet) ConsolePrint("\n\nFinished!\n");
-  ReleaseRun();
-  EndHomeRun();
-  ConsoleFlush();
-  const bool failed = RunFailed() || (options.check && AnythingReported());
-  return failed ? 1 : 0;
+  return EndRun(options);
 }
+
+// A run of the source files given: each compiled alone, in the order of the
+// steps, in its own directory (locked for it, as a home is).
+int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& sources) {
+  const RunOptions& options = line.options;
+  InstallSignalHandling();
+  const bool toStandardOutput = sources.size() == 1 && sources.front().output == kStandardOutputPath;
+  if (toStandardOutput) ConsoleOnStandardError();
+  BeginConsole(options, toStandardOutput);
+  SetUpRun(nullptr, options);
+  if (toStandardOutput && StandardOutputIsTerminal() && !options.check) {
+    ReportFailure("Standard output is a terminal: a compiled file is not written there");
+    return EndRun(options);
+  }
+  for (const PlannedSource& source : sources) {
+    // Each source starts from the default texts, as a run does.
+    ReleaseRun();
+    AllocRegistry(RegInit);
+    SetFilesUnreachable(false);
+    const PathParts parts = SplitPath(source.dosPath.c_str());
+    BeginHomeRun((parts.drive + parts.directory).c_str(), options.check);
+    source.kind->compile(CurrentRun(), source.dosPath.c_str(), source.output.c_str());
+    FlushRenamedDirectories();
+    EndHomeRun();
+  }
+  return EndRun(options);
+}
+
+}  // namespace
+
+namespace {
+
+// The two lines of a usage error on standard error, and its exit status. An
+// operand in the error may hold anything: the line stays one line.
+int UsageError(const std::string& error) {
+  ConsoleErrorLine(ControlsMadeVisible(UsageErrorLine(error)));
+  ConsoleErrorLine(TryHelpLine());
+  return 2;
+}
+
+// A run: of the home, or of the source files the operands name.
+int Run(const CommandLine& line) {
+  SetConsoleCharset(line.console);
+  std::vector<PlannedSource> sources;
+  const std::string error = PlanSources(line, sources);
+  if (!error.empty()) return UsageError(error);
+  return sources.empty() ? CompileHome(line) : CompileSources(line, sources);
+}
+
+}  // namespace
 
 int RunVelquist(int argc, char* argv[]) {
   const CommandLine line = ParseCommandLine(argc, argv);
@@ -131,11 +199,9 @@ int RunVelquist(int argc, char* argv[]) {
       ConsolePrint("%s", VersionText());
       break;
     case CommandAction::UsageError:
-      ConsoleErrorLine(UsageErrorLine(line.error));
-      ConsoleErrorLine(TryHelpLine());
-      return 2;
+      return UsageError(line.error);
     case CommandAction::Run:
-      return Compile(line);
+      return Run(line);
   }
   ConsoleFlush();
   return 0;

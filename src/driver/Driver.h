@@ -40,7 +40,9 @@ const RunContext& CurrentRun();
 // Frees everything registered during the run.
 void ReleaseRun();
 
-// The whole program on its command line; returns the exit code: 0; 1 when a
-// source could not be read, an output not written or the home directory not
-// used, and with --check also when anything was reported; 2 for a usage error.
+// The whole program on its command line (a home run, or a run of the source
+// files given as operands); returns the exit code: 0; 1 when a source could
+// not be read, an output not written or the home directory not used, and
+// with --check or --strict also when anything was reported; 2 for a usage
+// error.
 int RunVelquist(int argc, char* argv[]);

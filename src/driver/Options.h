@@ -1,10 +1,13 @@
-// The command line of velquist: velquist [OPTION]... [HOME], read with
-// getopt_long. Reading it touches no file; the driver acts on the result.
+// The command line of velquist: velquist [OPTION]... [HOME | SOURCE...],
+// read with getopt_long. Reading it touches no file; the driver acts on the
+// result.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/RunContext.h"
+#include "platform/Platform.h"
 
 enum class CommandAction {
   Run,         // compile, with the options and the home directory given
@@ -16,13 +19,23 @@ enum class CommandAction {
 struct CommandLine {
   CommandAction action = CommandAction::Run;
   RunOptions options;
-  bool homeGiven = false;  // HOME was given: it takes the place of MARLIX
-  std::string home;
+  bool homeGiven = false;  // one operand was given: HOME, or a SOURCE when it names one
+  std::string home;       // the first operand
+  std::vector<std::string> operands;  // all of them, in their order
+  bool outputGiven = false;  // -o FILE
+  std::string output;        // FILE; "-" for standard output
+  ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"
 };
 
-// Reads argv[1] to argv[argc - 1]. Options and the home directory may come in
-// any order; "--" ends the options. --help and --version take effect where
+// The extension of a source file's name, in any letter case: true when
+// operand ends in .CHS, .ESC, .LNG, .KEY, .RAN or .HLP.
+bool HasSourceExtension(const std::string& operand);
+
+// Reads argv[1] to argv[argc - 1]. Options and operands may come in any
+// order; "--" ends the options. More than one operand, none of them named
+// like a source, is an error here ("extra operand"); what the operands are
+// is for the driver to find out. --help and --version take effect where
 // they stand, so what follows them is not looked at. getopt_long may permute
 // argv.
 CommandLine ParseCommandLine(int argc, char* argv[]);

@@ -285,6 +285,7 @@ int Run(const CommandLine& line) {
 
 int main(int argc, char** argv) {
   InstallSignalHandling();
+  SetConsoleCharset(ConsoleCharset::Exact);
   CommandLine line;
   if (int usage = Parse(argc, argv, line)) return usage;
   if (line.help) {

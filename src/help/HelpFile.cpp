@@ -99,7 +99,7 @@ CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
   return k == blocks ? CopyResult::Copied : CopyResult::Changed;
 }
 
-void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
+void CompileSource(InputFile* source, OutputFile* output, const char* outputPath, bool warnings) {
   char line[kLineBufferSize];
   std::size_t blocks = CountStartLines(source, line);
   auto* index = static_cast<HelpIndexRecord*>(std::calloc(blocks + 1, sizeof(HelpIndexRecord)));
@@ -129,18 +129,25 @@ void CompileSource(InputFile* source, OutputFile* output, bool warnings) {
   } else if (copied == CopyResult::Changed) {
     ReportFailure("Changed while being read: %s", VisibleName(InputName(source)).c_str());
     DiscardOutput(output);
-  } else {
-    CommitOutput(output);
+  } else if (CommitOutput(output)) {
+    ReportCompiledFile(outputPath, std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"));
   }
 }
 
 }  // namespace
 
 void CompileHelpFile(const RunContext& run) {
+  // HomePath's buffer is overwritten by the next call: keep a copy.
+  const std::string source = HomePath(run.homeDirectory, "MARLIX.HLP");
+  CompileHelpFileAt(run, source.c_str(), HomePath(run.homeDirectory, "MARLIX.HLX"));
+}
+
+void CompileHelpFileAt(const RunContext& run, const char* sourcePath, const char* outputPath) {
+  const std::string outputFile = outputPath;
   PrintHeading("\nProcessing Help File.");
-  InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.HLP"), InputMode::Binary);
+  InputFile* source = OpenInput(sourcePath, InputMode::Binary);
   if (source == nullptr) return;
-  OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.HLX"), OutputMode::Binary);
-  if (output != nullptr) CompileSource(source, output, run.options.warnings);
+  OutputFile* output = CreateOutput(outputFile.c_str(), OutputMode::Binary);
+  if (output != nullptr) CompileSource(source, output, outputFile.c_str(), run.options.warnings);
   CloseInput(source);
 }

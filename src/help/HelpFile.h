@@ -28,6 +28,10 @@ static_assert(sizeof(HelpIndexRecord) == 36, "a help index record is 36 bytes");
 
 void CompileHelpFile(const RunContext& run);
 
+// The same for one source alone (velquist FILE): the source and the compiled
+// file named by their DOS paths (or kStandardOutputPath).
+void CompileHelpFileAt(const RunContext& run, const char* sourcePath, const char* outputPath);
+
 // A block start line: "*B " (B in either case, then one blank).
 bool IsStartLine(const char* line, std::size_t length);
 

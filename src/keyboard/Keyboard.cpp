@@ -239,13 +239,20 @@ std::uint16_t CompleteKeyCode(std::uint16_t code) {
 }
 
 void CompileKeyboard(const RunContext& run) {
+  // HomePath's buffer is overwritten by the next call: keep a copy.
+  const std::string source = HomePath(run.homeDirectory, "MARLIX.KEY");
+  CompileKeyboardFile(run, source.c_str(), HomePath(run.homeDirectory, "MARLIX.KBD"));
+}
+
+void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const char* outputPath) {
+  const std::string outputFile = outputPath;
   SortKeyboardCatalogue(workingCatalogue);
   PrintHeading("\nProcessing Keyboard Definitions.");
-  InputFile* source = OpenInput(HomePath(run.homeDirectory, "MARLIX.KEY"), InputMode::Text);
+  InputFile* source = OpenInput(sourceFile, InputMode::Text);
   if (source == nullptr) return;
   sourcePath = InputName(source);
   warnings = run.options.warnings;
-  OutputFile* output = CreateOutput(HomePath(run.homeDirectory, "MARLIX.KBD"), OutputMode::Binary);
+  OutputFile* output = CreateOutput(outputFile.c_str(), OutputMode::Binary);
   if (output == nullptr) {
     CloseInput(source);
     return;
@@ -268,7 +275,10 @@ void CompileKeyboard(const RunContext& run) {
   } else {
     std::vector<unsigned char> image = KeyboardFileImage();
     WriteBytes(output, image.data(), image.size());
-    CommitOutput(output);
+    if (CommitOutput(output)) {
+      ReportCompiledFile(outputFile.c_str(), std::to_string(bindingCount) + (bindingCount == 1 ? " key binding, " : " key bindings, ") +
+                                                 std::to_string(macroCount) + (macroCount == 1 ? " macro" : " macros"));
+    }
   }
   CloseInput(source);
   sourcePath = "";

@@ -33,6 +33,10 @@ static_assert(sizeof(KeyMacro) == 258);
 // Compiles MARLIX.KEY in the home directory into MARLIX.KBD.
 void CompileKeyboard(const RunContext& run);
 
+// The same for one source alone (velquist FILE): the source and the compiled
+// file named by their DOS paths (or kStandardOutputPath).
+void CompileKeyboardFile(const RunContext& run, const char* sourcePath, const char* outputPath);
+
 // The key code stored for a key: a character alone (a code below 0x100) gets
 // the scan code of the key that types it in its high byte; any other code is
 // returned as it is.

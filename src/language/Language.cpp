@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/Registry.h"
 #include "common/Utils.h"
@@ -150,21 +151,29 @@ std::size_t TextsSize() {
   return total;
 }
 
-// Writes MARLIX.LNX from the working text table; an old file stays untouched
-// unless the new one is complete.
-void WriteCompiledFile(const char* home) {
+// What --verbose says the compiled file holds.
+std::string Contents() {
+  int fromSource = 0;
+  for (int slot = 0; slot < kTextSlots; ++slot) fromSource += WorkingTexts[slot] != DefaultTextTable[slot] ? 1 : 0;
+  return std::to_string(kTextSlots) + " texts, " + std::to_string(fromSource) + " of them from the source";
+}
+
+// Writes the compiled file at outputPath (named shownName in messages) from
+// the working text table; an old file stays untouched unless the new one is
+// complete.
+void WriteCompiledFile(const char* outputPath, const char* shownName) {
   std::size_t total = TextsSize();
   if (total >= kLanguageTextLimit) {
     ReportFailure("Language texts too long: %zu bytes with terminators, the limit is %zu; %s not written", total,
-                  kLanguageTextLimit - 1, kCompiledName);
+                  kLanguageTextLimit - 1, shownName);
     return;
   }
-  OutputFile* output = CreateOutput(HomePath(home, kCompiledName), OutputMode::Binary);
+  OutputFile* output = CreateOutput(outputPath, OutputMode::Binary);
   if (output == nullptr) return;
   auto* block = static_cast<char*>(std::calloc(total + kSpareBytes, 1));
   if (block == nullptr) {
     DiscardOutput(output);
-    ReportFailure("Not enough memory to write %s", kCompiledName);
+    ReportFailure("Not enough memory to write %s", shownName);
     return;
   }
   char* next = block;
@@ -176,7 +185,25 @@ void WriteCompiledFile(const char* home) {
   WriteBytes(output, kLanguageFormatStamp, sizeof kLanguageFormatStamp);
   WriteBytes(output, block, total);
   FreeAndNull(&block);
-  CommitOutput(output);
+  if (CommitOutput(output)) ReportCompiledFile(outputPath, Contents());
+}
+
+// The language step on one source: the texts of sourcePath (a DOS path)
+// into the compiled file at outputPath.
+void CompileSource(const RunContext& run, const char* sourcePathGiven, const char* outputPath,
+                   const char* shownName) {
+  WorkingTexts = run.texts;
+  warnings = run.options.warnings;
+  PrintHeading("\nProcessing Language Definitions.");
+  SortNames();
+  InputFile* source = OpenInput(sourcePathGiven, InputMode::Text);
+  if (source == nullptr) return;
+  sourcePath = InputName(source);
+  definedInLine.fill(0);
+  bool complete = ReadSource(source);
+  CloseInput(source);
+  sourcePath = "";
+  if (complete) WriteCompiledFile(outputPath, shownName);
 }
 
 }  // namespace
@@ -209,16 +236,15 @@ int StoreLanguageText(int slot, char* value) {
 }
 
 void CompileLanguage(const RunContext& run) {
-  WorkingTexts = run.texts;
-  warnings = run.options.warnings;
-  PrintHeading("\nProcessing Language Definitions.");
-  SortNames();
-  InputFile* source = OpenInput(HomePath(run.homeDirectory, kSourceName), InputMode::Text);
-  if (source == nullptr) return;
-  sourcePath = InputName(source);
-  definedInLine.fill(0);
-  bool complete = ReadSource(source);
-  CloseInput(source);
-  sourcePath = "";
-  if (complete) WriteCompiledFile(run.homeDirectory);
+  // HomePath's buffer is overwritten by the next call: keep a copy.
+  const std::string source = HomePath(run.homeDirectory, kSourceName);
+  const std::string output = HomePath(run.homeDirectory, kCompiledName);
+  CompileSource(run, source.c_str(), output.c_str(), kCompiledName);
+}
+
+void CompileLanguageFile(const RunContext& run, const char* sourcePath, const char* outputPath) {
+  const std::string shown = std::strcmp(outputPath, kStandardOutputPath) == 0
+                                ? std::string("standard output")
+                                : VisibleName(SplitPath(outputPath).name + SplitPath(outputPath).extension);
+  CompileSource(run, sourcePath, outputPath, shown.c_str());
 }

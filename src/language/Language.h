@@ -23,6 +23,10 @@ constexpr std::size_t kLanguageLineBufferSize = 1024;
 // complaint for each faulty line; a faulty line never stops it.
 void CompileLanguage(const RunContext& run);
 
+// The same for one source alone (velquist FILE): the source and the compiled
+// file named by their DOS paths (or kStandardOutputPath).
+void CompileLanguageFile(const RunContext& run, const char* sourcePath, const char* outputPath);
+
 // Strips one pair of surrounding quotes from value (in place), makes a heap
 // copy of it and puts it into the slot of the working text table of the run
 // that CompileLanguage was given. A text stored earlier in the slot gives the

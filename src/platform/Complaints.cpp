@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/ConsoleHost.h"
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -23,9 +26,28 @@ struct HeldWarning {
 
 MessageForm messageForm = MessageForm::Console;
 bool quiet = false;
+bool verbose = false;
 bool reported = false;
 bool printedAny = false;  // by this module, on the console
+std::string lastHeading;  // the heading printed last in this run
 std::vector<HeldWarning> heldWarnings;
+// The standard error copies (--messages=gnu) of the complaints and warnings
+// of the sources being read, held back so that those of one source come in
+// the order of their lines, complaints and warnings merged; a source that
+// draws more than kCopiesHeld complaints has its copies written in sorted
+// batches of that many.
+struct HeldCopy {
+  std::size_t source;  // the source's rank, in the order sources first drew a message
+  long long line;
+  std::string text;
+};
+constexpr std::size_t kCopiesHeld = 10000;
+std::vector<HeldCopy> heldCopies;
+std::map<std::string, std::size_t> copySources;
+// How many warnings of each source are held, and how many beyond the first
+// kWarningsKept of a source were only counted.
+std::map<std::string, std::size_t> keptWarnings;
+std::map<std::string, long long> droppedWarnings;
 
 std::string WithoutLineFeed(const char* text) {
   std::string result = text;
@@ -52,8 +74,10 @@ void Show(const std::string& message) {
   ConsolePrint("%s", message.c_str() + skip);
 }
 
+// A line for standard error is one line wherever it goes: every control
+// character in it (of a file name, or of a source's text) is made visible.
 void CopyToStandardError(const std::string& line) {
-  if (messageForm == MessageForm::Gnu) ConsoleErrorLine(line);
+  if (messageForm == MessageForm::Gnu) ConsoleErrorLine(ControlsMadeVisible(line));
 }
 
 // "<problem>" followed by ": <text>" unless the text is empty.
@@ -61,10 +85,32 @@ std::string WithText(const std::string& problem, const std::string& text) {
   return text.empty() ? problem : problem + ": " + text;
 }
 
-// A message about the run: on the console, and copied to standard error.
-void ShowRunMessage(const std::string& message) {
+// Writes the held copies, source by source, each source's in line order.
+void WriteHeldCopies() {
+  std::stable_sort(heldCopies.begin(), heldCopies.end(), [](const HeldCopy& a, const HeldCopy& b) {
+    return a.source != b.source ? a.source < b.source : a.line < b.line;
+  });
+  for (const HeldCopy& copy : heldCopies) CopyToStandardError(copy.text);
+  heldCopies.clear();
+  copySources.clear();
+}
+
+void HoldCopy(const std::string& path, long long line, const std::string& text) {
+  if (messageForm != MessageForm::Gnu) return;
+  if (heldCopies.size() >= kCopiesHeld) WriteHeldCopies();
+  auto [source, added] = copySources.try_emplace(path, copySources.size());
+  heldCopies.push_back({source->second, line, path + ":" + std::to_string(line) + ": " + text});
+}
+
+// A message about the run: on the console, and as "velquist: <message>" on
+// standard error with --messages=gnu. A failure must not pass unseen when the
+// console is sent away (velquist HOME >/dev/null): it goes to standard error
+// as well, unless both streams are one file and the console shows it already.
+void ShowRunMessage(const std::string& message, bool failure) {
   Show("\n  " + message);
-  CopyToStandardError("velquist: " + message);
+  if (messageForm == MessageForm::Gnu || (failure && !ConsoleCapturing() && !ConsoleSharesErrors())) {
+    ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
+  }
 }
 
 }  // namespace
@@ -72,45 +118,71 @@ void ShowRunMessage(const std::string& message) {
 void SetUpReports(const RunOptions& options) {
   messageForm = options.messages;
   quiet = options.quiet;
+  verbose = options.verbose;
   reported = false;
   printedAny = false;
+  lastHeading.clear();
   heldWarnings.clear();
+  heldCopies.clear();
+  copySources.clear();
+  keptWarnings.clear();
+  droppedWarnings.clear();
 }
 
+// Sources given one by one print their step's heading once, as a home run
+// does: a heading is not printed again right after itself.
 void PrintHeading(const char* heading) {
-  if (!quiet) ConsolePrint("%s", heading);
+  if (quiet || lastHeading == heading) return;
+  lastHeading = heading;
+  ConsolePrint("%s", heading);
 }
 
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text) {
   const std::string shown = WithoutLineFeed(text);
   const std::string number = std::to_string(line);
   std::string place = " in line " + number;
-  if (form == PlaceForm::LineOfFile) place += " of " + FileName(path);
+  // A quiet run has no headings that would tell whose line it is.
+  if (form == PlaceForm::LineOfFile || quiet) place += " of " + FileName(path);
   Show("\n  " + std::string(problem) + place + ": " + shown);
-  CopyToStandardError(ControlsMadeVisible(path) + ":" + number + ": " + WithText(problem, shown));
+  HoldCopy(path, line, WithText(problem, shown));
 }
 
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text) {
+  // Only the first warnings of a source are kept, so that a source with a
+  // warning on each of millions of lines cannot fill the memory.
+  std::size_t& kept = keptWarnings[path];
+  if (kept >= kWarningsKept) {
+    ++droppedWarnings[path];
+    return;
+  }
+  ++kept;
   heldWarnings.push_back({path, line, problem, WithoutLineFeed(text)});
+  HoldCopy(path, line, "warning: " + WithText(problem, heldWarnings.back().text));
 }
 
 void FlushWarnings() {
+  WriteHeldCopies();
   std::stable_sort(heldWarnings.begin(), heldWarnings.end(),
                    [](const HeldWarning& a, const HeldWarning& b) { return a.line < b.line; });
   for (const HeldWarning& warning : heldWarnings) {
-    const std::string number = std::to_string(warning.line);
-    Show("\n  Warning: " + WithText(warning.problem + " in line " + number + " of " + FileName(warning.path),
-                                    warning.text));
-    CopyToStandardError(ControlsMadeVisible(warning.path) + ":" + number + ": warning: " +
-                        WithText(warning.problem, warning.text));
+    Show("\n  Warning in line " + std::to_string(warning.line) + " of " + FileName(warning.path) + ": " +
+         WithText(warning.problem, warning.text));
+  }
+  for (const auto& [path, count] : droppedWarnings) {
+    const std::string more = std::to_string(count) + " more warning" + (count == 1 ? "" : "s") +
+                             " not shown (only the first " + std::to_string(kWarningsKept) + " are kept)";
+    Show("\n  Warning: " + FileName(path) + ": " + more);
+    CopyToStandardError(path + ": warning: " + more);
   }
   heldWarnings.clear();
+  keptWarnings.clear();
+  droppedWarnings.clear();
 }
 
 void ReportFailure(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  ShowRunMessage(FormattedText(format, arguments));
+  ShowRunMessage(FormattedText(format, arguments), true);
   va_end(arguments);
   MarkRunFailed();
 }
@@ -118,20 +190,47 @@ void ReportFailure(const char* format, ...) {
 void ReportCaution(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  ShowRunMessage(FormattedText(format, arguments));
+  ShowRunMessage(FormattedText(format, arguments), false);
   va_end(arguments);
 }
 
 void ReportNotice(const char* format, ...) {
-  if (quiet) return;  // a quiet run that succeeds prints nothing
   va_list arguments;
   va_start(arguments, format);
   const std::string message = FormattedText(format, arguments);
   va_end(arguments);
+  if (quiet) {
+    // A quiet run has no console to spare for it, but a run that waits must
+    // not look hung.
+    ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
+    return;
+  }
   const bool wasReported = reported;
   Show("\n  " + message);
   reported = wasReported;
   ConsoleFlush();
+}
+
+// A line of --verbose: shown like a message, but no report.
+void ShowVerbose(const std::string& message) {
+  const bool wasReported = reported;
+  Show(message);
+  reported = wasReported;
+}
+
+std::string CompiledFileOutcome(bool unchanged) {
+  const char* outcome = unchanged ? "unchanged" : "written";
+  return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
+}
+
+void ReportCompiledFile(const char* dosPath, const std::string& contents) {
+  if (!verbose) return;
+  const std::string name = std::strcmp(dosPath, kStandardOutputPath) == 0 ? "standard output" : FileName(HostPath(dosPath));
+  ShowVerbose("\n  " + name + ": " + contents + ", " + CompiledFileOutcome());
+}
+
+void ReportDeletedFile(const std::string& hostPath) {
+  if (verbose) ShowVerbose("\n  " + FileName(hostPath) + (CheckMode() ? ": would be deleted" : ": deleted"));
 }
 
 bool AnythingReported() { return reported; }

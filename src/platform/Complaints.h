@@ -7,6 +7,9 @@
 // was reported, which --check turns into its exit code.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "common/RunContext.h"
 #include "platform/Platform.h"
 
@@ -14,7 +17,8 @@
 // the options' message form and quietness.
 void SetUpReports(const RunOptions& options);
 
-// A compiler's heading ("\nProcessing Help File."); a quiet run prints none.
+// A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
+// and none is printed twice in a row.
 void PrintHeading(const char* heading);
 
 // How a complaint names its place on the console: the language and keyboard
@@ -24,32 +28,38 @@ enum class PlaceForm { Line, LineOfFile };
 
 // A faulty line of the source at path (the host's path, as InputName gives
 // it), counted from 1: "\n  <problem> in line <n>[ of <file>]: <text>" on the
-// console, where <file> is the last component of path, and with
-// --messages=gnu "<path>:<n>: <problem>: <text>" on standard error (control
-// characters of the path made visible, so the copy stays one line). A line
-// feed at the end of text is left out.
+// console, where <file> is the last component of path (always named in a
+// quiet run, which has no headings), and with --messages=gnu
+// "<path>:<n>: <problem>: <text>" on standard error (control characters made
+// visible, so the copy stays one line), after the copies of the source's
+// warnings about earlier lines. A line feed at the end of text is left out.
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text);
 
 // A warning about line of the source at path, held back until FlushWarnings:
-// "\n  Warning: <problem> in line <n> of <file>: <text>" on the console, and
+// "\n  Warning in line <n> of <file>: <problem>: <text>" on the console, and
 // "<path>:<n>: warning: <problem>: <text>" on standard error. An empty text
 // leaves out its ": ". The compilers call it only when the run asks for
-// warnings.
+// warnings. Only the first kWarningsKept warnings of a source are kept; the
+// rest are counted, and FlushWarnings says how many there were.
+constexpr std::size_t kWarningsKept = 1000;
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text);
 
 // Prints the warnings held back, in the order of their lines (warnings of
-// one line in the order they came). Each compiler calls it when it has read
-// a source, so a source's warnings follow its complaints.
+// one line in the order they came), then for each source with warnings
+// beyond those kept "\n  Warning: <file>: <n> more warnings not shown (...)".
+// Each compiler calls it when it has read a source, so a source's warnings
+// follow its complaints on the console; their standard error copies come in
+// line order with the complaints' copies.
 void FlushWarnings();
 
 // A failure that is no fault of one line: "\n  <message>" on the console,
-// "velquist: <message>" on standard error with --messages=gnu, and the run
-// marked as failed.
+// "velquist: <message>" on standard error with --messages=gnu or when
+// standard error is not the console's file, and the run marked as failed.
 void ReportFailure(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 
-// A notice that is no fault ("\n  <message>"), printed at once, left out
-// in a quiet run and never counted as reported: a run waiting for another
-// one says so.
+// A notice that is no fault ("\n  <message>"), printed at once (in a quiet
+// run as "velquist: <message>" on standard error) and never counted as
+// reported: a run waiting for another one says so.
 void ReportNotice(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
 
 // A caution that is no failure: "\n  <message>" on the console, shown in a
@@ -57,6 +67,20 @@ void ReportNotice(const char* format, ...) __attribute__((format(VELQUIST_PRINTF
 // --messages=gnu; the run is not marked as failed. The recovery says with it
 // that it passed over a file it does not trust.
 void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
+
+// --verbose: one line for a compiled file just committed to dosPath (or
+// kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
+// the last component of its name and <outcome> is CompiledFileOutcome. Never
+// counted as reported; nothing without --verbose.
+void ReportCompiledFile(const char* dosPath, const std::string& contents);
+// --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
+// stale compiled file removed.
+void ReportDeletedFile(const std::string& hostPath);
+// What became of a compiled file, as --verbose tells it: "written", or in
+// check mode "would be written"; for a file the commit found unchanged and
+// left alone, "unchanged" (resp. "would be unchanged"). The one place where
+// that word is chosen.
+std::string CompiledFileOutcome(bool unchanged = false);
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

@@ -1,13 +1,36 @@
 // Internal to the host layer: what each host gives the console's shared part
-// (ConsoleOutput.cpp), which formats the text, captures it for tests and
-// keeps track of the last line.
+// (ConsoleOutput.cpp), which formats the text, captures it for tests, turns
+// it into the form a stream is given and keeps track of the last line.
 #pragma once
 
 #include <cstdarg>
 #include <string>
 
-// Shows CP437 bytes on standard output, or on standard error: on a terminal
-// or console as that host shows them safely, elsewhere exactly the bytes.
+#include "platform/Platform.h"
+
+// The form in which a stream is given the console's CP437 text.
+enum class ConsoleForm {
+  Bytes,      // exactly the bytes (a pipe or a file in the C locale)
+  SafeBytes,  // the bytes, but no control character other than line feed and tab ('?' instead)
+  Utf8,       // each byte as its CP437 character in UTF-8, control characters as pictures
+  Ascii,      // printable ASCII, line feed and tab; line drawing as - = | +, the rest '?'
+};
+
+// The form the host gives standard output and standard error: from the
+// character set --console chose (ChosenConsoleCharset), else from what each
+// stream is (a terminal, a console, a pipe or a file) and the locale.
+ConsoleForm OutputForm();
+ConsoleForm ErrorForm();
+
+// The bytes in the form given; Bytes and SafeBytes keep them one for one.
+std::string InConsoleForm(const std::string& bytes, ConsoleForm form);
+
+// The character set --console chose; Automatic when none was chosen.
+ConsoleCharset ChosenConsoleCharset();
+
+// Shows CP437 bytes on standard output, or on standard error, in the form
+// that stream takes. Once a stream cannot be written (its reader is gone),
+// nothing more is written to it; the run goes on.
 void ShowOnOutput(const std::string& bytes);
 void ShowOnError(const std::string& bytes);
 
@@ -16,12 +39,13 @@ void ShowOnError(const std::string& bytes);
 // shows Unicode text.
 void ShowUnicodeOnOutput(const std::u16string& text);
 
-// True when standard output is a terminal or console.
-bool OutputIsTerminal();
-
 // True when standard output and standard error are one file (a terminal, or
 // a pipe that an editor reads both from).
 bool ErrorsShareOutput();
+
+// True when the console's text and the lines for standard error meet in one
+// file: both streams are one, or the console goes to standard error.
+bool ConsoleSharesErrors();
 
 // True while a test captures the console (nothing reaches the host then).
 bool ConsoleCapturing();

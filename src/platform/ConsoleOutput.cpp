@@ -1,16 +1,20 @@
 // The console's part that is the same on every host: formatted text, single
 // lines on standard error set apart from an open console line, the capture
-// of both for tests, and file names shown safely. Each host shows the bytes
-// (ConsoleHost.h).
+// of both for tests, the forms a stream may be given the CP437 text in, and
+// file names shown safely. Each host shows the bytes (ConsoleHost.h).
 #include <cstdio>
 #include <string>
 
+#include "common/Cp437.h"
+#include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/Platform.h"
 
 namespace {
 
+ConsoleCharset chosenCharset = ConsoleCharset::Automatic;
 bool capturing = false;
+bool onStandardError = false;  // the console goes to standard error (-o -)
 std::string captured;
 std::string capturedErrors;
 bool midLine = false;  // the console's last line is open: its last byte was no line feed
@@ -19,12 +23,49 @@ void Emit(const std::string& bytes) {
   if (!bytes.empty()) midLine = bytes.back() != '\n';
   if (capturing) {
     captured += bytes;
+  } else if (onStandardError) {
+    ShowOnError(bytes);
   } else {
     ShowOnOutput(bytes);
   }
 }
 
+// A CP437 byte from 128 up where only ASCII is safe (a terminal whose
+// character set is unknown: bytes 128 to 159 are C1 controls in the ISO 8859
+// sets, 0x9B the control sequence introducer of many terminals, and in the C
+// locale a UTF-8 terminal may read two bytes as one such control). The
+// line-drawing characters keep their shape, everything else is a '?'.
+char AsciiFor(unsigned char c) {
+  if (c == 0xC4) return '-';               // single horizontal line
+  if (c == 0xCD) return '=';               // double horizontal line
+  if (c == 0xB3 || c == 0xBA) return '|';  // vertical lines
+  if (c >= 0xB4 && c <= 0xDA) return '+';  // corners, tees and crossings
+  return '?';
+}
+
 }  // namespace
+
+void SetConsoleCharset(ConsoleCharset charset) { chosenCharset = charset; }
+ConsoleCharset ChosenConsoleCharset() { return chosenCharset; }
+
+std::string InConsoleForm(const std::string& bytes, ConsoleForm form) {
+  if (form == ConsoleForm::Bytes) return bytes;
+  std::string out;
+  out.reserve(bytes.size());
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
+      out.push_back(byte);
+    } else if (form == ConsoleForm::SafeBytes) {
+      out.push_back(c >= 0x80 ? byte : '?');
+    } else if (form == ConsoleForm::Ascii) {
+      out.push_back(c >= 0x80 ? AsciiFor(c) : '?');
+    } else {
+      AppendUtf8(out, ConsoleCharacter(c));
+    }
+  }
+  return out;
+}
 
 std::string FormattedText(const char* format, va_list arguments) {
   va_list copy;
@@ -39,6 +80,9 @@ std::string FormattedText(const char* format, va_list arguments) {
 }
 
 bool ConsoleCapturing() { return capturing; }
+
+void ConsoleOnStandardError() { onStandardError = true; }
+bool ConsoleSharesErrors() { return onStandardError || ErrorsShareOutput(); }
 
 void ConsolePrint(const char* format, ...) {
   va_list arguments;
@@ -60,7 +104,7 @@ void ConsoleErrorLine(const std::string& line) {
   // at the start of a line.
   std::fflush(stdout);
   std::string bytes;
-  if (midLine && ErrorsShareOutput()) {
+  if (midLine && ConsoleSharesErrors()) {
     bytes.push_back('\n');
     midLine = false;  // the shared file's line has been ended
   }
@@ -74,7 +118,7 @@ void ConsoleEndLine() {
 }
 
 std::string VisibleName(const std::string& name) {
-  if (capturing || !OutputIsTerminal()) return name;
+  if (capturing || (onStandardError ? ErrorForm() : OutputForm()) == ConsoleForm::Bytes) return name;
   return ControlsMadeVisible(name);
 }
 

@@ -68,7 +68,7 @@ std::u16string SafeCharacters(const std::string& text) {
 
 }  // namespace
 
-bool ConsoleIsTerminal() { return !ConsoleCapturing() && OutputIsTerminal(); }
+bool ConsoleIsTerminal() { return !ConsoleCapturing() && StandardOutputIsTerminal(); }
 
 void ConsolePrintUnicode(const std::string& text) {
   if (!ConsoleIsTerminal()) {

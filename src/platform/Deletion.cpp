@@ -8,12 +8,17 @@
 namespace {
 
 bool RemoveHostFile(const std::string& host) {
-  if (CheckMode()) return true;
-  if (UnlinkHostFile(host)) {
-    NoteRemoved(host);
+  if (CheckMode()) {
+    ReportDeletedFile(host);
     return true;
   }
-  ReportFailure("Cannot delete %s", VisibleName(host).c_str());
+  if (UnlinkHostFile(host)) {
+    NoteRemoved(host);
+    ReportDeletedFile(host);
+    return true;
+  }
+  const std::string reason = SystemFailureReason();
+  ReportFailure("Cannot delete %s%s%s", VisibleName(host).c_str(), reason.empty() ? "" : ": ", reason.c_str());
   return false;
 }
 

@@ -24,6 +24,19 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
 
+// The system's reason for the failure of the call just made ("Permission
+// denied"), empty when the system gives none. Per host.
+std::string SystemFailureReason();
+
+// Keeps the system's reason of a failure across the clean-up that follows
+// it, so that the complaint names the failure and not the clean-up.
+int SystemErrorCode();
+void RestoreSystemError(int code);
+struct SystemErrorKept {
+  int code = SystemErrorCode();
+  ~SystemErrorKept() { RestoreSystemError(code); }
+};
+
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
 

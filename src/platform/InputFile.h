@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/HostFile.h"
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 // Large enough that a read costs little against the bytes it brings; it is
@@ -30,10 +31,13 @@ struct InputFile {
   std::size_t nextCtrlZ = kNotSought;
   bool ended = false;  // end of file, or a Ctrl-Z in text mode
   bool failed = false;
+  std::string reason;  // the system's, of the first failure
 };
 
-// "\n  Cannot read %s" for name, and the run marked as failed.
-void ComplainUnreadable(const std::string& name);
+// "\n  Cannot read %s: <reason>" for name (without ": " when the reason is
+// empty), and the run marked as failed. The reason is by default the
+// system's for the call just made.
+void ComplainUnreadable(const std::string& name, const std::string& reason = SystemFailureReason());
 
 // Per host: reads up to size bytes of the file into buffer (a read that a
 // signal interrupts is made again). The number of bytes read, 0 at the end

@@ -24,7 +24,10 @@ bool HasBytes(InputFile* file) {
     file->nextCr = file->nextCtrlZ = kNotSought;
     return true;
   }
-  if (got < 0) file->failed = true;
+  if (got < 0 && !file->failed) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
   file->ended = true;
   return false;
 }
@@ -73,7 +76,9 @@ std::size_t Take(InputFile* file, std::size_t length, char* out) {
 
 }  // namespace
 
-void ComplainUnreadable(const std::string& name) { ReportFailure("Cannot read %s", VisibleName(name).c_str()); }
+void ComplainUnreadable(const std::string& name, const std::string& reason) {
+  ReportFailure("Cannot read %s%s%s", VisibleName(name).c_str(), reason.empty() ? "" : ": ", reason.c_str());
+}
 
 std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size) {
   if (size == 0) return 0;
@@ -109,6 +114,7 @@ void RewindInput(InputFile* file) {
   file->nextCr = file->nextCtrlZ = kNotSought;
   file->ended = false;
   if (!SeekHostFileStart(file->host)) {
+    if (!file->failed) file->reason = SystemFailureReason();
     file->failed = true;
     file->ended = true;
   }
@@ -116,4 +122,4 @@ void RewindInput(InputFile* file) {
 
 bool InputFailed(const InputFile* file) { return file->failed; }
 const char* InputName(const InputFile* file) { return file->name.c_str(); }
-void ReportUnreadable(const InputFile* file) { ComplainUnreadable(file->name); }
+void ReportUnreadable(const InputFile* file) { ComplainUnreadable(file->name, file->reason); }

@@ -17,10 +17,20 @@ struct FatalSignalsHeld {
   FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
 };
 
-// Removes the temporary file of an output that failed, with its complaint.
+// Removes the temporary file of an output that failed, with its complaint
+// and the reason of its failure (taken before the removal).
 void Abandon(OutputFile* file) {
+  const std::string reason = FailureReasonOf(file);
   RemoveTemporary(file);
-  ComplainUnwritable(file->finalPath);
+  ComplainUnwritable(file->finalPath, reason);
+}
+
+// Everything of a commit but the move; on a failure its reason is kept with
+// the output, as the calls that follow may change the system's.
+bool ReadyToMove(OutputFile* file) {
+  if (FinishWriting(file) && NameCanBeReplaced(file)) return true;
+  file->reason = FailureReasonOf(file);
+  return false;
 }
 
 // Steps 2 and 3 of a pair replacement: the backup of the old first file and
@@ -36,6 +46,7 @@ bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& 
   if (!BackUpOldFile(first->finalPath, intent.directory, backup)) return false;
   if (!backup.empty()) intent.firstBackup = BaseName(backup);
   if (WriteIntent(intent) != IntentWrite::Failed) return true;
+  SystemErrorKept kept;
   if (!backup.empty()) RemoveBackup(backup);
   return false;
 }
@@ -51,12 +62,14 @@ bool ReplacePair(OutputFile* first, OutputFile* second) {
     return false;
   }
   bool firstPlaced = MoveIntoPlace(first);
+  std::string reason = firstPlaced ? std::string() : SystemFailureReason();
   bool secondPlaced = firstPlaced && MoveIntoPlace(second);
+  if (firstPlaced && !secondPlaced) reason = SystemFailureReason();
   PairOutcome outcome = SettleIntent(intent);
   if (!firstPlaced) {
-    ComplainUnwritable(first->finalPath);
+    ComplainUnwritable(first->finalPath, reason);
   } else if (!secondPlaced) {
-    ComplainUnwritable(second->finalPath);
+    ComplainUnwritable(second->finalPath, reason);
   }
   if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
   return secondPlaced;
@@ -69,7 +82,15 @@ bool CommitOutput(OutputFile* file) {
     CommitNowhere(file);
     return true;
   }
-  bool ok = FinishWriting(file) && NameCanBeReplaced(file) && MoveIntoPlace(file);
+  if (file->toStandardOutput) {
+    FlushOutput(file);
+    ConsoleFlush();
+    const bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    if (!written) ComplainUnwritable(file->finalPath);
+    delete file;
+    return written;
+  }
+  bool ok = ReadyToMove(file) && MoveIntoPlace(file);
   if (ok) {
     MakeDurableLater(file);
   } else {
@@ -85,8 +106,8 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
     CommitNowhere(second);
     return true;
   }
-  bool firstReady = FinishWriting(first) && NameCanBeReplaced(first);
-  bool secondReady = FinishWriting(second) && NameCanBeReplaced(second);
+  bool firstReady = ReadyToMove(first);
+  bool secondReady = ReadyToMove(second);
   bool placed = false;
   if (firstReady && secondReady) {
     placed = ReplacePair(first, second);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/HostFile.h"
+#include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
@@ -23,11 +24,22 @@ struct OutputFile {
   std::size_t buffered = 0;    // bytes in the buffer
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   bool failed = false;
+  std::string reason;  // the system's, of the first failure
   bool nowhere = false;  // check mode: no file; position counts what would be stored
+  bool toStandardOutput = false;  // -o -: host is standard output, nothing to rename
+  // -o -: the bytes, kept until the commit, since a format may rewind to
+  // fill in what comes first (the help file's index) and a pipe cannot.
+  std::string memory;
 };
 
-// "\n  Cannot write %s" for name, and the run marked as failed.
-void ComplainUnwritable(const std::string& name);
+// "\n  Cannot write %s: <reason>" for name (without ": " when the reason is
+// empty), and the run marked as failed. The reason is by default the
+// system's for the call just made.
+void ComplainUnwritable(const std::string& name, const std::string& reason = SystemFailureReason());
+
+// The reason of an output's failure: the one its writing met first, else
+// the system's for the call just made.
+std::string FailureReasonOf(const OutputFile* file);
 
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);
@@ -45,10 +57,27 @@ void CommitNowhere(OutputFile* file);
 // Everything of a commit but the move: the rest written, the data on disk,
 // the host's attributes or mode set and the file closed. False on a failure.
 bool FinishWriting(OutputFile* file);
-// False when the output's name cannot be replaced at all (a directory; on
-// Windows also a read-only file or one another program holds): asked of both
-// outputs of a pair before either is moved.
-bool NameCanBeReplaced(const OutputFile* file);
+// False, with the reason in file->reason, when the output's name cannot be
+// replaced at all (a directory, or another file that is neither regular nor
+// a link; on Windows also a read-only file or one another program holds):
+// asked of both outputs of a pair before either is moved.
+bool NameCanBeReplaced(OutputFile* file);
+
+// The start of the outputs that need no temporary file, the same on every
+// host: for kStandardOutputPath the output to standard output (in check
+// mode one into nowhere); in check mode, for hostPath, one into nowhere
+// once ForeseenWriteFailure finds nothing in the way (else the complaint,
+// and null).
+bool IsStandardOutputPath(const char* dosPath);
+OutputFile* StartStandardOutput(OutputMode mode);
+OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode);
+
+// Per host: standard output's handle, for the output that writes there.
+HostFile StandardOutputHandle();
+
+// Per host, for check mode: what a commit to hostPath would meet. Empty when
+// nothing is in the way, else the reason it would fail.
+std::string ForeseenWriteFailure(const std::string& hostPath);
 // Moves the temporary file over the output's name and notes the name as
 // written in this run; false when it cannot.
 bool MoveIntoPlace(OutputFile* file);

@@ -15,8 +15,18 @@ namespace {
 // Writes size bytes to the temporary file at its position; a failure is
 // remembered (and nothing more written), the position counts them anyway.
 void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
+  if (file->toStandardOutput) {
+    const std::size_t at = static_cast<std::size_t>(file->position);
+    if (file->memory.size() < at + size) file->memory.resize(at + size);
+    file->memory.replace(at, size, data, size);
+    file->position += size;
+    return;
+  }
   file->position += size;
-  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) file->failed = true;
+  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
 }
 
 // Appends raw bytes: into the buffer while they fit, a block of a buffer's
@@ -38,7 +48,14 @@ void Append(OutputFile* file, const char* data, std::size_t size) {
 
 }  // namespace
 
-void ComplainUnwritable(const std::string& name) { ReportFailure("Cannot write %s", VisibleName(name).c_str()); }
+void ComplainUnwritable(const std::string& name, const std::string& reason) {
+  const std::string shown = name == kStandardOutputPath ? "standard output" : VisibleName(name);
+  ReportFailure("Cannot write %s%s%s", shown.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+}
+
+std::string FailureReasonOf(const OutputFile* file) {
+  return file->reason.empty() ? SystemFailureReason() : file->reason;
+}
 
 void FlushOutput(OutputFile* file) {
   WriteThrough(file, file->buffer.get(), file->buffered);
@@ -51,6 +68,25 @@ OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
   nowhere->finalPath = hostPath;
   nowhere->nowhere = true;
   return nowhere;
+}
+
+bool IsStandardOutputPath(const char* dosPath) { return std::strcmp(dosPath, kStandardOutputPath) == 0; }
+
+OutputFile* StartStandardOutput(OutputMode mode) {
+  if (CheckMode()) return NowhereOutput(kStandardOutputPath, mode);
+  auto* file = new OutputFile;
+  file->host = StandardOutputHandle();
+  file->mode = mode;
+  file->finalPath = kStandardOutputPath;
+  file->toStandardOutput = true;
+  return file;
+}
+
+OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
+  const std::string failure = ForeseenWriteFailure(hostPath);
+  if (failure.empty()) return NowhereOutput(hostPath, mode);
+  ComplainUnwritable(hostPath, failure);
+  return nullptr;
 }
 
 void CommitNowhere(OutputFile* file) {
@@ -91,6 +127,13 @@ void RewindOutput(OutputFile* file) {
     return;
   }
   FlushOutput(file);
-  if (!SeekHostFileStart(file->host)) file->failed = true;
+  if (file->toStandardOutput) {
+    file->position = 0;
+    return;
+  }
+  if (!SeekHostFileStart(file->host) && !file->failed) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
   file->position = 0;
 }

@@ -177,6 +177,7 @@ IntentWrite WriteIntent(PairIntent& intent) {
     case NewFile::Failed:
       break;
   }
+  SystemErrorKept kept;  // the complaint names the failure, not the removal
   if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
   return IntentWrite::Failed;
 }

@@ -39,6 +39,10 @@
 // path cannot be reached on this host (on POSIX, a path on a drive).
 std::string HostPath(const char* dosPath);
 
+// True when the two DOS paths name one existing file (on POSIX the same
+// device and inode; on Windows the same file index of the same volume).
+bool SameFile(const char* dosPathA, const char* dosPathB);
+
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
 
@@ -163,10 +167,18 @@ enum class OutputMode {
 
 struct OutputFile;  // opaque
 
+// The output name that stands for standard output (velquist -o -): no DOS
+// path is a lone '|'. Its bytes go straight to standard output, nothing is
+// renamed, and in check mode nothing is written.
+constexpr char kStandardOutputPath[] = "|";
+
 // Starts a new output that will replace dosPath: a temporary file created
 // exclusively in the same directory, hidden from every directory search. On
-// failure complains "\n  Cannot write %s", marks the run as failed and gives
-// null; the existing file stays as it was.
+// failure complains "\n  Cannot write %s: <reason>", marks the run as failed
+// and gives null; the existing file stays as it was. In check mode no file is
+// made, but what the commit would meet is foreseen: a name held by a
+// directory or another file that is neither regular nor a link, or a
+// directory that cannot be written, is the same failure.
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode);
 
 // Appends bytes (in text mode, each line feed becomes CR LF). A failing write
@@ -224,14 +236,28 @@ void DiscardOutput(OutputFile* file);
 // Clears the screen when standard output is a terminal (a console on Windows).
 void ConsoleClear();
 
-// Formatted console output. The bytes are CP437 text. When standard output is
-// not a terminal, exactly the bytes are written. On a terminal nothing is
-// ever obeyed as a control: with a UTF-8 locale, bytes 128 to 255 and the
-// control characters other than line feed and tab are shown as their CP437
-// characters; in any other locale only printable ASCII, line feed and tab
-// pass, the CP437 line-drawing characters become '-', '=', '|' or '+', and
-// every other byte a '?'. A Windows console of any code page is given the
-// CP437 characters as Unicode.
+// The character set of the console (--console): Automatic follows each
+// stream and the locale (below); the others are the same on every stream.
+// Exact is Automatic on a terminal and exactly the bytes in a pipe or a file,
+// whatever the locale: for a program whose standard output is a file's
+// content (velquist-dump), which a redirection must keep byte for byte.
+enum class ConsoleCharset { Automatic, Cp437, Utf8, Ascii, Exact };
+void SetConsoleCharset(ConsoleCharset charset);
+
+// Formatted console output. The bytes are CP437 text. On POSIX, each stream
+// follows the locale (the first of LC_ALL, LC_CTYPE and LANG that is set and
+// not empty): with a UTF-8 locale, bytes 128 to 255 and the control
+// characters other than line feed and tab are written as their CP437
+// characters in UTF-8, to a terminal, a pipe or a file alike; in the C or
+// POSIX locale (or none) a pipe or a file is given exactly the bytes; in any
+// other locale, and on a terminal in the C locale, only printable ASCII,
+// line feed and tab pass, the CP437 line-drawing characters become '-', '=',
+// '|' or '+', and every other byte a '?'. On a terminal nothing is ever
+// obeyed as a control. A Windows console of any code page is given the CP437
+// characters as Unicode, a Windows pipe or file exactly the bytes.
+// --console=utf-8 or ascii gives every stream that form; cp437 gives a pipe
+// or a file exactly the bytes and a terminal the bytes without their control
+// characters.
 #if defined(__MINGW32__)
 #define VELQUIST_PRINTF_FORMAT __MINGW_PRINTF_FORMAT  // the C99 printf of the MinGW runtime
 #else
@@ -252,6 +278,12 @@ bool ConsoleIsTerminal();
 // (C0 and C1) and bytes that are no UTF-8 are shown as '?', never obeyed.
 void ConsolePrintUnicode(const std::string& text);
 
+// From this call on, everything the console prints goes to standard error
+// (velquist -o -, where standard output carries a compiled file).
+void ConsoleOnStandardError();
+// True when standard output is a terminal or a console.
+bool StandardOutputIsTerminal();
+
 // One line on standard error (the line feed is added), shown on a terminal as
 // ConsolePrint shows its text. Standard output is flushed first; when both
 // streams are one file and the console's last line is open, the line starts
@@ -261,10 +293,11 @@ void ConsoleErrorLine(const std::string& line);
 // Ends the console's last line with a line feed, unless it is ended already.
 void ConsoleEndLine();
 
-// A file name as complaints print it: on a terminal, its control characters
-// (0 to 31 and 127) made visible as \n, \t, \r or \xHH, so a name can never
-// break or forge a console line (a backslash is a separator here, so no name
-// holds one of its own); elsewhere the name unchanged.
+// A file name as complaints print it on the console: unless standard output
+// is given exactly the bytes, its control characters (0 to 31 and 127) made
+// visible as \n, \t, \r or \xHH, so a name can never break or forge a
+// console line (a backslash is a separator here, so no name holds one of
+// its own); otherwise the name unchanged.
 std::string VisibleName(const std::string& name);
 // The same wherever the text goes: for the one-line "FILE:LINE: message"
 // copies on standard error, which a name holding a line feed would break.
@@ -322,9 +355,11 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds = kHomeLockW
 void EndHomeRun();
 
 // Called once at the start of the program: SIGXFSZ is ignored, so a write
-// past a file-size limit fails and is reported as "Cannot write"; on SIGINT,
-// SIGTERM, SIGHUP and SIGPIPE the temporary files of the outputs being
-// written are removed, then the process dies by the same signal. A signal
+// past a file-size limit fails and is reported as "Cannot write"; SIGPIPE is
+// ignored, so a console pipe whose reader is gone ends the console alone and
+// the run goes on; on SIGINT, SIGTERM and SIGHUP the temporary files of the
+// outputs being written are removed, then the process dies by the same
+// signal. A signal
 // the program was started to ignore stays ignored. While a pair of outputs
 // is being replaced these signals wait until it is done.
 void InstallSignalHandling();

@@ -17,15 +17,30 @@ namespace {
 
 std::uint64_t randomTextLimit = kMaxRandomTextSize;
 
-// One source. The random text file and the index are replaced together, once
-// the whole source has been read and both are written: every entry of an
-// index points into its own text file, so an old index must never stand
-// beside a new text file, nor a new index beside an old one.
-void CompileRandomSource(const RunContext& run, const char* fileName) {
-  std::string sourcePath = HomePath(run.homeDirectory, fileName);
+// What --verbose says of a committed pair.
+void ReportPair(const std::string& textPath, std::uint64_t textBytes, const std::string& indexPath) {
+  long long texts = 0;
+  for (int group = 0; group < GroupCount(); ++group) {
+    // By value: the record is packed, so no reference may bind to its fields.
+    for (int list = 0; list < kRandomListCount; ++list) texts += GroupAt(group).record.counts[list];
+  }
+  ReportCompiledFile(textPath.c_str(), std::to_string(textBytes) + " bytes of texts");
+  ReportCompiledFile(indexPath.c_str(), std::to_string(GroupCount()) + (GroupCount() == 1 ? " group, " : " groups, ") +
+                                            std::to_string(texts) + (texts == 1 ? " text" : " texts"));
+}
+
+// The source at sourcePath into the index at indexPath and the random text
+// file beside that, with the extension .RLN. The random text file and the
+// index are replaced together, once the whole source has been read and both
+// are written: every entry of an index points into its own text file, so an
+// old index must never stand beside a new text file, nor a new index beside
+// an old one.
+void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath, const std::string& indexPath) {
+  const std::string fileName = SplitPath(sourcePath.c_str()).name + SplitPath(sourcePath.c_str()).extension;
+  const std::string textPath = ReplaceExtension(indexPath.c_str(), ".RLN");
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
-  OutputFile* textFile = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RLN").c_str(), OutputMode::Text);
+  OutputFile* textFile = CreateOutput(textPath.c_str(), OutputMode::Text);
   if (textFile == nullptr) {
     CloseInput(source);
     return;
@@ -40,14 +55,20 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
     ReportFailure("Random text file of %s too large: offsets past 4 GB do not fit the index",
                   VisibleName(fileName).c_str());
     DiscardOutput(textFile);
-  } else if (OutputFile* index = CreateOutput(ReplaceExtension(sourcePath.c_str(), ".RDX").c_str(), OutputMode::Binary)) {
+  } else if (OutputFile* index = CreateOutput(indexPath.c_str(), OutputMode::Binary)) {
     WriteRandomIndex(index);
-    CommitOutputPair(textFile, index);
+    const std::uint64_t textBytes = OutputPosition(textFile);
+    if (CommitOutputPair(textFile, index)) ReportPair(textPath, textBytes, indexPath);
   } else {
     DiscardOutput(textFile);
   }
   ReleaseGroupTable();
   CloseInput(source);
+}
+
+void CompileRandomSource(const RunContext& run, const char* fileName) {
+  const std::string sourcePath = HomePath(run.homeDirectory, fileName);
+  CompileRandomSourceAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), ".RDX"));
 }
 
 // Deletes the random text files and indexes whose source is known to be
@@ -84,4 +105,9 @@ void CompileRandomSystem(const RunContext& run) {
   SetStepSources(stepSources);
   for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
   SetStepSources({});
+}
+
+void CompileRandomFile(const RunContext& run, const char* sourcePath, const char* indexPath) {
+  PrintHeading("\nProcessing Random System.");
+  CompileRandomSourceAt(run, sourcePath, indexPath);
 }

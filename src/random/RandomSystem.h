@@ -8,6 +8,11 @@
 
 void CompileRandomSystem(const RunContext& run);
 
+// One source alone (velquist FILE): the source and the random index named by
+// their DOS paths; the random text file is the index's name with the
+// extension .RLN. Nothing else is read, and no stale output is deleted.
+void CompileRandomFile(const RunContext& run, const char* sourcePath, const char* indexPath);
+
 // The largest random text file a source may give: the index holds 32-bit
 // offsets into it, so every byte of it must be within their reach. A source
 // whose text file would be larger is refused and its old pair kept.

@@ -5,6 +5,7 @@
 // --check, --quiet, --messages=gnu and a home that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,8 +56,10 @@ void FillHome(const TempHome& home) {
   }
 }
 
-// The console of a normal run on a home that FillHome filled.
+// The console of a normal run on a home that FillHome filled, and the line
+// that ends the console of a check.
 const std::string kFilledHomeConsole = kBanner + kAllHeadings + kFinished;
+const std::string kChecked = "Checked only: nothing was written, replaced or deleted.\n";
 
 enum class After { Untouched, Compiled };
 
@@ -92,8 +95,8 @@ const std::vector<ArgumentCase>& ArgumentCases() {
       {{"--messages=gnu", "HOME"}, 0, kFilledHomeConsole, "", After::Compiled},
       {{"-W", "HOME"}, 0, kFilledHomeConsole, "", After::Compiled},
       {{"-q", "HOME"}, 0, "", "", After::Compiled},
-      {{"-n", "HOME"}, 0, kFilledHomeConsole, "", After::Untouched},
-      {{"HOME", "--check", "--warnings", "--messages=gnu"}, 0, kFilledHomeConsole, "", After::Untouched},
+      {{"-n", "HOME"}, 0, kFilledHomeConsole + kChecked, "", After::Untouched},
+      {{"HOME", "--check", "--warnings", "--messages=gnu"}, 0, kFilledHomeConsole + kChecked, "", After::Untouched},
       {{"-nqW", "HOME"}, 0, "", "", After::Untouched},
   };
   return cases;
@@ -142,7 +145,7 @@ TEST(CommandLine, TheHomeArgumentFollowsTheRulesOfMarlix) {
       {"HOME/", false, ""},
       {"HOME/", true, ""},
       {AbsentDrive() + "\\MAIL", false,
-       "\n  The home directory " + AbsentDrive() + "\\MAIL\\ is on drive " + AbsentDrive() +
+       "\n  The home directory " + AbsentDrive() + "\\MAIL is on drive " + AbsentDrive() +
            ", which this system does not have: no files are read or written."},
       {"/" + std::string(5000, 'm'), false,
        "\n  The home directory argument is too long (at most 4094 characters): no files are read or written."},
@@ -199,7 +202,7 @@ TEST(CommandLine, AMissingHomeOrOneThatIsNoDirectoryIsAFailure) {
       ProgramResult result = RunProgram(options);
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.output, kBanner + "\n  " + message + kFixedHeadings + kFinished);
-      EXPECT_EQ(result.errors, asArgument ? "velquist: " + message + "\n" : "");
+      EXPECT_EQ(result.errors, "velquist: " + message + "\n") << "a failure is on standard error too";
       EXPECT_EQ(root.Snapshot(), before);
       options.arguments.insert(options.arguments.begin(), "-q");
       result = RunProgram(options);
@@ -254,7 +257,8 @@ TEST(CommandLine, CheckCompilesEverythingAndWritesNothing) {
     options.arguments = c.run;
     options.arguments.push_back(normal.path);
     ProgramResult run = RunProgram(options);
-    std::string expected = run.output;
+    const bool quiet = std::find(c.check.begin(), c.check.end(), "-nWq") != c.check.end();
+    std::string expected = run.output + (quiet ? "" : kChecked);
     for (std::size_t at; (at = expected.find(normal.path)) != std::string::npos;) {
       expected.replace(at, normal.path.size(), checked.path);
     }
@@ -296,7 +300,7 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   EXPECT_EQ(plain.errors, "");
   EXPECT_EQ(gnu.exitCode, 0);
   EXPECT_NE(plain.output.find("\n  Unknown language in line 3: ST_Bogus"), std::string::npos);
-  EXPECT_NE(plain.output.find("\n  Warning: Help block without an end line in line 1 of MARLIX.HLP: *B 1,Intro"),
+  EXPECT_NE(plain.output.find("\n  Warning in line 1 of MARLIX.HLP: Help block without an end line: *B 1,Intro"),
             std::string::npos);
 
   // Where both streams are one (an editor's compilation buffer), each line
@@ -322,7 +326,8 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.arguments = {"-q", "--messages=gnu", home.path};
   ProgramResult failed = RunProgram(options);
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_NE(failed.errors.find("velquist: Cannot read " + h + "MARLIX.LNG\n"), std::string::npos) << failed.errors;
+  EXPECT_NE(failed.errors.find("velquist: Cannot read " + h + "MARLIX.LNG: Is a directory\n"), std::string::npos)
+      << failed.errors;
 
   // Quiet, both streams one: each message and its copy on a line of their own.
   home.Write("MARLIX.KEY", "F1 Help\n");
@@ -333,8 +338,8 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.captureErrors = false;
   options.errorsToOutput = true;
   EXPECT_EQ(RunProgram(options).output,
-            "  Cannot read " + h + "MARLIX.LNG\n"
-            "velquist: Cannot read " + h + "MARLIX.LNG\n");
+            "  Cannot read " + h + "MARLIX.LNG: Is a directory\n"
+            "velquist: Cannot read " + h + "MARLIX.LNG: Is a directory\n");
 }
 
 TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {
@@ -352,14 +357,14 @@ TEST(CommandLine, AQuietRunPrintsOnlyWhatIsWrong) {
   home.Write("MARLIX.LNG", "ST_Bogus x\nST_Other y\n");
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.output,
-            "  Unknown language in line 1: ST_Bogus\n"
-            "  Unknown language in line 2: ST_Other\n");
+            "  Unknown language in line 1 of MARLIX.LNG: ST_Bogus\n"
+            "  Unknown language in line 2 of MARLIX.LNG: ST_Other\n");
   EXPECT_EQ(result.exitCode, 0);
 
   fs::remove(home.File("MARLIX.LNG"));
   fs::create_directory(home.File("MARLIX.LNG"));
   result = RunProgram(options);
-  EXPECT_EQ(result.output, "  Cannot read " + home.File("MARLIX.LNG") + "\n");
+  EXPECT_EQ(result.output, "  Cannot read " + home.File("MARLIX.LNG") + ": Is a directory\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 

@@ -18,6 +18,7 @@
 
 #include "TestHome.h"
 #include "driver/Driver.h"
+#include "platform/Complaints.h"
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -178,6 +179,28 @@ TEST(HomeLock, AWaitingRunGivesUpAtItsLimitAndChecksShareTheLock) {
   Begun alone = BeginIn(home, false, 1);
   EXPECT_TRUE(alone.begun);
   EXPECT_EQ(alone.console, "");
+}
+
+// A quiet run has no console for the notice that it waits, so it says so on
+// standard error: it must not look hung.
+TEST(HomeLock, AQuietRunThatWaitsSaysSoOnStandardError) {
+  TempHome home;
+  LockHolder writer(home.path, LOCK_EX);
+  RunOptions quiet;
+  quiet.quiet = true;
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str(), quiet);
+  EXPECT_FALSE(BeginHomeRun(CurrentRun().homeDirectory, false, 1));
+  EndHomeRun();
+  ReleaseRun();
+  const std::string console = ConsoleCaptureEnd();
+  EXPECT_EQ(ConsoleCapturedErrors(),
+            kWaiting.substr(3).insert(0, "velquist: ") + home.path + "/; waiting up to 1 seconds for it to end\n");
+  EXPECT_EQ(console, "  The other run still uses " + home.path + "/ after 1 seconds: nothing is compiled");
+  SetUpReports({});
+  SetFilesUnreachable(false);
+  ResetRunStatus();
 }
 
 TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {

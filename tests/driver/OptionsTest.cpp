@@ -88,10 +88,10 @@ TEST(Options, UsageErrorsNameWhatIsWrong) {
 
 TEST(Options, TheHelpTextNamesEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  EXPECT_EQ(help.rfind("Usage: velquist [OPTION]... [HOME]\n", 0), 0u);
+  EXPECT_EQ(help.rfind("Usage: velquist [OPTION]... [HOME | SOURCE...]\n", 0), 0u);
   for (const char* part : {"-n, --check", "-W, --warnings", "--messages=gnu", "-q, --quiet", "-h, --help",
-                           "-V, --version", "Exit status:", "  0  success", "  1  ", "  2  a usage error",
-                           "docs/options.md"}) {
+                           "-V, --version", "-v, --verbose", "--strict", "-o, --output=FILE", "--console=",
+                           "Exit status:", "  0  success", "  1  ", "  2  a usage error", "docs/options.md"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -153,7 +153,8 @@ TEST(ProgramRun, AReadOnlyHomeKeepsTheOldCompiledFile) {
   options.marlix = home.path;
   options.uid = UnprivilegedUid();
   ProgramResult result = RunProgram(options);
-  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + kFinished);
+  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + ": Permission denied" +
+                               kFinished);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
   EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
@@ -169,7 +170,8 @@ TEST(ProgramRun, AnUnreadableSourceIsNamedAndItsCompiledFileKept) {
   options.marlix = home.path;
   options.uid = UnprivilegedUid();
   ProgramResult result = RunProgram(options);
-  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot read " + home.File("MARLIX.HLP") + kFinished);
+  EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot read " + home.File("MARLIX.HLP") + ": Permission denied" +
+                               kFinished);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
   EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
@@ -190,7 +192,8 @@ TEST(ProgramRun, AWriteCutShortByTheFileSizeLimitLeavesTheOldFile) {
     ProgramResult result = RunProgram(options);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + kFinished);
+    EXPECT_EQ(result.output, kBanner + kHeadings + "\n  Cannot write " + home.File("MARLIX.HLX") + ": File too large" +
+                                 kFinished);
     EXPECT_EQ(home.Read("MARLIX.HLX"), kOldHelp);
     EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
   }

@@ -271,13 +271,13 @@ bool ReadUntil(StartedProgram& program, std::string& output, const std::string& 
   return true;
 }
 
-// Interrupted, terminated, hung up, or its console pipe closed while it
-// writes the keyboard file: the run removes its temporary file and dies by
-// that signal; the previous keyboard file stays.
+// Interrupted, terminated or hung up while it writes the keyboard file: the
+// run removes its temporary file and dies by that signal; the previous
+// keyboard file stays.
 TEST(Faults, FatalSignalsRemoveTheTemporaryFile) {
   std::string complaints;
   for (int line = 0; line < 5000; ++line) complaints += "F1 NoSuchCommand\n";
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempHome home;
     home.Write("MARLIX.KBD", "old keyboard file");
@@ -289,17 +289,58 @@ TEST(Faults, FatalSignalsRemoveTheTemporaryFile) {
     std::string output;
     ASSERT_TRUE(ReadUntil(program, output, "\nProcessing Keyboard Definitions.\n  Invalid command"));
     ASSERT_EQ(TemporaryFiles(home).size(), 1u);
-    if (signal == SIGPIPE) {
-      close(program.output);
-      program.output = -1;
-    } else {
-      kill(program.pid, signal);
-    }
+    kill(program.pid, signal);
     ProgramResult result = FinishProgram(program);
     EXPECT_EQ(result.signal, signal);
     EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
     EXPECT_EQ(home.Read("MARLIX.KBD"), "old keyboard file");
   }
+}
+
+// The reader of the console goes away after the first bytes (velquist |
+// head): the console ends there, the run does not. Every compiled file is
+// written, as by a run whose console is read to the end, and the exit status
+// is the same; standard error still says what failed.
+TEST(Faults, AConsoleClosedEarlyNeverStopsTheRun) {
+  std::string complaints;
+  for (int line = 0; line < 5000; ++line) complaints += "F1 NoSuchCommand\n";
+  auto fill = [&](const TempHome& home) {
+    home.Write("MARLIX.KEY", complaints);
+    home.Write("A.RAN", "Group\n- text\n");
+    home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
+    home.Write("MARLIX.LNG", "ST_Bogus x\n");
+    std::filesystem::create_directory(home.File("MARLIX.LNX"));  // a failure after the console is gone
+  };
+  TempHome whole, closed;
+  fill(whole);
+  fill(closed);
+  ProgramOptions options;
+  options.marlix = whole.path;
+  const ProgramResult readToTheEnd = RunProgram(options);
+  options.marlix = closed.path;
+  options.captureErrors = true;
+  StartedProgram program = LaunchProgram(options);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(program, output, "Velquist"));
+  close(program.output);
+  program.output = -1;
+  std::string errors;
+  char chunk[4096];
+  for (ssize_t got; (got = read(program.errors, chunk, sizeof chunk)) > 0;) errors.append(chunk, static_cast<std::size_t>(got));
+  close(program.errors);
+  ProgramResult result = FinishProgram(program);
+  result.errors = errors;
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, readToTheEnd.exitCode);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errors.find("velquist: Cannot write " + closed.File("MARLIX.LNX")), std::string::npos)
+      << result.errors;
+  for (const char* name : {"MARLIX.KBD", "A.RLN", "A.RDX", "MARLIX.HLX"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(closed.Exists(name));
+    EXPECT_EQ(closed.Read(name), whole.Read(name));
+  }
+  EXPECT_EQ(TemporaryFiles(closed), std::vector<std::string>{});
 }
 
 // The process is killed at several moments of writing a help file of some

@@ -229,7 +229,7 @@ const std::vector<HostileCase>& Cases() {
          WriteEverySource(s.directory);
          s.options.marlix = AbsentDrive() + "\\MAIL";
        },
-       {"The home directory " + AbsentDrive() + "\\MAIL\\ is on drive " + AbsentDrive()}, 1, {}},
+       {"The home directory " + AbsentDrive() + "\\MAIL is on drive " + AbsentDrive()}, 1, {}},
   };
   return cases;
 }

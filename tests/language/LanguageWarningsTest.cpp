@@ -42,30 +42,30 @@ TEST(LanguageWarnings, OneSourcePerWarning) {
   const std::string longLine = "ST_ImportFile " + std::string(1009, 'x');  // 1023 characters before its line feed
   const struct {
     std::string source;
-    std::vector<std::string> warnings;  // each "<problem> in line <n> of MARLIX.LNG: <text>"
+    std::vector<std::string> warnings;  // each "in line <n> of MARLIX.LNG: <problem>: <text>"
   } cases[] = {
       {"ST_ImportStatus Lese %s\nST_EditStatus Zeile %u, Spalte %u. %s\nWT_ImportPick \" Import \"\n", {}},
       {"ST_ImportFile one\n; comment\nst_importfile two\n",
-       {"Language name defined twice (first in line 1) in line 3 of MARLIX.LNG: st_importfile"}},
+       {"in line 3 of MARLIX.LNG: Language name defined twice (first in line 1): st_importfile"}},
       {"ST_ImportStatus Importing %d\n",
-       {"Format directives differ from the default text (%s expected, %d given) in line 1 of MARLIX.LNG: "
+       {"in line 1 of MARLIX.LNG: Format directives differ from the default text (%s expected, %d given): "
         "ST_ImportStatus"}},
       {"ST_EditStatus Line %d\n",
-       {"Format directives differ from the default text (%d %d %s expected, %d given) in line 1 of MARLIX.LNG: "
+       {"in line 1 of MARLIX.LNG: Format directives differ from the default text (%d %d %s expected, %d given): "
         "ST_EditStatus"}},
       {"ST_ImportFile Import %s\n",
-       {"Format directives differ from the default text (none expected, %s given) in line 1 of MARLIX.LNG: "
+       {"in line 1 of MARLIX.LNG: Format directives differ from the default text (none expected, %s given): "
         "ST_ImportFile"}},
       {"ST_ImportFile \"Import a file\n",
-       {"Text begins with a quote that does not end it (the quote is kept) in line 1 of MARLIX.LNG: \"Import a file"}},
+       {"in line 1 of MARLIX.LNG: Text begins with a quote that does not end it (the quote is kept): \"Import a file"}},
       {longLine + "\n",
-       {"Line longer than 1023 characters: the rest is read as the next line in line 1 of MARLIX.LNG"}},
+       {"in line 1 of MARLIX.LNG: Line longer than 1023 characters: the rest is read as the next line"}},
       {longLine, {}},  // cut at the end of the file: nothing is read as another line
       // Complaints come first, then the source's warnings in line order.
       {"ST_ImportStatus %d\nST_Bogus x\nST_ImportStatus %s\n",
-       {"Format directives differ from the default text (%s expected, %d given) in line 1 of MARLIX.LNG: "
+       {"in line 1 of MARLIX.LNG: Format directives differ from the default text (%s expected, %d given): "
         "ST_ImportStatus",
-        "Language name defined twice (first in line 1) in line 3 of MARLIX.LNG: ST_ImportStatus"}},
+        "in line 3 of MARLIX.LNG: Language name defined twice (first in line 1): ST_ImportStatus"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 60));
@@ -76,7 +76,7 @@ TEST(LanguageWarnings, OneSourcePerWarning) {
     RunOptions options;
     options.warnings = true;
     std::string expected = complaints;
-    for (const std::string& warning : c.warnings) expected += "\n  Warning: " + warning;
+    for (const std::string& warning : c.warnings) expected += "\n  Warning " + warning;
     EXPECT_EQ(RunInHome(home, CompileLanguage, options), expected);
     EXPECT_EQ(home.Read("MARLIX.LNX"), plain);
   }

@@ -168,13 +168,14 @@ TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
     SystemCall call;
     const char* part;
     const char* named;  // the output the complaint names
+    const char* reason;  // the failure's, not that of the clean-up after it
   } cases[] = {
-      {SystemCall::Rename, ".RLN", "MARLIX.RLN"},             // the first rename
-      {SystemCall::Rename, ".RDX", "MARLIX.RDX"},             // the second: the first is undone
-      {SystemCall::Link, "", "MARLIX.RLN"},                   // no backup of the old text file
-      {SystemCall::Open, ".velquist-journal", "MARLIX.RLN"},  // no intent record
-      {SystemCall::Write, "", "MARLIX.RLN"},                  // the record not written
-      {SystemCall::SyncDirectory, "", "MARLIX.RLN"},          // the record not on disk
+      {SystemCall::Rename, ".RLN", "MARLIX.RLN", "Operation not permitted"},             // the first rename
+      {SystemCall::Rename, ".RDX", "MARLIX.RDX", "Operation not permitted"},             // the second: the first is undone
+      {SystemCall::Link, "", "MARLIX.RLN", "Operation not permitted"},                   // no backup of the old text file
+      {SystemCall::Open, ".velquist-journal", "MARLIX.RLN", "Operation not permitted"},  // no intent record
+      {SystemCall::Write, "", "MARLIX.RLN", "Input/output error"},                       // the record not written
+      {SystemCall::SyncDirectory, "", "MARLIX.RLN", "Operation not permitted"},          // the record not on disk
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + c.part);
@@ -190,7 +191,7 @@ TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
     SetSystemCallFault(c.call == SystemCall::Write ? FailRecordWrite : FailMatchingCalls);
     std::string console = RunInHome(home, CompileRandomSystem);
     SetSystemCallFault(nullptr);
-    EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named));
+    EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named) + ": " + c.reason);
     EXPECT_TRUE(RunFailed());
     EXPECT_TRUE(ReadPair(home) == before) << "not the old pair";
     EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
@@ -275,7 +276,8 @@ TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
   options.uid = kNobody;
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.output.find("\n  Cannot write " + home.File("MARLIX.RDX") + "\n"), std::string::npos)
+  EXPECT_NE(result.output.find("\n  Cannot write " + home.File("MARLIX.RDX") + ": Operation not permitted\n"),
+            std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadPair(home) == before);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
@@ -294,7 +296,8 @@ int SignalOnceCreated(SystemCall call, const char* path) {
 }
 
 TEST(PairCommit, ASignalAsATemporaryFileIsCreatedLeavesNothingBehind) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+  // SIGPIPE is not among them: the program ignores it (a closed console).
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempHome home;
     home.Write("MARLIX.RAN", kOldSource);

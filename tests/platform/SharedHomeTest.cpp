@@ -339,7 +339,8 @@ TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFail
   EndHomeRun();
   ReleaseRun();
   EXPECT_EQ(ConsoleCaptureEnd(), PassedOver(home, "which is no regular file") +
-                                     "\nProcessing Random System.\n  Cannot write " + home.File("MARLIX.RDX"));
+                                     "\nProcessing Random System.\n  Cannot write " + home.File("MARLIX.RDX") +
+                                     ": Input/output error");
   EXPECT_TRUE(RunFailed());
   EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
   EXPECT_EQ(home.Read("MARLIX.RDX"), index);

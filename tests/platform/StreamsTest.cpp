@@ -127,7 +127,8 @@ TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
     ResetRunStatus();
     ConsoleCaptureBegin();
     EXPECT_EQ(OpenInput(Dos(home, name).c_str(), InputMode::Binary), nullptr);
-    EXPECT_EQ(ConsoleCaptureEnd(), "\n  Cannot read " + home.File(name));
+    const std::string reason = std::string(name) == "MARLIX.HLP" ? "Is a directory" : "Not a regular file";
+    EXPECT_EQ(ConsoleCaptureEnd(), "\n  Cannot read " + home.File(name) + ": " + reason);
     EXPECT_TRUE(RunFailed());
   }
   ResetRunStatus();
@@ -256,8 +257,14 @@ TEST(Output, FailuresComplainKeepTheOldStateAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(CommitOutput(file));
   }
   EXPECT_EQ(CreateOutput(Dos(home, "nodir\\OUT.BIN").c_str(), OutputMode::Binary), nullptr);
-  EXPECT_EQ(ConsoleCaptureEnd(),
+  const std::string console = ConsoleCaptureEnd();
+  EXPECT_EQ(WithoutReasons(console),
             "\n  Cannot write " + home.File("OUT.BIN") + "\n  Cannot write " + home.File("nodir/OUT.BIN"));
+  EXPECT_TRUE(HasFailureReasons(console)) << console;
+  if (!kWindowsHost) {  // the words of the system's own reasons
+    EXPECT_EQ(console, "\n  Cannot write " + home.File("OUT.BIN") + ": Is a directory\n  Cannot write " +
+                           home.File("nodir/OUT.BIN") + ": No such file or directory");
+  }
   EXPECT_TRUE(RunFailed());
   EXPECT_TRUE(fs::is_directory(home.File("OUT.BIN")));
   EXPECT_EQ(home.List(), Lines{"OUT.BIN"});

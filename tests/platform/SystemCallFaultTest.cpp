@@ -141,7 +141,7 @@ TEST(SystemCallFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
     EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file") << "the new file is in place";
     EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
     if (error == EIO) {
-      EXPECT_EQ(console, "\nProcessing Help File.\n  Cannot flush " + home.File("MARLIX.HLX") + " to disk");
+      EXPECT_EQ(console, "\nProcessing Help File.\n  Cannot flush " + home.File("MARLIX.HLX") + " to disk: Input/output error");
       EXPECT_TRUE(RunFailed());
     } else {
       EXPECT_EQ(console, "\nProcessing Help File.");

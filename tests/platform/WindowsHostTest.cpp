@@ -93,7 +93,8 @@ TEST(WindowsHost, TheSearchSkipsWhatDosHidesAndKeepsTheCommonOrder) {
   // Deleting what the search finds: the read-only file stays, as on DOS, and
   // is named.
   std::string console = Console([&] { EXPECT_EQ(DeleteMatching(home.File("*.chs").c_str()), 5); });
-  EXPECT_EQ(console, "\n  Cannot delete " + home.File("readonly.chs"));
+  EXPECT_EQ(WithoutReasons(console), "\n  Cannot delete " + home.File("readonly.chs"));
+  EXPECT_TRUE(HasFailureReasons(console)) << console;
   EXPECT_TRUE(RunFailed());
   EXPECT_EQ(FindFiles(home.File("*.CHS").c_str()), Names{"readonly.chs"});
   EXPECT_TRUE(home.Exists("hidden.chs"));
@@ -134,7 +135,8 @@ TEST(WindowsHost, AReadOnlyOrLockedOutputIsNotReplaced) {
   for (const char* name : {"READONLY.HLX", "LOCKED.HLX"}) {
     SCOPED_TRACE(name);
     std::string console = Console([&] { EXPECT_FALSE(Commit(home, name, "new")); });
-    EXPECT_EQ(console, "\n  Cannot write " + home.File(name));
+    EXPECT_EQ(WithoutReasons(console), "\n  Cannot write " + home.File(name));
+    EXPECT_TRUE(HasFailureReasons(console)) << console;
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read(name), "old");
     EXPECT_TRUE(NoTemporaryFile(home));
@@ -157,7 +159,8 @@ TEST(WindowsHost, APairIsNotPartedByALockedSecondFile) {
     WriteText(index, "new index");
     EXPECT_FALSE(CommitOutputPair(texts, index));
   });
-  EXPECT_EQ(console, "\n  Cannot write " + home.File("PAIR.RDX"));
+  EXPECT_EQ(WithoutReasons(console), "\n  Cannot write " + home.File("PAIR.RDX"));
+  EXPECT_TRUE(HasFailureReasons(console)) << console;
   EXPECT_EQ(home.Read("PAIR.RLN"), "old texts");
   EXPECT_EQ(home.Read("PAIR.RDX"), "old index");
   EXPECT_TRUE(NoTemporaryFile(home));
@@ -175,7 +178,8 @@ TEST(WindowsHost, ALockedSourceCannotBeRead) {
     HeldFile held(home.File("MARLIX.HLP"), share);
     ASSERT_TRUE(held.ok);
     std::string console = RunInHome(home, CompileHelpFile);
-    EXPECT_EQ(console, "\nProcessing Help File.\n  Cannot read " + home.File("MARLIX.HLP"));
+    EXPECT_EQ(WithoutReasons(console), "\nProcessing Help File.\n  Cannot read " + home.File("MARLIX.HLP"));
+    EXPECT_TRUE(HasFailureReasons(console)) << console;
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
   }

@@ -145,7 +145,8 @@ TEST(WindowsPairCommit, AnyFailingStepKeepsBothOldFiles) {
     SetSystemCallFault(ofRecord ? FailRecordCall : FailMatchingCalls);
     std::string console = RunInHome(home, CompileRandomSystem);
     SetSystemCallFault(nullptr);
-    EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named));
+    EXPECT_EQ(WithoutReasons(console), "\nProcessing Random System.\n  Cannot write " + home.File(c.named));
+    EXPECT_TRUE(HasFailureReasons(console)) << console;
     EXPECT_TRUE(RunFailed());
     EXPECT_TRUE(ReadPair(home) == before) << "not the old pair";
     EXPECT_EQ(home.List(), kPairHome);
@@ -173,8 +174,9 @@ TEST(WindowsPairCommit, WithoutLinksTheBackupIsACopy) {
     SetSystemCallFault(NoLinks);
     std::string console = RunInHome(home, CompileRandomSystem);
     SetSystemCallFault(nullptr);
-    EXPECT_EQ(console, "\nProcessing Random System." +
-                           (fails ? "\n  Cannot write " + home.File("MARLIX.RDX") : std::string()));
+    EXPECT_EQ(WithoutReasons(console), "\nProcessing Random System." +
+                                           (fails ? "\n  Cannot write " + home.File("MARLIX.RDX") : std::string()));
+    EXPECT_TRUE(HasFailureReasons(console)) << console;
     EXPECT_TRUE(ReadPair(home) == (fails ? before : fresh));
     EXPECT_EQ(home.List(), kPairHome);
   }
@@ -226,7 +228,7 @@ TEST(WindowsPairCommit, TheProgramSettlesAHalfDonePairBeforeItCompiles) {
   options.marlix = home.path;
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.output.find("\n  Cannot write " + home.File("MARLIX.RDX") + "\n"), std::string::npos)
+  EXPECT_NE(WithoutReasons(result.output).find("\n  Cannot write " + home.File("MARLIX.RDX") + "\n"), std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadPair(home) == before);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));

@@ -97,7 +97,7 @@ TEST(WindowsSystemCallFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {
     ReleaseRun();
     std::string console = ConsoleCaptureEnd();
     SetSystemCallFault(nullptr);
-    EXPECT_EQ(console, "\n  The home directory " + home.path + "\\ is on drive " + drive + ", which " + c.state +
+    EXPECT_EQ(console, "\n  The home directory " + home.path + " is on drive " + drive + ", which " + c.state +
                            ": no files are read or written.\nProcessing Help File.");
     EXPECT_TRUE(RunFailed());
     EXPECT_FALSE(home.Exists("MARLIX.HLX"));

@@ -31,8 +31,15 @@ void Drain(int master, std::string& output, int timeoutMs) {
     tcsetattr(slave, TCSANOW, &mode);
   }
   dup2(slave, 0);
-  dup2(slave, 1);
-  if (slave > 1) close(slave);
+  if (options.errorsOnTerminal) {
+    dup2(slave, 2);
+    int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, 1);
+    if (nowhere > 2) close(nowhere);
+  } else {
+    dup2(slave, 1);
+  }
+  if (slave > 2) close(slave);
   if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
   if (options.setMarlix)
     setenv("MARLIX", options.marlix.c_str(), 1);

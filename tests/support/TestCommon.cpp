@@ -45,3 +45,40 @@ unsigned ReadU16(const std::string& bytes, std::size_t offset) {
 unsigned long ReadU32(const std::string& bytes, std::size_t offset) {
   return ReadU16(bytes, offset) | static_cast<unsigned long>(ReadU16(bytes, offset + 2)) << 16;
 }
+
+namespace {
+
+// The lines of a console that name a failure of a file: "Cannot ...".
+template <typename Each>
+std::string EachFailureLine(const std::string& console, Each each) {
+  std::string result;
+  std::size_t start = 0;
+  while (start <= console.size()) {
+    std::size_t end = console.find('\n', start);
+    if (end == std::string::npos) end = console.size();
+    std::string line = console.substr(start, end - start);
+    if (line.find("Cannot ") != std::string::npos) each(line);
+    result += line;
+    if (end < console.size()) result += '\n';
+    start = end + 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string WithoutReasons(const std::string& console) {
+  return EachFailureLine(console, [](std::string& line) {
+    std::size_t reason = line.rfind(": ");
+    if (reason != std::string::npos) line.erase(reason);
+  });
+}
+
+bool HasFailureReasons(const std::string& console) {
+  bool all = true;
+  EachFailureLine(console, [&](std::string& line) {
+    std::size_t reason = line.rfind(": ");
+    all = all && reason != std::string::npos && reason + 2 < line.size();
+  });
+  return all;
+}

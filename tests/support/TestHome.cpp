@@ -146,6 +146,12 @@ StartedProgram LaunchProgram(const ProgramOptions& options) {
       setenv("MARLIX", options.marlix.c_str(), 1);
     else
       unsetenv("MARLIX");
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    if (options.locale.empty())
+      unsetenv("LANG");
+    else
+      setenv("LANG", options.locale.c_str(), 1);
     if (options.fileSizeLimit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);

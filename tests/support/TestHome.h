@@ -108,6 +108,12 @@ struct ProgramOptions {
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)
   bool errorsToOutput = false;   // standard error into the same pipe as standard output
+  // The locale: LANG (LC_ALL and LC_CTYPE unset; empty: LANG unset too). The
+  // console's bytes are those of the C locale unless a test asks otherwise.
+  std::string locale = "C";
+  // RunProgramOnTerminal: the terminal is standard error, and standard output
+  // goes to /dev/null (velquist ... >/dev/null on a terminal).
+  bool errorsOnTerminal = false;
 };
 ProgramResult RunProgram(const ProgramOptions& options);
 
@@ -128,6 +134,13 @@ struct StartedProgram {
 StartedProgram LaunchProgram(const ProgramOptions& options);
 // Reads the rest of its output (appended to result.output) and waits for it.
 ProgramResult FinishProgram(StartedProgram& program);
+
+// The console with the system's reason cut from each failure line ("Cannot
+// write X: Access is denied" becomes "Cannot write X"): where the reason's
+// words are the system's own (Windows, Wine), a test compares the rest and
+// checks with HasFailureReasons that every failure gives one.
+std::string WithoutReasons(const std::string& console);
+bool HasFailureReasons(const std::string& console);
 
 // The bytes given as numbers, for expected file contents.
 std::string Bytes(std::initializer_list<int> values);

@@ -1,51 +1,86 @@
 // The console on a POSIX host: clearing the screen and showing CP437 text on
-// standard output and standard error (ConsoleHost.h). On a terminal with a UTF-8 locale the CP437
-// characters are shown as Unicode, on a terminal in any other locale as plain
-// ASCII; to a pipe or a file exactly the bytes are written. Nothing a source
-// or a file name holds can ever reach a terminal as a control character or
-// sequence.
+// standard output and standard error (ConsoleHost.h), each stream in the
+// form its own kind and the locale ask for. Nothing a source or a file name
+// holds can ever reach a terminal as a control character or sequence.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "common/Cp437.h"
-#include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/Platform.h"
 
 namespace {
 
-enum class Terminal { None, Utf8, Other };
+enum class Locale { Plain, Utf8, Other };  // Plain: C, POSIX or none
 
-Terminal KindOfTerminal(int fd) {
-  if (!isatty(fd)) return Terminal::None;
+Locale CurrentLocale() {
   const char* locale = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     locale = std::getenv(variable);
     if (locale != nullptr && *locale != '\0') break;
   }
-  if (locale == nullptr) return Terminal::Other;
+  if (locale == nullptr || *locale == '\0') return Locale::Plain;
   std::string lowered = locale;
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  bool utf8 = lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
-  return utf8 ? Terminal::Utf8 : Terminal::Other;
+  if (lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos) return Locale::Utf8;
+  return lowered == "c" || lowered == "posix" ? Locale::Plain : Locale::Other;
 }
 
-Terminal TerminalKind() {
-  static const Terminal kind = KindOfTerminal(STDOUT_FILENO);
-  return kind;
+ConsoleForm FormOf(int fd) {
+  const bool terminal = isatty(fd) != 0;
+  switch (ChosenConsoleCharset()) {
+    case ConsoleCharset::Cp437: return terminal ? ConsoleForm::SafeBytes : ConsoleForm::Bytes;
+    case ConsoleCharset::Utf8: return ConsoleForm::Utf8;
+    case ConsoleCharset::Ascii: return ConsoleForm::Ascii;
+    case ConsoleCharset::Exact:
+      if (!terminal) return ConsoleForm::Bytes;
+      break;
+    case ConsoleCharset::Automatic: break;
+  }
+  switch (CurrentLocale()) {
+    case Locale::Utf8: return ConsoleForm::Utf8;
+    case Locale::Plain: return terminal ? ConsoleForm::Ascii : ConsoleForm::Bytes;
+    case Locale::Other: break;
+  }
+  return ConsoleForm::Ascii;
 }
 
-Terminal ErrorTerminalKind() {
-  static const Terminal kind = KindOfTerminal(STDERR_FILENO);
-  return kind;
+bool outputGone = false;  // a write to standard output failed: its reader is gone
+bool errorGone = false;
+
+// Writes the bytes unless the stream is gone; a failed write ends the stream.
+void Write(std::FILE* stream, const std::string& bytes, bool& gone) {
+  if (gone) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::ferror(stream)) gone = true;
+}
+
+// The bytes in the stream's form; the original bytes are written as they are,
+// without a copy.
+void Show(std::FILE* stream, const std::string& bytes, ConsoleForm form, bool& gone) {
+  if (form == ConsoleForm::Bytes) {
+    Write(stream, bytes, gone);
+  } else {
+    Write(stream, InConsoleForm(bytes, form), gone);
+  }
 }
 
 }  // namespace
+
+// Asked once the options are read, on the first output, and kept.
+ConsoleForm OutputForm() {
+  static const ConsoleForm form = FormOf(STDOUT_FILENO);
+  return form;
+}
+
+ConsoleForm ErrorForm() {
+  static const ConsoleForm form = FormOf(STDERR_FILENO);
+  return form;
+}
 
 bool ErrorsShareOutput() {
   static const bool shared = [] {
@@ -56,62 +91,23 @@ bool ErrorsShareOutput() {
   return shared;
 }
 
-namespace {
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
-// A CP437 byte from 128 up for a terminal whose character set is unknown:
-// only ASCII is safe there (bytes 128 to 159 are C1 controls in the ISO 8859
-// sets, 0x9B the control sequence introducer of many terminals, and in the C
-// locale a UTF-8 terminal may read two bytes as one such control). The
-// line-drawing characters keep their shape, everything else is a '?'.
-char AsciiFor(unsigned char c) {
-  if (c == 0xC4) return '-';                           // single horizontal line
-  if (c == 0xCD) return '=';                           // double horizontal line
-  if (c == 0xB3 || c == 0xBA) return '|';              // vertical lines
-  if (c >= 0xB4 && c <= 0xDA) return '+';              // corners, tees and crossings
-  return '?';
-}
-
-// What a terminal is given for the bytes: control characters from a source
-// (an escape sequence, say) are shown as pictures or '?', never obeyed.
-std::string ForTerminal(const std::string& bytes, Terminal kind) {
-  std::string out;
-  for (char byte : bytes) {
-    auto c = static_cast<unsigned char>(byte);
-    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
-      out.push_back(byte);
-    } else if (kind == Terminal::Other) {
-      out.push_back(c >= 0x80 ? AsciiFor(c) : '?');
-    } else {
-      AppendUtf8(out, ConsoleCharacter(c));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
+// Only a terminal has a screen to clear.
 void ConsoleClear() {
-  if (ConsoleCapturing() || TerminalKind() == Terminal::None) return;
-  std::fputs("\x1b[H\x1b[2J", stdout);
+  if (ConsoleCapturing() || !isatty(STDOUT_FILENO)) return;
+  Write(stdout, "\x1b[H\x1b[2J", outputGone);
 }
 
-bool OutputIsTerminal() { return TerminalKind() != Terminal::None; }
-
-void ShowOnOutput(const std::string& bytes) {
-  Terminal kind = TerminalKind();
-  const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
-}
+void ShowOnOutput(const std::string& bytes) { Show(stdout, bytes, OutputForm(), outputGone); }
 
 void ShowOnError(const std::string& bytes) {
-  Terminal kind = ErrorTerminalKind();
-  const std::string& shown = kind == Terminal::None ? bytes : ForTerminal(bytes, kind);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
-  std::fflush(stderr);
+  Show(stderr, bytes, ErrorForm(), errorGone);
+  if (!errorGone && std::fflush(stderr) != 0) errorGone = true;
 }
 
 void ShowUnicodeOnOutput(const std::u16string& text) {
-  bool utf8 = TerminalKind() == Terminal::Utf8;
+  bool utf8 = OutputForm() == ConsoleForm::Utf8;
   std::string shown;
   for (char16_t c : text) {
     if (utf8) {
@@ -120,5 +116,5 @@ void ShowUnicodeOnOutput(const std::u16string& text) {
       shown.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
   }
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  Write(stdout, shown, outputGone);
 }

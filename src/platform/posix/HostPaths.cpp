@@ -50,6 +50,13 @@ std::string FirstOfOtherCase(const std::string& directory, const std::string& na
 
 }  // namespace
 
+bool SameFile(const char* dosPathA, const char* dosPathB) {
+  const std::string a = HostPath(dosPathA), b = HostPath(dosPathB);
+  struct stat infoA, infoB;
+  return !a.empty() && !b.empty() && SysStat(a.c_str(), &infoA) == 0 && SysStat(b.c_str(), &infoB) == 0 &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
 DirectoryState StateOfDirectory(const char* dosPath) {
   std::string host = dosPath;
   std::replace(host.begin(), host.end(), '\\', '/');

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/InputFile.h"
@@ -21,9 +22,15 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     return nullptr;
   }
   int fd = SysOpen(host.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0 || SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fd < 0 || SysFstat(fd, &info) != 0) {
+    const std::string reason = SystemFailureReason();
     if (fd >= 0) SysClose(fd);
-    ComplainUnreadable(host);
+    ComplainUnreadable(host, reason);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    SysClose(fd);
+    ComplainUnreadable(host, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,10 +92,13 @@ void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
-// A directory of the output's name: the rename could only fail.
-bool NameCanBeReplaced(const OutputFile* file) {
+// A directory of the output's name: the rename could only fail. A fifo, a
+// device or a socket of that name is no compiled file: it is left alone.
+bool NameCanBeReplaced(OutputFile* file) {
   struct stat info;
-  return !(SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  if (SysLstat(file->finalPath.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return true;
+  file->reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+  return false;
 }
 
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
@@ -112,7 +116,9 @@ void RemoveBackup(const std::string& backup) {
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {
     if (SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL) continue;
-    for (const std::string& name : names) ReportFailure("Cannot flush %s to disk", VisibleName(name).c_str());
+    const std::string reason = SystemFailureReason();
+    for (const std::string& name : names)
+      ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());
   }
   unflushedRenames.clear();
 }

@@ -6,7 +6,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -20,12 +25,13 @@ constexpr int kTemporaryNameAttempts = 100;
 }  // namespace
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
   std::string host = HostPath(dosPath);
   if (host.empty()) {
-    ComplainUnwritable(dosPath);
+    ComplainUnwritable(dosPath, "No such drive");
     return nullptr;
   }
-  if (CheckMode()) return NowhereOutput(host, mode);
+  if (CheckMode()) return StartCheckedOutput(host, mode);
   HostLocation where = LocateHost(dosPath);
   // The name is remembered before the file is made, so that a signal that
   // comes the moment it exists finds it to remove; one that comes before
@@ -65,9 +71,25 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
+HostFile StandardOutputHandle() { return STDOUT_FILENO; }
+
+// What the commit would meet: the rename fails onto a directory, the name is
+// refused when it is held by a file that is neither regular nor a link, and
+// no temporary file can be made in a directory the user cannot write.
+std::string ForeseenWriteFailure(const std::string& hostPath) {
+  struct stat info;
+  if (SysLstat(hostPath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return "Not a regular file";
+  }
+  const std::string directory = DirectoryOf(hostPath);
+  if (access(directory.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
-  if (file->nowhere) {
+  if (file->nowhere || file->toStandardOutput) {
     delete file;
     return;
   }

@@ -1,7 +1,9 @@
 // Signals on a POSIX host: SIGXFSZ ignored, so that a write past a file-size
-// limit fails and is reported instead of killing the run; and on SIGINT,
-// SIGTERM, SIGHUP and SIGPIPE the temporary files the run holds are removed
-// before it dies by the same signal.
+// limit fails and is reported instead of killing the run; SIGPIPE ignored, so
+// that a console whose reader went away (velquist | head) only ends the
+// console, never the compile; and on SIGINT, SIGTERM and SIGHUP the
+// temporary files the run holds are removed before it dies by the same
+// signal.
 #include <signal.h>
 
 #include "platform/Platform.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 sigset_t FatalSignalSet() {
   sigset_t set;
@@ -45,6 +47,7 @@ void ReleaseFatalSignals() { sigprocmask(SIG_SETMASK, &maskBeforeHolding, nullpt
 
 void InstallSignalHandling() {
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   action.sa_mask = FatalSignalSet();

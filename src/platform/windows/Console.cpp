@@ -3,7 +3,8 @@
 // text is written as Unicode (WriteConsoleW), so that it shows right whatever
 // the console's code page, and control characters from a source are shown as
 // their CP437 pictures, never obeyed; to a pipe or a file exactly the bytes
-// are written.
+// are written. --console=utf-8 or ascii gives a pipe or a file that form, and
+// ascii a console too.
 #include <fcntl.h>
 #include <io.h>
 
@@ -95,23 +96,50 @@ void ConsoleClear() {
   SetConsoleCursorPosition(console, home);
 }
 
-bool OutputIsTerminal() { return ConsoleOutput() != nullptr; }
+namespace {
 
-void ShowOnOutput(const std::string& bytes) {
-  if (HANDLE console = ConsoleOutput()) {
-    WriteToConsole(console, bytes);
+// A console is given Unicode (or ASCII when chosen), a pipe or a file the
+// bytes in the chosen form.
+ConsoleForm FormOf(HANDLE console) {
+  switch (ChosenConsoleCharset()) {
+    case ConsoleCharset::Utf8: return console != nullptr ? ConsoleForm::SafeBytes : ConsoleForm::Utf8;
+    case ConsoleCharset::Ascii: return ConsoleForm::Ascii;
+    case ConsoleCharset::Cp437:
+    case ConsoleCharset::Exact:
+    case ConsoleCharset::Automatic: break;
+  }
+  return console != nullptr ? ConsoleForm::SafeBytes : ConsoleForm::Bytes;
+}
+
+void Show(HANDLE console, std::FILE* stream, const std::string& bytes, ConsoleForm form) {
+  if (console == nullptr) {
+    WriteBytes(stream, InConsoleForm(bytes, form));
+  } else if (form == ConsoleForm::Ascii) {
+    WriteToConsole(console, InConsoleForm(bytes, form));
   } else {
-    WriteBytes(stdout, bytes);
+    WriteToConsole(console, bytes);
   }
 }
 
+}  // namespace
+
+bool StandardOutputIsTerminal() { return ConsoleOutput() != nullptr; }
+
+ConsoleForm OutputForm() {
+  static const ConsoleForm form = FormOf(ConsoleOutput());
+  return form;
+}
+
+ConsoleForm ErrorForm() {
+  static const ConsoleForm form = FormOf(ConsoleError());
+  return form;
+}
+
+void ShowOnOutput(const std::string& bytes) { Show(ConsoleOutput(), stdout, bytes, OutputForm()); }
+
 void ShowOnError(const std::string& bytes) {
-  if (HANDLE console = ConsoleError()) {
-    WriteToConsole(console, bytes);
-  } else {
-    WriteBytes(stderr, bytes);
-    std::fflush(stderr);
-  }
+  Show(ConsoleError(), stderr, bytes, ErrorForm());
+  std::fflush(stderr);
 }
 
 void ShowUnicodeOnOutput(const std::u16string& text) {

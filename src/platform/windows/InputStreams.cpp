@@ -32,8 +32,10 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     handle = SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
   }
   if (handle == INVALID_HANDLE_VALUE || SysGetFileType(handle) != FILE_TYPE_DISK) {
+    std::string reason = handle == INVALID_HANDLE_VALUE ? SystemFailureReason() : "Not a file on a disk";
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) reason = "Is a directory";
     if (handle != INVALID_HANDLE_VALUE) SysCloseHandle(handle);
-    ComplainUnreadable(host);
+    ComplainUnreadable(host, reason);
     return nullptr;
   }
   auto* file = new InputFile;

@@ -53,11 +53,14 @@ void RemoveTemporary(OutputFile* file) {
 // Not a directory of the output's name, a read-only file, or a file that
 // another program holds open without letting it go (the editor, say): the
 // move could only fail then.
-bool NameCanBeReplaced(const OutputFile* file) {
+bool NameCanBeReplaced(OutputFile* file) {
   std::wstring wide = WidePath(file->finalPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (!SysGetAttributes(wide.c_str(), &info)) return true;  // a new file
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    file->reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Read-only file";
+    return false;
+  }
   HANDLE old = SysOpenFile(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
   SysCloseHandle(old);

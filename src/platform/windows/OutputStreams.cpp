@@ -20,12 +20,13 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 }  // namespace
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
   std::string host = HostPath(dosPath);
   if (host.empty()) {
-    ComplainUnwritable(dosPath);
+    ComplainUnwritable(dosPath, "No such drive");
     return nullptr;
   }
-  if (CheckMode()) return NowhereOutput(host, mode);
+  if (CheckMode()) return StartCheckedOutput(host, mode);
   HostLocation where = LocateHost(dosPath);
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string temp;
@@ -63,9 +64,24 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
+HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+// What the commit would meet: a directory or a read-only file of the name,
+// or no directory to put the temporary file in. (What the folder's access
+// rights allow is only found out by writing.)
+std::string ForeseenWriteFailure(const std::string& hostPath) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (SysGetAttributes(WidePath(hostPath).c_str(), &info)) {
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "Is a directory";
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "Read-only file";
+  }
+  if (!SysGetAttributes(WidePath(DirectoryOf(hostPath)).c_str(), &info)) return SystemFailureReason();
+  return {};
+}
+
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
-  if (file->nowhere) {
+  if (file->nowhere || file->toStandardOutput) {
     delete file;
     return;
   }

@@ -1,0 +1,342 @@
+// The built program as a build step: single source files as operands and -o
+// (their compiled bytes against a home run's, file by file), the usage errors
+// of operands, --strict, failures on standard error with the console sent
+// away, what a check foresees, the lines of --verbose, and the console's
+// characters in a pipe under each locale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TerminalRun.h"
+#include "TestHome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kTryHelp = "Try 'velquist --help' for more information.\n";
+
+// One good source of every kind.
+void FillSources(const TempHome& home) {
+  home.Write("GOOD.CHS", "0\n0\n2\nA\nB\na\n");
+  home.Write("GOOD.ESC", "Good\nae x\noe y\n");
+  home.Write("MARLIX.LNG", "ST_ImportFile Import a file\n");
+  home.Write("MARLIX.KEY", "F1 Help\nF2 Macro \"macro\"\n");
+  home.Write("GOOD.RAN", "Greeting\n- Hello\n- Hi\n");
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+}
+
+// Every file of a home run on FillSources, by name.
+std::map<std::string, std::string> HomeRunFiles() {
+  TempHome home;
+  FillSources(home);
+  ProgramOptions options;
+  options.arguments = {home.path};
+  EXPECT_EQ(RunProgram(options).exitCode, 0);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : home.List()) files[name] = home.Read(name);
+  return files;
+}
+
+ProgramResult RunWith(const TempHome& home, std::vector<std::string> arguments) {
+  ProgramOptions options;
+  options.setMarlix = false;
+  options.workingDirectory = home.path;
+  options.captureErrors = true;
+  options.arguments = std::move(arguments);
+  return RunProgram(options);
+}
+
+TEST(SourceFiles, EachOperandFormWritesTheBytesOfAHomeRun) {
+  const auto compiled = HomeRunFiles();
+  const struct {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> written;  // new file: the home run's file of that name
+  } cases[] = {
+      {{"GOOD.CHS"}, {{"GOOD.CHX", "GOOD.CHX"}}},
+      {{"GOOD.ESC"}, {{"GOOD.ESX", "GOOD.ESX"}}},
+      {{"MARLIX.LNG"}, {{"MARLIX.LNX", "MARLIX.LNX"}}},
+      {{"MARLIX.KEY"}, {{"MARLIX.KBD", "MARLIX.KBD"}}},
+      {{"GOOD.RAN"}, {{"GOOD.RLN", "GOOD.RLN"}, {"GOOD.RDX", "GOOD.RDX"}}},
+      {{"MARLIX.HLP"}, {{"MARLIX.HLX", "MARLIX.HLX"}}},
+      {{"MARLIX.HLP", "GOOD.CHS", "GOOD.RAN"},
+       {{"MARLIX.HLX", "MARLIX.HLX"}, {"GOOD.CHX", "GOOD.CHX"}, {"GOOD.RLN", "GOOD.RLN"}, {"GOOD.RDX", "GOOD.RDX"}}},
+      {{"good.chs"}, {{"good.CHX", "GOOD.CHX"}}},            // the extension in any case
+      {{"OTHER.LNG"}, {{"OTHER.LNX", "MARLIX.LNX"}}},        // any language source
+      {{"-o", "OUT.BIN", "GOOD.CHS"}, {{"OUT.BIN", "GOOD.CHX"}}},
+      {{"--output=sub/T.RDX", "GOOD.RAN"}, {{"sub/T.RDX", "GOOD.RDX"}, {"sub/T.RLN", "GOOD.RLN"}}},
+      {{"-o", "LANG.OUT", "./MARLIX.LNG"}, {{"LANG.OUT", "MARLIX.LNX"}}},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    TempHome home;
+    FillSources(home);
+    home.Write("good.chs", home.Read("GOOD.CHS"));
+    home.Write("OTHER.LNG", home.Read("MARLIX.LNG"));
+    home.Write("GONE.RLN", "a stale pair: no source run deletes it");
+    home.Write("GONE.RDX", "");
+    fs::create_directory(home.File("sub"));
+    const Names before = home.List();
+    ProgramResult result = RunWith(home, c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    for (const auto& [name, from] : c.written) EXPECT_EQ(home.Read(name), compiled.at(from)) << name;
+    Names after;
+    for (const std::string& name : home.List()) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) after.push_back(name);
+    }
+    std::size_t inHome = 0;
+    for (const auto& [name, from] : c.written) inHome += name.find('/') == std::string::npos ? 1 : 0;
+    EXPECT_EQ(after.size(), inHome) << "nothing else is written";
+    EXPECT_TRUE(home.Exists("GONE.RLN"));
+  }
+}
+
+TEST(SourceFiles, SourcesComeInTheOrderOfTheStepsEachHeadingOnce) {
+  TempHome home;
+  FillSources(home);
+  home.Write("MORE.CHS", home.Read("GOOD.CHS"));
+  ProgramResult result = RunWith(home, {"MARLIX.HLP", "GOOD.CHS", "MORE.CHS"});
+  EXPECT_EQ(result.output, "\nVelquist 2.31 - Marlix Files Compiler.\n" + std::string(79, '\xC4') +
+                               "\n\nProcessing Charset Tables.\nProcessing Help File.\n\nFinished!\n");
+  EXPECT_TRUE(home.Exists("MORE.CHX"));
+}
+
+TEST(SourceFiles, StandardOutputTakesTheCompiledFileAndStandardErrorTheConsole) {
+  const auto compiled = HomeRunFiles();
+  for (const char* source : {"MARLIX.HLP", "MARLIX.KEY", "GOOD.CHS"}) {
+    SCOPED_TRACE(source);
+    TempHome home;
+    FillSources(home);
+    const Names before = home.List();
+    ProgramResult result = RunWith(home, {"-o", "-", source});
+    EXPECT_EQ(result.exitCode, 0);
+    std::string name = source;
+    name = name.substr(0, name.size() - 3) +
+           (name.back() == 'P' ? "HLX" : name.back() == 'Y' ? "KBD" : "CHX");
+    EXPECT_EQ(result.output, compiled.at(name));
+    EXPECT_NE(result.errors.find("Finished!"), std::string::npos) << "the console goes to standard error";
+    EXPECT_EQ(home.List(), before);
+  }
+}
+
+TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"GOOD.CHS", "notes.txt"}, "'notes.txt' is no source: its extension must be .CHS, .ESC, .LNG, .KEY, .RAN or .HLP"},
+      {{"GOOD.CHS", "NONE.ESC"}, "cannot find the source 'NONE.ESC'"},
+      {{"NONE.ESC"}, "cannot find the source 'NONE.ESC'"},
+      {{"GOOD.CHS", "sub"}, "'sub' is a directory: a HOME cannot be given with SOURCE files"},
+      {{"-o", "X", "GOOD.CHS", "GOOD.ESC"}, "option '-o' takes exactly one SOURCE operand"},
+      {{"-o", "X"}, "option '-o' needs one SOURCE operand, not a HOME"},
+      {{"-o", "X", "sub"}, "option '-o' needs one SOURCE operand, not a HOME"},
+      {{"-o", "-", "GOOD.RAN"}, "a random source compiles into two files: '-o -' cannot take them"},
+      {{"-o", "./GOOD.CHS", "GOOD.CHS"}, "the compiled file './GOOD.CHS' would replace its source"},
+      {{"--console=ebcdic"}, "invalid argument 'ebcdic' for '--console' (valid: cp437, utf-8, ascii)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempHome home;
+    FillSources(home);
+    home.Write("notes.txt", "no source");
+    fs::create_directory(home.File("sub"));
+    const auto before = home.Snapshot();
+    ProgramResult result = RunWith(home, c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "velquist: " + c.error + "\n" + kTryHelp);
+    EXPECT_EQ(home.Snapshot(), before);
+  }
+}
+
+TEST(SourceFiles, StrictFailsAfterComplaintsAndWritesEverything) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+  } cases[] = {
+      {"a complaint", {"--strict"}, 1},
+      {"no complaint", {"--strict"}, 0},
+      {"a warning without -W", {"--strict"}, 0},
+      {"a warning with -W", {"--strict", "-W"}, 1},
+      {"a complaint without --strict", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    FillSources(home);
+    const std::string what = c.name;
+    if (what.find("complaint") != std::string::npos && what != "no complaint") home.Write("MARLIX.LNG", "ST_Bogus x\n");
+    if (what.find("warning") != std::string::npos) home.Write("MARLIX.HLP", "*B 1,Open\r\n");
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(home.path);
+    ProgramResult result = RunWith(home, arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    for (const char* name : {"GOOD.CHX", "GOOD.ESX", "MARLIX.LNX", "MARLIX.KBD", "GOOD.RLN", "GOOD.RDX", "MARLIX.HLX"})
+      EXPECT_TRUE(home.Exists(name)) << name;
+  }
+}
+
+TEST(SourceFiles, AFailureIsOnStandardErrorWhenTheConsoleIsSentAway) {
+  TempHome home;
+  FillSources(home);
+  fs::create_directory(home.File("MARLIX.KBD"));
+  ProgramResult result = RunWith(home, {"-q", home.path});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string failure = "Cannot write " + home.File("MARLIX.KBD") + ": Is a directory";
+  EXPECT_EQ(result.output, "  " + failure + "\n");
+  EXPECT_EQ(result.errors, "velquist: " + failure + "\n");
+}
+
+TEST(SourceFiles, ACheckForeseesWhatCannotBeWritten) {
+  POSIX_ONLY("permission bits and a fifo");
+  TempHome home;
+  FillSources(home);
+  fs::create_directory(home.File("MARLIX.KBD"));
+  ASSERT_TRUE(MakeNamedPipe(home.File("GOOD.CHX")));
+  const Names before = home.List();  // (a snapshot would read the fifo)
+  ProgramResult result = RunWith(home, {"-nq", home.path});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "  Cannot write " + home.File("GOOD.CHX") + ": Not a regular file\n" +
+                               "  Cannot write " + home.File("MARLIX.KBD") + ": Is a directory\n");
+  EXPECT_EQ(home.List(), before);
+  // The run that writes meets the same.
+  result = RunWith(home, {"-q", home.path});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("Cannot write " + home.File("GOOD.CHX") + ": Not a regular file"), std::string::npos);
+  EXPECT_NE(result.output.find("Cannot write " + home.File("MARLIX.KBD") + ": Is a directory"), std::string::npos);
+
+  // A home the user cannot write: every output is foreseen as a failure.
+  TempHome readOnly;
+  FillSources(readOnly);
+  fs::permissions(readOnly.path, static_cast<fs::perms>(0555));
+  ProgramOptions options;
+  options.arguments = {"-n", readOnly.path};
+  options.uid = RunningAsRoot() ? 65534 : -1;
+  result = RunProgram(options);
+  fs::permissions(readOnly.path, static_cast<fs::perms>(0755));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("Cannot write " + readOnly.File("MARLIX.HLX") + ": Permission denied"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST(SourceFiles, VerboseNamesEachFileWrittenAndEachStaleOneDeleted) {
+  TempHome home;
+  FillSources(home);
+  home.Write("GONE.RLN", "stale");
+  home.Write("GONE.RDX", "");
+  const std::string lines =
+      "  GOOD.CHX: 256 entries, WRITTEN\n"
+      "  GOOD.ESX: 2 pairs, WRITTEN\n"
+      "  MARLIX.LNX: 276 texts, 1 of them from the source, WRITTEN\n"
+      "  MARLIX.KBD: 1 key binding, 1 macro, WRITTEN\n"
+      "  GONE.RLN: DELETED\n"
+      "  GONE.RDX: DELETED\n"
+      "  GOOD.RLN: 11 bytes of texts, WRITTEN\n"
+      "  GOOD.RDX: 1 group, 2 texts, WRITTEN\n"
+      "  MARLIX.HLX: 1 block, WRITTEN\n";
+  auto with = [&](const std::string& written, const std::string& deleted) {
+    std::string text = lines;
+    for (std::size_t at; (at = text.find("WRITTEN")) != std::string::npos;) text.replace(at, 7, written);
+    for (std::size_t at; (at = text.find("DELETED")) != std::string::npos;) text.replace(at, 7, deleted);
+    return text;
+  };
+  const auto before = home.Snapshot();
+  ProgramResult check = RunWith(home, {"-nqv", home.path});
+  EXPECT_EQ(check.output, with("would be written", "would be deleted"));
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(home.Snapshot(), before);
+  ProgramResult run = RunWith(home, {"-qv", home.path});
+  EXPECT_EQ(run.output, with("written", "deleted"));
+  EXPECT_FALSE(home.Exists("GONE.RLN"));
+  ProgramResult one = RunWith(home, {"-v", "-o", "-", "GOOD.CHS"});
+  EXPECT_NE(one.errors.find("\n  standard output: 256 entries, written\n"), std::string::npos) << one.errors;
+}
+
+TEST(SourceFiles, TheConsoleInAPipeFollowsTheLocale) {
+  POSIX_ONLY("locales");
+  TempHome home;
+  home.Write("MARLIX.LNG", "ST_Caf\x82 x\n");  // CP437 0x82 is an e with an acute accent
+  const std::string rule = std::string(79, '\xC4');
+  const struct {
+    std::string locale;
+    std::vector<std::string> options;
+    std::string ruleShown, eShown;
+  } cases[] = {
+      {"C", {}, rule, "\x82"},
+      {"POSIX", {}, rule, "\x82"},
+      {"", {}, rule, "\x82"},  // no locale at all
+      {"C.UTF-8", {}, [] { std::string s; for (int i = 0; i < 79; ++i) s += "\xE2\x94\x80"; return s; }(), "\xC3\xA9"},
+      {"de_DE.ISO-8859-1", {}, std::string(79, '-'), "?"},
+      {"C", {"--console=utf-8"}, [] { std::string s; for (int i = 0; i < 79; ++i) s += "\xE2\x94\x80"; return s; }(),
+       "\xC3\xA9"},
+      {"C.UTF-8", {"--console=cp437"}, rule, "\x82"},
+      {"C.UTF-8", {"--console=ascii"}, std::string(79, '-'), "?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale + (c.options.empty() ? "" : " " + c.options.front()));
+    ProgramOptions options;
+    options.locale = c.locale;
+    options.arguments = c.options;
+    options.arguments.push_back(home.path);
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.output, "\nVelquist 2.31 - Marlix Files Compiler.\n" + c.ruleShown +
+                                 "\n\nProcessing Language Definitions."
+                                 "\n  Unknown language in line 1: ST_Caf" + c.eShown +
+                                 "\nProcessing Keyboard Definitions.\nProcessing Help File.\n\nFinished!\n");
+  }
+}
+
+TEST(SourceFiles, ANameWithControlsIsShownSafelyWhereverTheConsoleIsNotRawBytes) {
+  POSIX_ONLY("a line feed in a file name");
+  TempHome home;
+  fs::create_directory(home.File("a\nb"));
+  home.Write("a\nb/MARLIX.LNG", "");
+  fs::permissions(home.File("a\nb/MARLIX.LNG"), fs::perms::none);
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    ProgramOptions options;
+    options.locale = locale;
+    options.captureErrors = true;
+    options.arguments = {"-q", home.File("a\nb")};
+    options.uid = RunningAsRoot() ? 65534 : -1;
+    ProgramResult result = RunProgram(options);
+    const std::string shown = home.path + "/a\\nb/MARLIX.LNG: Permission denied";
+    EXPECT_EQ(result.errors, "velquist: Cannot read " + shown + "\n") << "one line, in any locale";
+    if (std::string(locale) == "C.UTF-8") {
+      EXPECT_EQ(result.output, "  Cannot read " + shown + "\n");
+    }
+  }
+}
+
+// A gnu line on a terminal's standard error, the console sent away: the
+// terminal test is made on standard error itself, and the line stays one.
+TEST(SourceFiles, GnuLinesOnATerminalsStandardErrorAreOneLineEach) {
+  POSIX_ONLY("a pseudo-terminal");
+  TempHome home;
+  fs::create_directory(home.File("a\nb"));
+  home.Write("a\nb/MARLIX.LNG", "ST_Bogus x\n");
+  fs::create_directory(home.File("a\nb/MARLIX.KEY"));
+  ProgramOptions options;
+  options.setMarlix = false;
+  options.errorsOnTerminal = true;
+  options.arguments = {"-W", "--messages=gnu", home.File("a\nb")};
+  ProgramResult result = RunProgramOnTerminal(options, "C.UTF-8");
+  const std::string directory = home.path + "/a\\nb/";
+  EXPECT_EQ(result.output, directory + "MARLIX.LNG:1: Unknown language: ST_Bogus\n" + "velquist: Cannot read " + directory +
+                               "MARLIX.KEY: Is a directory\n");
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "DumpTestSupport.h"
@@ -184,6 +185,13 @@ TEST(DumpCommandLine, SourcesOnATerminal) {
   DumpRun piped = RunDump({"MARLIX.LNX"}, home.path);
   EXPECT_EQ(Body(piped.out), Body(inProcess.text));
   EXPECT_NE(piped.out.find("WT_Area             \x1B[31mred\x84\\r\n"), std::string::npos);
+  // Whatever the locale: a redirected source is a file's content.
+  const char* was = std::getenv("LC_ALL");
+  const std::string saved = was != nullptr ? was : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  DumpRun pipedUtf8 = RunDump({"MARLIX.LNX"}, home.path);
+  if (was != nullptr) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+  EXPECT_EQ(pipedUtf8.out, piped.out);
 
   DumpRun utf8 = RunDumpOnTerminal({"MARLIX.LNX", "MARLIX.HLX"}, home.path, "en_US.UTF-8");
   EXPECT_EQ(utf8.exitCode, 0);

@@ -16,6 +16,7 @@ namespace {
 // remembered (and nothing more written), the position counts them anyway.
 void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
   file->position += size;
+  file->extent = std::max(file->extent, file->position);
   if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) file->failed = true;
 }
 

@@ -196,6 +196,14 @@ void FlushRenamedDirectories();
 // failed; returns false then. Both handles are gone afterwards.
 bool CommitOutputPair(OutputFile* first, OutputFile* second);
 
+// A compiled file whose new bytes equal the old ones (same size, same
+// content) is left as it is by CommitOutput and CommitOutputPair: no rename,
+// no flush, its inode and time unchanged, so make and backups see no change;
+// a pair only when both files are unchanged. This is true when the last of
+// those commits left its file (or both) so; false after any other commit,
+// and always in check mode.
+bool LastCommitUnchanged();
+
 // Removes the temporary file without touching the old file. The handle is
 // gone afterwards. Null is allowed.
 void DiscardOutput(OutputFile* file);

@@ -95,10 +95,24 @@ std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size) {
   return stored;
 }
 
+// Raw bytes wanted by a buffer's worth or more, with none buffered, are read
+// straight into the caller's buffer: a large read is not copied twice.
 std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
   std::size_t stored = 0;
-  while (stored < size && HasBytes(file)) {
+  while (stored < size) {
+    if (file->mode == InputMode::Binary && file->next == file->end && !file->ended &&
+        size - stored >= kStreamBufferSize) {
+      long long got = ReadHostFile(file->host, out + stored, size - stored);
+      if (got > 0) {
+        stored += static_cast<std::size_t>(got);
+        continue;
+      }
+      if (got < 0) file->failed = true;
+      file->ended = true;
+      break;
+    }
+    if (!HasBytes(file)) break;
     stored += Take(file, std::min(file->end - file->next, size - stored), out + stored);
   }
   return stored;

@@ -1,4 +1,4 @@
-// The help source from marker to marker through a 1 MB window. A '*' opens a
+// The help source from marker to marker through a 512 KB window. A '*' opens a
 // piece when it stands where a piece begins: after a line feed, at the start
 // of the source, or a whole number of full pieces into a long line, which is
 // why the scan keeps where the current line began. Every other byte is only

@@ -12,7 +12,7 @@
 
 // The bytes of the source held at a time: the window, and room for one more
 // piece so that a marker's whole piece is always in it.
-constexpr std::size_t kHelpWindowSize = 1 << 20;
+constexpr std::size_t kHelpWindowSize = 512 * 1024;
 
 // A line as the fixed line buffer takes it is a piece: up to and including
 // its line feed, at most kHelpLineBufferSize - 1 bytes; a longer line comes

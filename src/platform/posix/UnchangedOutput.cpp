@@ -13,10 +13,9 @@ namespace {
 // and mode: the permission bits alone pass on (no setuid, setgid or sticky
 // bit), and only root passes on the owner, so a file of another user is
 // replaced, never kept.
-bool KeptAsReplaced(const struct stat& info, std::uint64_t size) {
+bool KeptAsReplaced(const struct stat& info, std::uint64_t size, uid_t user) {
   if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) != size) return false;
   if ((info.st_mode & 07000) != 0) return false;
-  uid_t user = geteuid();
   return user == 0 || info.st_uid == user;
 }
 
@@ -24,12 +23,13 @@ bool KeptAsReplaced(const struct stat& info, std::uint64_t size) {
 
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
   struct stat named;
-  if (SysLstat(file->finalPath.c_str(), &named) != 0 || !KeptAsReplaced(named, size)) return kNoHostFile;
+  uid_t user = geteuid();
+  if (SysLstat(file->finalPath.c_str(), &named) != 0 || !KeptAsReplaced(named, size, user)) return kNoHostFile;
   int fd = SysOpen(file->finalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kNoHostFile;
   struct stat opened;
   if (SysFstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
-      !KeptAsReplaced(opened, size)) {
+      !KeptAsReplaced(opened, size, user)) {
     SysClose(fd);
     return kNoHostFile;
   }

@@ -13,6 +13,14 @@
 #include "help/HelpScan.h"
 #include "platform/Platform.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HELP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HELP_TEST_SANITIZED 1
+#endif
+#endif
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,6 +123,9 @@ long PeakOfCompile(const TempHome& home) {
 // index: 64 MB of blocks cost no more than the window and the index over a
 // source of one block.
 TEST(HelpScan, MemoryStaysBounded) {
+#ifdef HELP_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizer's shadow memory and quarantine make the peak its own";
+#endif
   std::string block = "*B 1,Block\r\n" + std::string(1000, 't') + "\r\n*E\r\n";
   std::string small = block, large;
   std::size_t blocks = 64 * 1024;

@@ -1,6 +1,7 @@
 // Leaving an unchanged compiled file alone, the same on every host: the
 // sizes compared first, then the bytes, a block of each file at a time, so
-// that the comparison holds two blocks however large the file is.
+// that the comparison holds two blocks (at most 64 KB each) however large
+// the file is.
 #include "platform/UnchangedOutput.h"
 
 #include <algorithm>
@@ -40,10 +41,32 @@ bool SameBytes(HostFile a, HostFile b, std::uint64_t size, char* blockA) {
   return ReadHostFile(b, &beyond, 1) == 0;  // and the old file has grown since it was looked at
 }
 
-// The temporary file, read from its start, holds the old file's bytes. Its
-// buffer is written out first and then serves as one of the two blocks.
+// The old file holds size bytes, the bytes at data, and ends there.
+bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
+  std::unique_ptr<char[]> block(new char[size + 1]);
+  std::size_t got = 0;
+  while (got <= size) {
+    long long part = ReadHostFile(old, block.get() + got, size + 1 - got);
+    if (part <= 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  return got == size && std::memcmp(block.get(), data, size) == 0;
+}
+
+// The output holds the old file's bytes. An output that still lies whole in
+// its buffer (nothing written to the file yet: most compiled files) is
+// compared from there and never written; a larger one is written out and
+// its temporary file read back from the start, its buffer serving as one of
+// the two blocks.
 bool SameAsOldFile(OutputFile* file) {
-  if (file->nowhere) return false;
+  if (file->nowhere || file->failed) return false;
+  if (file->extent == 0) {
+    HostFile old = OpenOldFileOfSize(file, file->buffered);
+    if (old == kNoHostFile) return false;
+    bool same = OldFileHolds(old, file->buffer.get(), file->buffered);
+    CloseHostFile(old);
+    return same;
+  }
   FlushOutput(file);
   if (file->failed) return false;
   HostFile old = OpenOldFileOfSize(file, file->extent);

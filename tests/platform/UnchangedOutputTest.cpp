@@ -66,28 +66,36 @@ std::vector<Identity> Identities(const TempHome& home, const std::vector<std::st
   return identities;
 }
 
+// A compiled file that lies whole in the output's buffer, and one of several
+// buffers that is written out and read back to be compared.
 TEST(UnchangedOutput, AnUnchangedFileStaysAndAChangedOneIsReplaced) {
-  TempHome home;
-  home.Write("MARLIX.HLP", kHelp);
-  RunInHome(home, CompileHelpFile);
-  const std::string compiled = home.Read("MARLIX.HLX");
-  auto before = Aged(home, {"MARLIX.HLX"});
-
-  EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
-  EXPECT_TRUE(LastCommitUnchanged());
-  EXPECT_FALSE(RunFailed());
-  EXPECT_EQ(Identities(home, {"MARLIX.HLX"}), before) << "the same file, its time untouched";
-  EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
-  EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"})) << "no temporary file stays";
-
-  // One byte of the same size differs, then the size.
-  for (const std::string& source : {std::string("*B 1,Intro\r\nSome test\r\n*E\r\n"), kHelp + kHelp}) {
+  const std::string large = "*B 1,Large\r\n" + std::string(200 * 1024, 't') + "\r\n*E\r\n";
+  for (const std::string& source : {kHelp, large}) {
+    SCOPED_TRACE(source.size());
+    TempHome home;
     home.Write("MARLIX.HLP", source);
-    before = Aged(home, {"MARLIX.HLX"});
     RunInHome(home, CompileHelpFile);
-    EXPECT_FALSE(LastCommitUnchanged());
-    EXPECT_NE(Identities(home, {"MARLIX.HLX"}), before);
-    EXPECT_NE(home.Read("MARLIX.HLX"), compiled);
+    const std::string compiled = home.Read("MARLIX.HLX");
+    auto before = Aged(home, {"MARLIX.HLX"});
+
+    EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
+    EXPECT_TRUE(LastCommitUnchanged());
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(Identities(home, {"MARLIX.HLX"}), before) << "the same file, its time untouched";
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"})) << "no temporary file stays";
+
+    // The last text byte differs (the same size), then the size.
+    std::string oneByte = source;
+    oneByte[oneByte.size() - 7] = 'x';  // the last "t"
+    for (const std::string& changed : {oneByte, source + source}) {
+      home.Write("MARLIX.HLP", changed);
+      before = Aged(home, {"MARLIX.HLX"});
+      RunInHome(home, CompileHelpFile);
+      EXPECT_FALSE(LastCommitUnchanged());
+      EXPECT_NE(Identities(home, {"MARLIX.HLX"}), before);
+      EXPECT_NE(home.Read("MARLIX.HLX"), compiled);
+    }
   }
 }
 

@@ -57,20 +57,26 @@ std::string RandomSource(unsigned seed, std::size_t size) {
   return source;
 }
 
-TEST(HelpScan, GivesTheBytesOfTheLineByLineCopy) {
+// The source compiled by the scan; expected to be what the line-by-line
+// copy (with warnings) gives.
+std::string CompiledLikeLineByLine(const std::string& source) {
   RunOptions warnings;
   warnings.warnings = true;
+  TempHome scanned, lineByLine;
+  scanned.Write("MARLIX.HLP", source);
+  lineByLine.Write("MARLIX.HLP", source);
+  RunInHome(scanned, CompileHelpFile);
+  RunInHome(lineByLine, CompileHelpFile, warnings);
+  std::string compiled = scanned.Read("MARLIX.HLX");
+  EXPECT_TRUE(compiled == lineByLine.Read("MARLIX.HLX")) << "not the bytes of the line-by-line copy";
+  return compiled;
+}
+
+TEST(HelpScan, GivesTheBytesOfTheLineByLineCopy) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     std::string source = RandomSource(seed, seed % 2 ? 5000 : 2 * kHelpWindowSize + 12345);
-    TempHome scanned, lineByLine;
-    scanned.Write("MARLIX.HLP", source);
-    lineByLine.Write("MARLIX.HLP", source);
-    RunInHome(scanned, CompileHelpFile);
-    RunInHome(lineByLine, CompileHelpFile, warnings);
-    std::string compiled = scanned.Read("MARLIX.HLX");
-    EXPECT_GT(compiled.size(), 44u + 36 * 10) << "blocks were found";
-    EXPECT_TRUE(compiled == lineByLine.Read("MARLIX.HLX"));
+    EXPECT_GT(CompiledLikeLineByLine(source).size(), 44u + 36 * 10) << "blocks were found";
   }
 }
 
@@ -79,20 +85,12 @@ TEST(HelpScan, GivesTheBytesOfTheLineByLineCopy) {
 // window: the record and the bytes are those of a source read a line at a
 // time.
 TEST(HelpScan, MarkersAcrossTheWindowsEdge) {
-  RunOptions warnings;
-  warnings.warnings = true;
   for (std::size_t shift : {0, 1, 2, 3, 500, 1022, 1023, 1024}) {
     SCOPED_TRACE(shift);
     std::string source = "*B 1,First\r\n" + std::string(kHelpWindowSize - 12 - shift, 'x') + "\n" +
                          "*B 2,Across the edge\r\ntext\r\n*E\r\n" + std::string(kPiece, 'y') + "*B 3,Piece\n*E";
-    TempHome scanned, lineByLine;
-    scanned.Write("MARLIX.HLP", source);
-    lineByLine.Write("MARLIX.HLP", source);
-    RunInHome(scanned, CompileHelpFile);
-    RunInHome(lineByLine, CompileHelpFile, warnings);
-    std::string compiled = scanned.Read("MARLIX.HLX");
-    EXPECT_EQ(compiled.size(), 4 + 36 * 4 + 4 + source.size() - kPiece) << "all blocks but the y's";
-    EXPECT_TRUE(compiled == lineByLine.Read("MARLIX.HLX"));
+    EXPECT_EQ(CompiledLikeLineByLine(source).size(), 4 + 36 * 4 + 4 + source.size() - kPiece)
+        << "all blocks but the y's";
   }
 }
 

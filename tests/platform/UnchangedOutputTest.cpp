@@ -20,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "driver/Driver.h"
 #include "platform/posix/SystemCalls.h"
 #endif
 
@@ -215,13 +214,8 @@ TEST(UnchangedOutput, KilledAtEveryCallAHalfChangedPairIsBothOldOrBothNew) {
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) break;
     ++killed;
-    ResetRunStatus();
-    ConsoleCaptureBegin();
-    SetUpRun(home.path.c_str());
-    EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-    EndHomeRun();
-    ReleaseRun();
-    ConsoleCaptureEnd();
+    EXPECT_EQ(SettleAsTheNextRun(home), "");
+    EXPECT_FALSE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.RLN"), newTexts) << "the text file's bytes are the same in both pairs";
     std::string index = home.Read("MARLIX.RDX");
     EXPECT_TRUE(index == oldIndex || index == newIndex);

@@ -49,9 +49,10 @@ std::string Describe(const Command& command) {
 
 }  // namespace
 
-Timing RunTimed(const Command& command, int repeat) {
+Timing RunTimed(const Command& command, int repeat, const std::function<void()>& beforeEach) {
   Timing timing;
   for (int i = 0; i < repeat; ++i) {
+    if (beforeEach) beforeEach();
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child < 0) Abort("cannot fork");

@@ -3,6 +3,7 @@
 // rounds; files and directories of the scratch space.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ struct Timing {
   long peakRssKb = 0;   // the child's peak resident set (largest of the repeats)
 };
 
-// Runs the command repeat times one after another and gives the total time.
-// A command that fails ends the benchmark with a message.
-Timing RunTimed(const Command& command, int repeat = 1);
+// Runs the command repeat times one after another and gives the total time;
+// beforeEach, when given, runs untimed before each run. A command that fails
+// ends the benchmark with a message.
+Timing RunTimed(const Command& command, int repeat = 1, const std::function<void()>& beforeEach = nullptr);
 
 // Runs a shell command line untimed (preparation and cleaning); aborts on failure.
 void Shell(const std::string& line);

@@ -1,8 +1,11 @@
 // velquist_bench: the speed of the built velquist program as a ratio to what
 // a user would compare it with, measured in the same run: dd with fsync and
-// cp for a large help file, cp for random sources, wc -w for a language
-// source, a plain copy of each source with fsync and rename for many files,
-// and cat for a typical home. Every case runs several rounds, each command
+// cp for a large help file, cp and a line-by-line CR LF writer for random
+// sources, wc -w for a language source, plain copies of each source with
+// fsync and rename (one output at a time, and batched) for many files, and
+// cat for a typical home. With --baseline, a second velquist program (an
+// earlier build) runs in every case too, against the same references, so
+// that a change is measured before and after in one run. Every case runs several rounds, each command
 // once a round in turn (the order rotating), and reports medians: the
 // median time of each command and the median of the per-round ratios.
 //
@@ -10,16 +13,18 @@
 // fsync made a no-op (the --nosync library preloaded), to show what the rest
 // of its work costs; that run keeps no promise and only explains.
 //
-// Usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY
-//                       --examples DIR --scratch DIR [--quick] [--rounds N]
-//                       [CASE...]
+// Usage: velquist_bench --velquist PATH --floor PATH --batch-floor PATH
+//                       --nosync LIBRARY --examples DIR --scratch DIR
+//                       [--baseline PATH] [--quick] [--rounds N] [CASE...]
 // CASE is one of help, random, language, many, among, typical, durability
 // (all when none is named). The scratch directory is emptied at the end.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +34,7 @@
 namespace {
 
 struct Options {
-  std::string velquist, floor, nosync, examples, scratch;
+  std::string velquist, floor, batchFloor, nosync, examples, scratch, baseline;
   bool quick = false;
   int rounds = 3;
   std::vector<std::string> cases;
@@ -42,6 +47,7 @@ struct Contender {
   Command command;
   std::function<void()> prepare = [] {};
   int repeat = 1;  // runs per measurement, for commands of a few milliseconds
+  std::function<void()> beforeEach = nullptr;  // untimed, before each of the repeated runs
 };
 
 struct Outcome {
@@ -61,7 +67,7 @@ Outcome Compare(const std::vector<Contender>& contenders) {
       std::size_t i = (turn + static_cast<std::size_t>(round)) % count;
       contenders[i].prepare();
       SyncAll();
-      Timing timing = RunTimed(contenders[i].command, contenders[i].repeat);
+      Timing timing = RunTimed(contenders[i].command, contenders[i].repeat, contenders[i].beforeEach);
       now[i] = timing.seconds / contenders[i].repeat;
       times[i].push_back(now[i]);
       if (i == 0) outcome.peakRssKb = std::max(outcome.peakRssKb, timing.peakRssKb);
@@ -82,8 +88,8 @@ Outcome Compare(const std::vector<Contender>& contenders) {
 // The report: a line per comparison as it is measured, a table at the end.
 
 struct Row {
-  std::string name, reference;
-  double velquist = 0, referenceSeconds = 0, ratio = 0;
+  std::string name, measured, reference;  // what ran: the measured command and its reference
+  double measuredSeconds = 0, referenceSeconds = 0, ratio = 0;
   std::string target;  // "<= 1.5" or empty
   double limit = 0;    // the ratio may not exceed it; 0: no target
 };
@@ -94,10 +100,10 @@ void Report(const std::string& name, const Outcome& outcome, const std::vector<C
             std::size_t reference, double limit, std::size_t measured = 0) {
   char target[16] = "";
   if (limit > 0) std::snprintf(target, sizeof target, "<= %.1f", limit);
-  Row row{name, contenders[reference].label, outcome.seconds[measured], outcome.seconds[reference],
-          outcome.ratios[measured][reference], target, limit};
-  std::printf("%-50s %-12s %9.4f s   %-26s %9.4f s   ratio %6.2f%s\n", name.c_str(),
-              contenders[measured].label.c_str(), row.velquist, row.reference.c_str(), row.referenceSeconds, row.ratio,
+  Row row{name, contenders[measured].label, contenders[reference].label, outcome.seconds[measured],
+          outcome.seconds[reference], outcome.ratios[measured][reference], target, limit};
+  std::printf("%-50s %-22s %9.4f s   %-26s %9.4f s   ratio %6.2f%s\n", name.c_str(), row.measured.c_str(),
+              row.measuredSeconds, row.reference.c_str(), row.referenceSeconds, row.ratio,
               limit > 0 ? (row.ratio <= limit ? "   (target met)" : "   (target missed)") : "");
   std::fflush(stdout);
   rows.push_back(row);
@@ -112,15 +118,15 @@ void Note(const std::string& text) {
 }
 
 void PrintTable() {
-  std::printf("\n| case | Velquist (s) | reference | reference (s) | ratio | target |\n|---|---|---|---|---|---|\n");
+  std::printf("\n| case | measured | (s) | reference | (s) | ratio | target |\n|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     if (row.reference.empty()) {
-      std::printf("| %s | | | | | |\n", row.name.c_str());
+      std::printf("| %s | | | | | | |\n", row.name.c_str());
       continue;
     }
     std::string verdict = row.limit == 0 ? "" : row.target + (row.ratio <= row.limit ? " met" : " **missed**");
-    std::printf("| %s | %.4f | %s | %.4f | %.2f | %s |\n", row.name.c_str(), row.velquist, row.reference.c_str(),
-                row.referenceSeconds, row.ratio, verdict.c_str());
+    std::printf("| %s | %s | %.4f | %s | %.4f | %.2f | %s |\n", row.name.c_str(), row.measured.c_str(),
+                row.measuredSeconds, row.reference.c_str(), row.referenceSeconds, row.ratio, verdict.c_str());
   }
 }
 
@@ -152,6 +158,33 @@ Contender Floor(const std::string& mode, std::vector<std::string> arguments, std
   std::vector<std::string> argv = {options.floor, mode};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return {"copy each, fsync, rename", Program(argv), std::move(prepare)};
+}
+
+// The batched floor (BatchFloor.c): all written, all flushed, all renamed,
+// each directory flushed once.
+Contender BatchFloor(std::vector<std::string> arguments, std::function<void()> prepare) {
+  std::vector<std::string> argv = {options.batchFloor};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return {"batched floor", Program(argv), std::move(prepare)};
+}
+
+// With --baseline: the earlier build as one more contender, a copy of the
+// Velquist contender given; its index, or 0 (Velquist's own) without one.
+std::size_t AddBaseline(std::vector<Contender>& contenders, const Contender& velquist) {
+  if (options.baseline.empty()) return 0;
+  Contender before = velquist;
+  before.label = "velquist before";
+  before.command.argv[0] = options.baseline;
+  contenders.push_back(before);
+  return contenders.size() - 1;
+}
+
+// Reports Velquist (contender 0) and, with --baseline, the earlier build
+// against the same reference.
+void ReportBoth(const std::string& name, const Outcome& outcome, const std::vector<Contender>& contenders,
+                std::size_t reference, double limit, std::size_t baseline) {
+  Report(name, outcome, contenders, reference, limit);
+  if (baseline != 0) Report(name, outcome, contenders, reference, limit, baseline);
 }
 
 std::function<void()> Removing(const std::string& path) {
@@ -195,13 +228,14 @@ void HelpCase() {
         VelquistWithoutSync(home, Removing(home + "/MARLIX.HLX")),
         {"cp", Program({"cp", source, home + "/copy.cp"}), Removing(home + "/copy.cp")},
     };
-    contenders[3].label = "read, read+copy, fsync";
+    contenders[3].label = "two-pass copy floor";
+    std::size_t before = AddBaseline(contenders, contenders[0]);
     Outcome outcome = Compare(contenders);
     std::string name = "help " + Megabytes(bytes);
-    Report(name + " vs dd+fsync", outcome, contenders, 1, 1.5);
-    Report(name + " vs cp", outcome, contenders, 2, 0);
-    Report(name + " vs two-pass copy floor", outcome, contenders, 3, 0);
-    Report(name + ", fsync skipped, vs cp", outcome, contenders, 2, 0, 4);
+    ReportBoth(name, outcome, contenders, 1, 1.5, before);
+    ReportBoth(name, outcome, contenders, 2, 0, before);
+    ReportBoth(name, outcome, contenders, 3, 0, before);
+    Report(name, outcome, contenders, 2, 0, 4);
     // Memory: one line and 36 bytes a block (the index with its terminator)
     // above what the program needs with nothing to do.
     double index = 36.0 * static_cast<double>(blocks + 1) / 1024;
@@ -233,13 +267,14 @@ void RandomCase() {
         VelquistWithoutSync(home, RemovingOutputs(home, {".RLN", ".RDX"})),
         Floor("textlines", {"--pairs", source, home + "/copy.txt"}, Removing(home + "/copy.txt")),
     };
-    contenders[4].label = "lines to CR LF, fsync";
+    contenders[4].label = "line-by-line CR LF floor";
+    std::size_t before = AddBaseline(contenders, contenders[0]);
     Outcome outcome = Compare(contenders);
     std::string name = "random " + Megabytes(base * scale) + " (" + std::to_string(scale) + "x)";
-    Report(name + " vs cp", outcome, contenders, 1, 2.0);
-    Report(name + " vs dd+fsync", outcome, contenders, 2, 0);
-    Report(name + ", fsync skipped, vs cp", outcome, contenders, 1, 0, 3);
-    Report(name + " vs line-by-line CR LF floor", outcome, contenders, 4, 0);
+    ReportBoth(name, outcome, contenders, 4, 1.3, before);
+    ReportBoth(name, outcome, contenders, 1, 0, before);
+    ReportBoth(name, outcome, contenders, 2, 0, before);
+    Report(name, outcome, contenders, 1, 0, 3);
     times.push_back(outcome.seconds[0]);
     RemoveTree(home);
     MakeDirectory(home);
@@ -260,7 +295,8 @@ void LanguageCase() {
       Velquist(home, Removing(home + "/MARLIX.LNX")),
       {"wc -w", Program({"wc", "-w", home + "/MARLIX.LNG"})},
   };
-  Report("language " + std::to_string(lines) + " definition lines vs wc -w", Compare(contenders), contenders, 1, 2.0);
+  std::size_t before = AddBaseline(contenders, contenders[0]);
+  ReportBoth("language " + std::to_string(lines) + " definition lines", Compare(contenders), contenders, 1, 1.5, before);
   RemoveTree(home);
 }
 
@@ -269,11 +305,39 @@ struct Kind {
   const char* example;
   const char* extension;
   std::vector<std::string> outputs;
+  // A change of the example that changes every output of it: the first
+  // `from` becomes `to` (a mapping of a table; an item one byte longer, so
+  // that the offsets of the index move too).
+  const char* from;
+  const char* to;
 };
 const Kind kKinds[] = {
-    {"table sources (.CHS)", "LATIN1.CHS", ".CHS", {".CHX"}},
-    {"random sources (.RAN)", "MARLIX.RAN", ".RAN", {".RLN", ".RDX"}},
+    {"table sources (.CHS)", "LATIN1.CHS", ".CHS", {".CHX"}, "\nC ", "\nD "},
+    {"random sources (.RAN)", "MARLIX.RAN", ".RAN", {".RLN", ".RDX"}, "\n- Hello!", "\n- Hello!!"},
 };
+
+// The example of a kind, or its changed form.
+std::string ExampleBytes(const Kind& kind, bool changed) {
+  std::string bytes = ReadWhole(options.examples + "/" + kind.example);
+  std::size_t at = bytes.find(kind.from);
+  if (changed && at != std::string::npos) bytes.replace(at, std::strlen(kind.from), kind.to);
+  return bytes;
+}
+
+// Rewrites the count sources of home (S00000 and on) as the example or its
+// changed form, in turn at each call.
+std::function<void()> ChangingSources(const std::string& home, const Kind& kind, int count) {
+  auto changed = std::make_shared<bool>(false);
+  std::string plain = ExampleBytes(kind, false), altered = ExampleBytes(kind, true);
+  return [=] {
+    *changed = !*changed;
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/S%05d", i);
+      WriteWhole(home + name + kind.extension, *changed ? altered : plain);
+    }
+  };
+}
 
 std::vector<std::string> FindArguments(const std::string& home, const Kind& kind) {
   std::vector<std::string> arguments = {"--find", home, kind.extension};
@@ -281,27 +345,44 @@ std::vector<std::string> FindArguments(const std::string& home, const Kind& kind
   return arguments;
 }
 
-// Median times of one count of sources, first run and outputs present.
+// The three runs of many sources: no outputs before, outputs present and
+// all of them unchanged, and outputs present with every source changed.
+enum ManyRun { kFirstRun, kUnchanged, kChanged, kManyRuns };
+const char* const kManyRunNames[] = {", first run", ", outputs present, unchanged", ", outputs present, every source changed"};
+
+// Median times of one count of sources, for each run.
 struct ManyTimes {
-  double velquist[2], floor[2], withoutSync[2];
+  double velquist[kManyRuns], floor[kManyRuns], withoutSync[kManyRuns];  // floor: the batched floor
 };
 
-// Velquist and the copy floor on count sources of a kind, first run (no
-// outputs) and again with the outputs present.
-ManyTimes ManyFiles(const std::string& home, const Kind& kind, const std::string& label) {
+// Velquist and the floors on count sources of a kind (S00000 and on, as
+// WriteManySources makes them) in each of the three runs.
+ManyTimes ManyFiles(const std::string& home, const Kind& kind, int count, const std::string& label) {
   ManyTimes times{};
-  for (bool present : {false, true}) {
-    auto prepare = present ? std::function<void()>([] {}) : RemovingOutputs(home, kind.outputs);
-    std::vector<Contender> contenders = {Velquist(home, prepare), Floor("each", FindArguments(home, kind), prepare),
+  for (int run = kFirstRun; run < kManyRuns; ++run) {
+    bool present = run != kFirstRun;
+    std::function<void()> prepare = [] {};
+    if (run == kFirstRun) prepare = RemovingOutputs(home, kind.outputs);
+    if (run == kChanged) prepare = ChangingSources(home, kind, count);
+    std::vector<Contender> contenders = {Velquist(home, prepare), BatchFloor(FindArguments(home, kind), prepare),
+                                         Floor("each", FindArguments(home, kind), prepare),
                                          VelquistWithoutSync(home, prepare)};
+    if (run == kUnchanged) {
+      // The floors write over the same output names: each Velquist run
+      // finds its own outputs, compiled untimed just before.
+      Command compile = contenders[0].command;
+      for (std::size_t i : {0, 3}) contenders[i].prepare = [compile] { RunTimed(compile); };
+    }
+    std::size_t before = AddBaseline(contenders, contenders[0]);
     if (present) RunTimed(contenders[0].command);  // the outputs are there before the first round
     Outcome outcome = Compare(contenders);
-    std::string name = label + (present ? ", outputs present" : ", first run");
-    Report(name, outcome, contenders, 1, 1.5);
-    Report(name + ", Velquist without fsync", outcome, contenders, 0, 0, 2);
-    times.velquist[present] = outcome.seconds[0];
-    times.floor[present] = outcome.seconds[1];
-    times.withoutSync[present] = outcome.seconds[2];
+    std::string name = label + kManyRunNames[run];
+    ReportBoth(name, outcome, contenders, 1, 1.3, before);
+    ReportBoth(name, outcome, contenders, 2, 0, before);
+    Report(name, outcome, contenders, 1, 0, 3);
+    times.velquist[run] = outcome.seconds[0];
+    times.floor[run] = outcome.seconds[1];
+    times.withoutSync[run] = outcome.seconds[3];
   }
   return times;
 }
@@ -314,20 +395,24 @@ void ManyCase() {
       std::string home = options.scratch + "/many";
       MakeDirectory(home);
       WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
-      times.push_back(ManyFiles(home, kind, std::to_string(count) + " " + kind.name));
+      times.push_back(ManyFiles(home, kind, count, std::to_string(count) + " " + kind.name));
       RemoveTree(home);
     }
-    auto growth = [&](const double (ManyTimes::*field)[2], int present) {
-      return (times[1].*field)[present] / (times[0].*field)[present];
+    auto growth = [&](const double (ManyTimes::*field)[kManyRuns], int run) {
+      return (times[1].*field)[run] / (times[0].*field)[run];
     };
-    double first = growth(&ManyTimes::velquist, 0), again = growth(&ManyTimes::velquist, 1);
-    char text[400];
+    double worst = 0;
+    for (int run = kFirstRun; run < kManyRuns; ++run) worst = std::max(worst, growth(&ManyTimes::velquist, run));
+    char text[600];
     std::snprintf(text, sizeof text,
-                  "%s: 10x the files take %.2fx the time (first run), %.2fx (outputs present), target <= 11 %s; "
-                  "the floor's 10x %.2fx and %.2fx; Velquist's without fsync %.2fx and %.2fx",
-                  kind.name, first, again, first <= 11 && again <= 11 ? "met" : "MISSED",
-                  growth(&ManyTimes::floor, 0), growth(&ManyTimes::floor, 1), growth(&ManyTimes::withoutSync, 0),
-                  growth(&ManyTimes::withoutSync, 1));
+                  "%s: 10x the files take %.2fx / %.2fx / %.2fx the time (first run / unchanged / changed), "
+                  "target <= 10.5 %s; the batched floor's 10x %.2fx / %.2fx / %.2fx; Velquist's without fsync "
+                  "%.2fx / %.2fx / %.2fx",
+                  kind.name, growth(&ManyTimes::velquist, kFirstRun), growth(&ManyTimes::velquist, kUnchanged),
+                  growth(&ManyTimes::velquist, kChanged), worst <= 10.5 ? "met" : "MISSED",
+                  growth(&ManyTimes::floor, kFirstRun), growth(&ManyTimes::floor, kUnchanged),
+                  growth(&ManyTimes::floor, kChanged), growth(&ManyTimes::withoutSync, kFirstRun),
+                  growth(&ManyTimes::withoutSync, kUnchanged), growth(&ManyTimes::withoutSync, kChanged));
     Note(text);
   }
 }
@@ -338,7 +423,7 @@ void AmongCase() {
   MakeDirectory(home);
   WriteOtherFiles(home, others);
   WriteManySources(home, options.examples + "/LATIN1.CHS", ".CHS", sources);
-  ManyFiles(home, kKinds[0], std::to_string(sources) + " .CHS among " + std::to_string(others) + " other files");
+  ManyFiles(home, kKinds[0], sources, std::to_string(sources) + " .CHS among " + std::to_string(others) + " other files");
   RemoveTree(home);
 }
 
@@ -373,19 +458,36 @@ void TypicalCase() {
       pairs.push_back(base + ".floor" + extension);
     }
   }
-  std::vector<Contender> contenders = {velquist, cat, Floor("each", pairs, [] {}), Floor("batch-kick", pairs, [] {}),
+  std::vector<Contender> contenders = {velquist, cat, Floor("each", pairs, [] {}), BatchFloor(pairs, [] {}),
                                        VelquistWithoutSync(home)};
-  contenders[3].label = "floor batch-kick";
+  std::size_t before = AddBaseline(contenders, velquist);
   for (Contender& contender : contenders) contender.repeat = 20;
   std::uint64_t bytes = 0;
   for (const std::string& source : sources) bytes += ReadWhole(source).size();
   std::string name = "typical home (" + std::to_string(sources.size()) + " sources, " + std::to_string(bytes >> 10) +
                      " KB, " + std::to_string(pairs.size() / 2) + " outputs)";
   Outcome outcome = Compare(contenders);
-  Report(name + " vs cat", outcome, contenders, 1, 2.0);
-  Report(name + " vs copy floor", outcome, contenders, 2, 0);
-  Report(name + " vs floor, flushes batched", outcome, contenders, 3, 0);
-  Report(name + ", fsync skipped, vs cat", outcome, contenders, 1, 0, 4);
+  ReportBoth(name + ", unchanged", outcome, contenders, 1, 2.0, before);
+  ReportBoth(name + ", unchanged", outcome, contenders, 2, 0, before);
+  ReportBoth(name + ", unchanged", outcome, contenders, 3, 0, before);
+  Report(name + ", unchanged", outcome, contenders, 1, 0, 4);
+
+  // One source changed before every run: a mapping of a charset table
+  // alternates, so that one compiled file differs each time.
+  const std::string changing = home + "/LATIN2.CHS", original = ReadWhole(changing);
+  std::string altered = original;
+  std::size_t mapping = altered.find("\nC ");
+  if (mapping != std::string::npos) altered[mapping + 1] = 'D';
+  auto toggle = [changing, original, altered, flip = std::make_shared<bool>(false)] {
+    *flip = !*flip;
+    WriteWhole(changing, *flip ? altered : original);
+  };
+  std::vector<Contender> changed = {velquist, cat};
+  changed[0].beforeEach = toggle;
+  std::size_t changedBefore = AddBaseline(changed, changed[0]);
+  for (Contender& contender : changed) contender.repeat = 20;
+  Outcome changedOutcome = Compare(changed);
+  ReportBoth(name + ", one source changed", changedOutcome, changed, 1, 3.0, changedBefore);
   RemoveTree(home);
 }
 
@@ -404,7 +506,7 @@ void DurabilityCase() {
       contenders.back().label = std::string("floor ") + mode;
     }
     Outcome outcome = Compare(contenders);
-    std::string name = "flushes of " + std::to_string(count) + " " + kind.name + ": floor each";
+    std::string name = "flushes of " + std::to_string(count) + " " + kind.name + ", first run";
     for (std::size_t i = 1; i < contenders.size(); ++i) Report(name, outcome, contenders, i, 0);
     RemoveTree(home);
   }
@@ -430,6 +532,8 @@ void ParseOptions(int argc, char** argv) {
     };
     if (word == "--velquist") options.velquist = value();
     else if (word == "--floor") options.floor = value();
+    else if (word == "--batch-floor") options.batchFloor = value();
+    else if (word == "--baseline") options.baseline = value();
     else if (word == "--nosync") options.nosync = value();
     else if (word == "--examples") options.examples = value();
     else if (word == "--scratch") options.scratch = value();
@@ -437,9 +541,11 @@ void ParseOptions(int argc, char** argv) {
     else if (word == "--quick") options.quick = true;
     else options.cases.push_back(word);
   }
-  if (options.velquist.empty() || options.floor.empty() || options.nosync.empty() || options.examples.empty() || options.scratch.empty()) {
-    std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --nosync LIBRARY --examples DIR --scratch DIR "
-                         "[--quick] [--rounds N] [help|random|language|many|among|typical|durability]...\n");
+  if (options.velquist.empty() || options.floor.empty() || options.batchFloor.empty() || options.nosync.empty() ||
+      options.examples.empty() || options.scratch.empty()) {
+    std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --batch-floor PATH --nosync LIBRARY "
+                         "--examples DIR --scratch DIR [--baseline PATH] [--quick] [--rounds N] "
+                         "[help|random|language|many|among|typical|durability]...\n");
     std::exit(2);
   }
 }

@@ -9,6 +9,8 @@
 #   --scratch D  where the sources are generated (default build-bench/scratch;
 #                the full run needs about 3 GB there); emptied at the end
 #   --velquist P time the velquist program P instead of the one built here
+#   --baseline P time the velquist program P as well (an earlier build), in
+#                the same rounds against the same references: before/after
 #   CASE         help random language many among typical durability
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +22,7 @@ while (($#)); do
   case $1 in
     --scratch) scratch=$2; shift 2 ;;
     --velquist) velquist=$(realpath "$2"); shift 2 ;;
+    --baseline) args+=(--baseline "$(realpath "$2")"); shift 2 ;;
     --rounds) args+=(--rounds "$2"); shift 2 ;;
     *) args+=("$1"); shift ;;
   esac
@@ -27,7 +30,7 @@ done
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQUIST_BENCH=ON -DVELQUIST_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist_nosync velquist
+cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist_batch_floor velquist_nosync velquist
 
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
@@ -38,5 +41,6 @@ echo "scratch: $scratch on $(df -hT "$scratch" | awk 'NR == 2 {print $2 " (" $1 
 echo "tools: $(cp --version | head -1), $(dd --version | head -1), $(wc --version | head -1), $(cat --version | head -1)"
 echo
 "$build/bench/velquist_bench" --velquist "$velquist" --floor "$build/bench/velquist_copy_floor" \
+  --batch-floor "$build/bench/velquist_batch_floor" \
   --nosync "$build/bench/libvelquist_nosync.so" \
   --examples "$root/examples" --scratch "$scratch" "${args[@]}"

@@ -1,8 +1,8 @@
 // The help file compiler. The source's blocks ("*B id,title" ... "*E") are
 // copied byte for byte behind an index of their numbers, titles and offsets.
 // The source is read twice (once to count the blocks, once to copy them) so
-// that only one line and the index are ever held in memory; the index is
-// written first as zeros and again, filled, after a rewind.
+// that only a window of the source and the index are ever held in memory;
+// the index is written first as zeros and again, filled, after a rewind.
 #include "help/HelpFile.h"
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "common/Utils.h"
+#include "help/HelpScan.h"
 #include "help/HelpWarnings.h"
 #include "platform/Complaints.h"
 #include "platform/Platform.h"
@@ -62,33 +63,76 @@ void WriteIndex(OutputFile* output, const HelpIndexRecord* index, std::size_t re
   }
 }
 
-std::size_t CountStartLines(InputFile* source, char* line) {
+std::size_t CountStartLines(InputFile* source) {
+  HelpScan scan;
+  StartHelpScan(scan, source, nullptr);
   std::size_t blocks = 0;
-  while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
-    if (IsStartLine(line, length)) ++blocks;
+  while (std::size_t length = NextMarkerPiece(scan)) {
+    if (IsStartLine(scan.window.get() + scan.at, length)) ++blocks;
+    PassPiece(scan, length, false, false);
   }
+  FinishHelpScan(scan);
   return blocks;
 }
 
 enum class CopyResult { Copied, TooLarge, Changed };
 
-// Copies the blocks and fills the index. TooLarge when an offset would not
-// fit its 32-bit field; Changed when the source no longer holds the blocks
-// the first pass counted (it was written to meanwhile): the index would not
-// fit the texts. With warnings, each line is looked at on the way.
-CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks, char* line,
-                      bool warnings) {
+// The record of the block whose start line is the piece: its number and
+// title; the offset is set by the caller.
+void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) {
+  char line[kLineBufferSize];
+  std::memcpy(line, piece, length);
+  line[length] = '\0';
+  record.id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
+  ParseBlockTitle(line, length, record.title);
+}
+
+// Copies the blocks and fills the index from marker to marker (HelpScan.h),
+// the blocks written in runs; the results are those of CopyBlocks.
+CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
+  HelpScan scan;
+  StartHelpScan(scan, source, output);
+  CopyResult result = CopyResult::Copied;
+  std::size_t k = 0;
+  while (std::size_t length = NextMarkerPiece(scan)) {
+    const char* piece = scan.window.get() + scan.at;
+    bool start = IsStartLine(piece, length);
+    if (start) {
+      std::uint64_t offset = HelpOutputPosition(scan) + length;
+      if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        result = CopyResult::TooLarge;
+        break;
+      }
+      if (k == blocks) {
+        result = CopyResult::Changed;  // more blocks than counted
+        break;
+      }
+      FillRecord(index[k], piece, length);
+      index[k++].offset = static_cast<std::int32_t>(offset);
+    }
+    PassPiece(scan, length, start, IsEndLine(piece, length));
+  }
+  FinishHelpScan(scan);
+  return result == CopyResult::Copied && k != blocks ? CopyResult::Changed : result;
+}
+
+// Copies the blocks and fills the index line by line, each line looked at
+// for the warnings on the way. TooLarge when an offset would not fit its
+// 32-bit field; Changed when the source no longer holds the blocks the first
+// pass counted (it was written to meanwhile): the index would not fit the
+// texts.
+CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
+  char line[kLineBufferSize];
   bool inside = false;
   std::size_t k = 0;
   long long lineNumber = 0;
   while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
-    if (warnings) CheckHelpLine(line, length, ++lineNumber, inside);
+    CheckHelpLine(line, length, ++lineNumber, inside);
     if (IsStartLine(line, length)) {
       std::uint64_t offset = OutputPosition(output) + length;
       if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return CopyResult::TooLarge;
       if (k == blocks) return CopyResult::Changed;  // more blocks than counted
-      index[k].id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
-      ParseBlockTitle(line, length, index[k].title);
+      FillRecord(index[k], line, length);
       index[k].offset = static_cast<std::int32_t>(offset);
       ++k;
       inside = true;
@@ -100,8 +144,7 @@ CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
 }
 
 void CompileSource(InputFile* source, OutputFile* output, const char* outputPath, bool warnings) {
-  char line[kLineBufferSize];
-  std::size_t blocks = CountStartLines(source, line);
+  std::size_t blocks = CountStartLines(source);
   auto* index = static_cast<HelpIndexRecord*>(std::calloc(blocks + 1, sizeof(HelpIndexRecord)));
   if (index == nullptr) {
     ReportFailure("Not enough memory for the index of %zu help blocks", blocks);
@@ -112,9 +155,14 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
   WriteBytes(output, kIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
   WriteBytes(output, kSeparator, 4);
-  if (warnings) StartHelpWarnings(InputName(source));
-  CopyResult copied = CopyBlocks(source, output, index, blocks, line, warnings);
-  if (warnings) FinishHelpWarnings();
+  CopyResult copied = CopyResult::Copied;
+  if (warnings) {
+    StartHelpWarnings(InputName(source));
+    copied = CopyBlocks(source, output, index, blocks);
+    FinishHelpWarnings();
+  } else {
+    copied = ScanBlocks(source, output, index, blocks);
+  }
   index[blocks].offset = -1;
   RewindOutput(output);
   WriteBytes(output, kIndexMarker, 4);

@@ -226,7 +226,7 @@ std::string CompiledFileOutcome(bool unchanged) {
 void ReportCompiledFile(const char* dosPath, const std::string& contents) {
   if (!verbose) return;
   const std::string name = std::strcmp(dosPath, kStandardOutputPath) == 0 ? "standard output" : FileName(HostPath(dosPath));
-  ShowVerbose("\n  " + name + ": " + contents + ", " + CompiledFileOutcome());
+  ShowVerbose("\n  " + name + ": " + contents + ", " + CompiledFileOutcome(LastCommitUnchanged()));
 }
 
 void ReportDeletedFile(const std::string& hostPath) {

@@ -70,7 +70,8 @@ void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 
 // --verbose: one line for a compiled file just committed to dosPath (or
 // kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
-// the last component of its name and <outcome> is CompiledFileOutcome. Never
+// the last component of its name and <outcome> is CompiledFileOutcome of
+// whether the commit left the file as it was (LastCommitUnchanged). Never
 // counted as reported; nothing without --verbose.
 void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a

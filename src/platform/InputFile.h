@@ -29,6 +29,7 @@ struct InputFile {
   // buffer without them costs one search of each, not one per line.
   std::size_t nextCr = kNotSought;
   std::size_t nextCtrlZ = kNotSought;
+  std::size_t nextNul = kNotSought;  // the same for NUL bytes, for ReadLineInPlace
   bool ended = false;  // end of file, or a Ctrl-Z in text mode
   bool failed = false;
   std::string reason;  // the system's, of the first failure

@@ -21,7 +21,7 @@ bool HasBytes(InputFile* file) {
   if (got > 0) {
     file->next = 0;
     file->end = static_cast<std::size_t>(got);
-    file->nextCr = file->nextCtrlZ = kNotSought;
+    file->nextCr = file->nextCtrlZ = file->nextNul = kNotSought;
     return true;
   }
   if (got < 0 && !file->failed) {
@@ -100,10 +100,53 @@ std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size) {
   return stored;
 }
 
+// In place when the buffer holds the whole piece, as it is delivered: ended
+// by a line feed or of the full size, and in text mode with no CR to drop
+// and no Ctrl-Z in it.
+std::size_t ReadLineInPlace(InputFile* file, char* scratch, std::size_t size, const char** line,
+                            std::size_t* beforeNul) {
+  if (size > 1 && HasBytes(file)) {
+    std::size_t window = std::min(file->end - file->next, size - 1);
+    const char* from = file->buffer.get() + file->next;
+    auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', window));
+    std::size_t length = lineFeed == nullptr ? window : static_cast<std::size_t>(lineFeed - from) + 1;
+    std::size_t last = file->next + length;
+    bool whole = lineFeed != nullptr || window == size - 1;
+    bool asStored = file->mode == InputMode::Binary ||
+                    (NextOf(file, '\r', file->nextCr) >= last && NextOf(file, kCtrlZ, file->nextCtrlZ) >= last);
+    if (whole && asStored) {
+      std::size_t nul = NextOf(file, '\0', file->nextNul);
+      *beforeNul = nul >= last ? length : nul - file->next;
+      *line = from;
+      file->next = last;
+      return length;
+    }
+  }
+  std::size_t stored = ReadLine(file, scratch, size);
+  const void* nul = std::memchr(scratch, '\0', stored);
+  *beforeNul = nul == nullptr ? stored : static_cast<std::size_t>(static_cast<const char*>(nul) - scratch);
+  *line = scratch;
+  return stored;
+}
+
+// Raw bytes wanted by a buffer's worth or more, with none buffered, are read
+// straight into the caller's buffer: a large read is not copied twice.
 std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
   std::size_t stored = 0;
-  while (stored < size && HasBytes(file)) {
+  while (stored < size) {
+    if (file->mode == InputMode::Binary && file->next == file->end && !file->ended &&
+        size - stored >= kStreamBufferSize) {
+      long long got = ReadHostFile(file->host, out + stored, size - stored);
+      if (got > 0) {
+        stored += static_cast<std::size_t>(got);
+        continue;
+      }
+      if (got < 0) file->failed = true;
+      file->ended = true;
+      break;
+    }
+    if (!HasBytes(file)) break;
     stored += Take(file, std::min(file->end - file->next, size - stored), out + stored);
   }
   return stored;
@@ -111,7 +154,7 @@ std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
 
 void RewindInput(InputFile* file) {
   file->next = file->end = 0;
-  file->nextCr = file->nextCtrlZ = kNotSought;
+  file->nextCr = file->nextCtrlZ = file->nextNul = kNotSought;
   file->ended = false;
   if (!SeekHostFileStart(file->host)) {
     if (!file->failed) file->reason = SystemFailureReason();

@@ -6,6 +6,7 @@
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/PairJournal.h"
+#include "platform/UnchangedOutput.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ bool ReplacePair(OutputFile* first, OutputFile* second) {
 }  // namespace
 
 bool CommitOutput(OutputFile* file) {
+  if (LeaveUnchangedOutput(file)) {
+    delete file;
+    return true;
+  }
   if (file->nowhere) {
     CommitNowhere(file);
     return true;
@@ -101,6 +106,11 @@ bool CommitOutput(OutputFile* file) {
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  if (LeaveUnchangedPair(first, second)) {
+    delete first;
+    delete second;
+    return true;
+  }
   if (first->nowhere && second->nowhere) {
     CommitNowhere(first);
     CommitNowhere(second);

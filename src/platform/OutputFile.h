@@ -23,6 +23,7 @@ struct OutputFile {
   std::unique_ptr<char[]> buffer{new char[kOutputBufferSize]};
   std::size_t buffered = 0;    // bytes in the buffer
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
+  std::uint64_t extent = 0;    // bytes in the temporary file (a rewind keeps them)
   bool failed = false;
   std::string reason;  // the system's, of the first failure
   bool nowhere = false;  // check mode: no file; position counts what would be stored

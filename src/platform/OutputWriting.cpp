@@ -23,6 +23,7 @@ void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
     return;
   }
   file->position += size;
+  file->extent = std::max(file->extent, file->position);
   if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) {
     file->failed = true;
     file->reason = SystemFailureReason();
@@ -118,6 +119,24 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
 }
 
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
+
+void WriteLine(OutputFile* file, const void* data, std::size_t size) {
+  const char* end = file->mode == OutputMode::Text ? "\r\n" : "\n";
+  std::size_t endSize = file->mode == OutputMode::Text ? 2 : 1;
+  if (file->nowhere) {
+    file->position += size + endSize;
+    return;
+  }
+  if (file->buffered + size + endSize >= kOutputBufferSize) {
+    Append(file, static_cast<const char*>(data), size);
+    Append(file, end, endSize);
+    return;
+  }
+  char* into = file->buffer.get() + file->buffered;
+  std::memcpy(into, data, size);
+  std::memcpy(into + size, end, endSize);
+  file->buffered += size + endSize;
+}
 
 std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
 

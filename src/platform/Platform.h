@@ -139,6 +139,16 @@ InputFile* OpenInput(const char* dosPath, InputMode mode);
 // (NUL bytes of the source included), 0 at the end of the file.
 std::size_t ReadLine(InputFile* file, char* buffer, std::size_t size);
 
+// Reads one line piece as ReadLine does, without copying it where it can:
+// *line points at its bytes in the stream's own buffer, valid until the next
+// read of the file, or, for a piece that the buffer does not hold whole or
+// that is not delivered as stored (a CR dropped, a Ctrl-Z), at scratch (of
+// size bytes), where it was copied. No terminator is added in place. Returns
+// its length, 0 at the end; *beforeNul gets the number of its bytes before
+// its first NUL byte (its length when it has none).
+std::size_t ReadLineInPlace(InputFile* file, char* scratch, std::size_t size, const char** line,
+                            std::size_t* beforeNul);
+
 // Reads up to size bytes; returns how many were read (0 at the end).
 std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size);
 
@@ -185,6 +195,9 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode);
 // is remembered and reported by CommitOutput.
 void WriteBytes(OutputFile* file, const void* data, std::size_t size);
 void WriteText(OutputFile* file, const char* text);
+// Appends a line: size bytes that hold no line feed, then the line's end (a
+// line feed; CR LF in text mode), in one piece.
+void WriteLine(OutputFile* file, const void* data, std::size_t size);
 
 // Number of bytes stored so far from the start of the file (CR bytes that
 // text mode adds included) at the current position. 64 bits: a caller whose
@@ -225,6 +238,14 @@ void FlushRenamedDirectories();
 // could not be begun), no temporary file stays and the run is marked as
 // failed; returns false then. Both handles are gone afterwards.
 bool CommitOutputPair(OutputFile* first, OutputFile* second);
+
+// A compiled file whose new bytes equal the old ones (same size, same
+// content) is left as it is by CommitOutput and CommitOutputPair: no rename,
+// no flush, its inode and time unchanged, so make and backups see no change;
+// a pair only when both files are unchanged. This is true when the last of
+// those commits left its file (or both) so; false after any other commit,
+// and always in check mode.
+bool LastCommitUnchanged();
 
 // Removes the temporary file without touching the old file. The handle is
 // gone afterwards. Null is allowed.

@@ -23,29 +23,57 @@ bool warnings = false;
 long long lineNumber = 0;
 bool previousCut = false;  // the last piece read was a line cut at the buffer's end
 char line[kLineBufferSize];
-std::size_t lineLength = 0;  // of line as ReadSourceLine left it
+// The line piece read last, where it stands: in the stream's buffer or in
+// line. Its text is the bytes before a NUL byte, and the line feed that
+// ended the piece (kept even after a NUL, so the item texts in the random
+// text file stay one to a line).
+const char* piece = line;
+std::size_t beforeNul = 0;
+bool lineFeedAfterNul = false;
+std::size_t lineLength = 0;  // of the text: beforeNul, and 1 for that line feed
 std::vector<long long> groupLines;  // the line that made each group of the table
 
 void Warn(const char* problem, const char* text) {
   if (warnings) WarnAboutLine(sourcePath, lineNumber, problem, text);
 }
 
-// Reads the next line piece into line. A NUL byte ends the piece's content,
-// but the line feed that ended the piece is kept, so the item texts in the
-// random text file stay one to a line.
-bool ReadSourceLine() {
-  std::size_t stored = ReadLine(source, line, sizeof line);
+char* LineFrom(const char* at);
+
+// A warning about the current line, its text from at (in the piece) on.
+void WarnAt(const char* problem, const char* at) {
+  if (warnings) WarnAboutLine(sourcePath, lineNumber, problem, LineFrom(at));
+}
+
+// Reads the next line piece, leaving it where it stands when it can.
+bool ReadSourcePiece() {
+  std::size_t stored = ReadLineInPlace(source, line, sizeof line, &piece, &beforeNul);
   if (stored == 0) return false;
   ++lineNumber;
   if (previousCut && warnings) {
     WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 255 characters: the rest is read as the next line", "");
   }
-  previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
-  lineLength = std::strlen(line);
-  if (lineLength < stored && line[stored - 1] == '\n') {
-    line[lineLength++] = '\n';
-    line[lineLength] = '\0';
-  }
+  previousCut = stored == sizeof line - 1 && piece[stored - 1] != '\n';
+  lineFeedAfterNul = beforeNul < stored && piece[stored - 1] == '\n';
+  lineLength = beforeNul + (lineFeedAfterNul ? 1 : 0);
+  return true;
+}
+
+// The text of the piece as a NUL-terminated string in line, from the byte at
+// (a pointer into the piece) on: for messages and for the steps that cut a
+// line up. The piece is copied into line when it stands elsewhere.
+char* LineFrom(const char* at) {
+  std::size_t offset = static_cast<std::size_t>(at - piece);
+  if (piece != line) std::memcpy(line, piece, beforeNul);
+  piece = line;
+  if (lineFeedAfterNul) line[beforeNul] = '\n';
+  line[lineLength] = '\0';
+  return line + offset;
+}
+
+// Reads the next line piece into line as a NUL-terminated string.
+bool ReadSourceLine() {
+  if (!ReadSourcePiece()) return false;
+  LineFrom(piece);
   return true;
 }
 
@@ -94,22 +122,43 @@ int MarkerList(char c) {
   }
 }
 
+// The first byte of [at, end) that is no white space, or end.
+const char* SkipWhite(const char* at, const char* end) {
+  while (at < end && IsWhiteSpace(static_cast<unsigned char>(*at))) ++at;
+  return at;
+}
+
+// Writes an item's text, from text to the end of the piece's text, as one
+// line of the random text file: a piece holds a line feed at its end only.
+void WriteItemText(const char* text) {
+  const char* end = piece + beforeNul;
+  if (text == end) return;  // nothing but white space: the line feed after a NUL is white space too
+  if (lineFeedAfterNul) {
+    WriteLine(textFile, text, static_cast<std::size_t>(end - text));
+  } else if (end[-1] == '\n') {
+    WriteLine(textFile, text, static_cast<std::size_t>(end - text) - 1);
+  } else {
+    WriteBytes(textFile, text, static_cast<std::size_t>(end - text));
+  }
+}
+
+// An item line, start at its marker in the piece, wherever the piece stands.
 void HandleItem(const char* start, int list) {
   if (CurrentGroup() == kNoGroup) {
-    if (GroupCount() == 0) Warn("Item before the first group is dropped", start);
+    if (GroupCount() == 0) WarnAt("Item before the first group is dropped", start);
     return;
   }
   // An offset past 32 bits is cut here, but then the whole source is refused
   // (kMaxRandomTextSize): no cut offset ever reaches an index.
   switch (AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)))) {
     case EntryResult::Added: {
-      const char* text = SkipSpace(start + 1);  // the line is unchanged: it ends at lineLength
-      if (*text == '\0') Warn("Item without text: it shows the text of the next item", start);
-      WriteBytes(textFile, text, static_cast<std::size_t>(line + lineLength - text));
+      const char* text = SkipWhite(start + 1, piece + beforeNul);
+      WriteItemText(text);
+      if (text == piece + beforeNul) WarnAt("Item without text: it shows the text of the next item", start);
       break;
     }
-    case EntryResult::ListFull: Complain("Too many items in one list", start); break;
-    case EntryResult::NoMemory: ComplainNoMemory(start); break;
+    case EntryResult::ListFull: Complain("Too many items in one list", LineFrom(start)); break;
+    case EntryResult::NoMemory: ComplainNoMemory(LineFrom(start)); break;
   }
 }
 
@@ -193,13 +242,18 @@ void HandleAssignment(char* start, char* equals) {
   }
 }
 
+// An item line is handled where it stands; any other line as a string in
+// line.
 void HandleLine() {
-  char* start = SkipSpace(line);
-  if (*start == ';' || IsBlank(start)) return;
-  if (int list = MarkerList(*start); list >= 0) {
-    HandleItem(start, list);
-    return;
+  const char* first = SkipWhite(piece, piece + beforeNul);
+  if (first < piece + beforeNul) {
+    if (int list = MarkerList(*first); list >= 0) {
+      HandleItem(first, list);
+      return;
+    }
   }
+  char* start = LineFrom(first);
+  if (*start == ';' || IsBlank(start)) return;
   char* equals = std::strchr(start, '=');
   if (equals != nullptr) {
     HandleAssignment(start, equals);
@@ -219,6 +273,6 @@ void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   warnings = warn;
   lineNumber = 0;
   previousCut = false;
-  while (ReadSourceLine()) HandleLine();
+  while (ReadSourcePiece()) HandleLine();
   FlushWarnings();
 }

@@ -260,6 +260,10 @@ TEST(SourceFiles, VerboseNamesEachFileWrittenAndEachStaleOneDeleted) {
   ProgramResult run = RunWith(home, {"-qv", home.path});
   EXPECT_EQ(run.output, with("written", "deleted"));
   EXPECT_FALSE(home.Exists("GONE.RLN"));
+  // The same sources again: every compiled file comes out the same and is left as it was.
+  std::string again = with("unchanged", "deleted");
+  again.erase(again.find("  GONE.RLN"), again.find("  GOOD.RLN") - again.find("  GONE.RLN"));
+  EXPECT_EQ(RunWith(home, {"-qv", home.path}).output, again);
   ProgramResult one = RunWith(home, {"-v", "-o", "-", "GOOD.CHS"});
   EXPECT_NE(one.errors.find("\n  standard output: 256 entries, written\n"), std::string::npos) << one.errors;
 }

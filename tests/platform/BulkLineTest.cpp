@@ -1,7 +1,7 @@
 // Lines read in bulk: wherever a CR LF, a lone CR, a Ctrl-Z, a NUL byte or a
 // line too long for the caller's buffer falls against the edges of the
 // stream's read buffer, ReadLine delivers what a reader taking one byte at a
-// time through a fixed buffer would. Sizes around every power of two from
+// time through a fixed buffer would, and so does ReadLineInPlace. Sizes around every power of two from
 // 32 KB to 1 MB are tried, so the check does not depend on the buffer's size.
 #include <gtest/gtest.h>
 
@@ -51,6 +51,27 @@ Lines ReadLines(const std::string& dosPath, InputMode mode, std::size_t size) {
   return lines;
 }
 
+// The same lines through ReadLineInPlace, in place or through the scratch
+// buffer, each with the count of its bytes before a NUL checked.
+Lines ReadLinesInPlace(const std::string& dosPath, InputMode mode, std::size_t size) {
+  Lines lines;
+  InputFile* file = OpenInput(dosPath.c_str(), mode);
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return lines;
+  std::vector<char> scratch(size + 1, '#');
+  const char* line = nullptr;
+  std::size_t beforeNul = 0;
+  while (std::size_t length = ReadLineInPlace(file, scratch.data(), size, &line, &beforeNul)) {
+    EXPECT_EQ(scratch[size], '#');
+    lines.emplace_back(line, length);
+    EXPECT_EQ(beforeNul, std::min(lines.back().find('\0'), length));
+  }
+  EXPECT_EQ(ReadLineInPlace(file, scratch.data(), size, &line, &beforeNul), 0u);
+  EXPECT_FALSE(InputFailed(file));
+  CloseInput(file);
+  return lines;
+}
+
 std::string DosPath(const TempHome& home, const std::string& name) {
   std::string path = home.File(name);
   for (char& c : path) {
@@ -65,7 +86,9 @@ void ExpectLikeTheReference(const TempHome& home, const std::string& bytes,
   for (InputMode mode : {InputMode::Text, InputMode::Binary}) {
     for (std::size_t size : sizes) {
       SCOPED_TRACE((mode == InputMode::Text ? "text, size " : "binary, size ") + std::to_string(size));
-      EXPECT_EQ(ReadLines(DosPath(home, "SOURCE"), mode, size), ReferenceLines(bytes, mode, size));
+      const Lines reference = ReferenceLines(bytes, mode, size);
+      EXPECT_EQ(ReadLines(DosPath(home, "SOURCE"), mode, size), reference);
+      EXPECT_EQ(ReadLinesInPlace(DosPath(home, "SOURCE"), mode, size), reference) << "in place";
     }
   }
 }

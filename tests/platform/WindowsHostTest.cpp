@@ -144,6 +144,28 @@ TEST(WindowsHost, AReadOnlyOrLockedOutputIsNotReplaced) {
   ResetRunStatus();
 }
 
+TEST(WindowsHost, AnUnchangedHeldOutputStaysAndAnUnchangedReadOnlyOneIsNotWritten) {
+  TempHome home;
+  home.Write("READONLY.HLX", "same");
+  home.Write("LOCKED.HLX", "same");
+  SetReadOnly(home.File("READONLY.HLX"), true);
+  // Held only for reading, as the editor holds a file it has loaded: it
+  // could not be replaced, but there is nothing to replace, so it stays
+  // without a complaint.
+  HeldFile held(home.File("LOCKED.HLX"), FILE_SHARE_READ, false);
+  ASSERT_TRUE(held.ok);
+  EXPECT_EQ(Console([&] { EXPECT_TRUE(Commit(home, "LOCKED.HLX", "same")); }), "");
+  EXPECT_TRUE(LastCommitUnchanged());
+  EXPECT_FALSE(RunFailed());
+  // A read-only file is never taken as unchanged: it stays "Cannot write".
+  EXPECT_EQ(Console([&] { EXPECT_FALSE(Commit(home, "READONLY.HLX", "same")); }),
+            "\n  Cannot write " + home.File("READONLY.HLX"));
+  EXPECT_EQ(home.Read("LOCKED.HLX"), "same");
+  EXPECT_EQ(home.Read("READONLY.HLX"), "same");
+  EXPECT_TRUE(NoTemporaryFile(home));
+  ResetRunStatus();
+}
+
 TEST(WindowsHost, APairIsNotPartedByALockedSecondFile) {
   TempHome home;
   home.Write("PAIR.RLN", "old texts");

@@ -32,6 +32,16 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
   return console;
 }
 
+std::string SettleAsTheNextRun(const TempHome& home) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+  EndHomeRun();
+  ReleaseRun();
+  return ConsoleCaptureEnd();
+}
+
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (int value : values) bytes.push_back(static_cast<char>(value));

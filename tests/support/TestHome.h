@@ -88,6 +88,10 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), const RunOptions& options,
                       std::string* errors = nullptr);
 
+// What the next run in home does first, in-process: it takes the lock, and
+// with it settles what a run that died left behind. Returns what it printed.
+std::string SettleAsTheNextRun(const TempHome& home);
+
 // Result of running the built velquist program.
 struct ProgramResult {
   int exitCode = -1;  // -1 when it did not exit normally

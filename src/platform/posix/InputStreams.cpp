@@ -12,16 +12,16 @@
 #include "platform/Platform.h"
 #include "platform/posix/SystemCalls.h"
 
+// The source is opened and looked at once: a name that is not there fails
+// the open itself; O_NONBLOCK keeps a fifo from blocking the open, and is
+// cleared (the only status flag the open set) once the file is known to be
+// a regular one.
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
   std::string host = HostPath(dosPath);
   if (host.empty()) return nullptr;
-  struct stat info;
-  if (SysStat(host.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return nullptr;
-    ComplainUnreadable(host);
-    return nullptr;
-  }
   int fd = SysOpen(host.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return nullptr;
+  struct stat info;
   if (fd < 0 || SysFstat(fd, &info) != 0) {
     const std::string reason = SystemFailureReason();
     if (fd >= 0) SysClose(fd);
@@ -33,7 +33,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     ComplainUnreadable(host, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, 0);
   auto* file = new InputFile;
   file->host = fd;
   file->mode = mode;

@@ -37,7 +37,7 @@ HANDLE SysOpenFile(const wchar_t* path, DWORD access, DWORD share, DWORD flags) 
 
 HANDLE SysCreateTemporary(const wchar_t* path) {
   if (Faulted(SystemCall::CreateTemporary, path)) return INVALID_HANDLE_VALUE;
-  return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 BOOL SysReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got) {

@@ -54,8 +54,8 @@ SystemCallFault SetSystemCallFault(SystemCallFault fault);
 // CreateFileW of an existing file (OPEN_EXISTING) with the access, sharing
 // and flags given.
 HANDLE SysOpenFile(const wchar_t* path, DWORD access, DWORD share, DWORD flags);
-// CreateFileW of a new hidden file for writing (CREATE_NEW): fails when it
-// exists. Shared for deletion, so that a console's Ctrl+C handler can remove
+// CreateFileW of a new hidden file for writing and reading back (CREATE_NEW):
+// fails when it exists. Shared for deletion, so that a console's Ctrl+C handler can remove
 // it while it is being written.
 HANDLE SysCreateTemporary(const wchar_t* path);
 BOOL SysReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);

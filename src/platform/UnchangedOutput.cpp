@@ -1,0 +1,102 @@
+// Leaving an unchanged compiled file alone, the same on every host: the
+// sizes compared first, then the bytes, a block of each file at a time, so
+// that the comparison holds two blocks (at most 64 KB each) however large
+// the file is.
+#include "platform/UnchangedOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/HostFiles.h"
+#include "platform/InputFile.h"
+
+namespace {
+
+constexpr std::size_t kComparedBlock = kOutputBufferSize;
+
+bool lastCommitUnchanged = false;
+
+// Reads exactly size bytes; false on a failure or an early end.
+bool ReadExactly(HostFile file, char* buffer, std::size_t size) {
+  while (size > 0) {
+    long long got = ReadHostFile(file, buffer, size);
+    if (got <= 0) return false;
+    buffer += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The next size bytes of both files are the same, and b ends there.
+bool SameBytes(HostFile a, HostFile b, std::uint64_t size, char* blockA) {
+  std::unique_ptr<char[]> blockB(new char[kComparedBlock]);
+  while (size > 0) {
+    auto part = static_cast<std::size_t>(std::min<std::uint64_t>(size, kComparedBlock));
+    if (!ReadExactly(a, blockA, part) || !ReadExactly(b, blockB.get(), part)) return false;
+    if (std::memcmp(blockA, blockB.get(), part) != 0) return false;
+    size -= part;
+  }
+  char beyond = 0;
+  return ReadHostFile(b, &beyond, 1) == 0;  // and the old file has grown since it was looked at
+}
+
+// The old file holds size bytes, the bytes at data, and ends there.
+bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
+  std::unique_ptr<char[]> block(new char[size + 1]);
+  std::size_t got = 0;
+  while (got <= size) {
+    long long part = ReadHostFile(old, block.get() + got, size + 1 - got);
+    if (part <= 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  return got == size && std::memcmp(block.get(), data, size) == 0;
+}
+
+// The output holds the old file's bytes. An output that still lies whole in
+// its buffer (nothing written to the file yet: most compiled files) is
+// compared from there and never written; a larger one is written out and
+// its temporary file read back from the start, its buffer serving as one of
+// the two blocks.
+bool SameAsOldFile(OutputFile* file) {
+  if (file->nowhere || file->failed) return false;
+  if (file->extent == 0) {
+    HostFile old = OpenOldFileOfSize(file, file->buffered);
+    if (old == kNoHostFile) return false;
+    bool same = OldFileHolds(old, file->buffer.get(), file->buffered);
+    CloseHostFile(old);
+    return same;
+  }
+  FlushOutput(file);
+  if (file->failed) return false;
+  HostFile old = OpenOldFileOfSize(file, file->extent);
+  if (old == kNoHostFile) return false;
+  bool same = SeekHostFileStart(file->host) && SameBytes(file->host, old, file->extent, file->buffer.get());
+  CloseHostFile(old);
+  return same;
+}
+
+void DropTemporary(OutputFile* file) {
+  CloseHostFile(file->host);
+  RemoveTemporary(file);
+  NoteWrittenThisRun(file->finalPath);
+}
+
+}  // namespace
+
+bool LeaveUnchangedOutput(OutputFile* file) {
+  lastCommitUnchanged = SameAsOldFile(file);
+  if (lastCommitUnchanged) DropTemporary(file);
+  return lastCommitUnchanged;
+}
+
+bool LeaveUnchangedPair(OutputFile* first, OutputFile* second) {
+  lastCommitUnchanged = SameAsOldFile(first) && SameAsOldFile(second);
+  if (lastCommitUnchanged) {
+    DropTemporary(first);
+    DropTemporary(second);
+  }
+  return lastCommitUnchanged;
+}
+
+bool LastCommitUnchanged() { return lastCommitUnchanged; }

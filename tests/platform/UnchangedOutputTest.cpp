@@ -1,0 +1,230 @@
+// A compiled file whose new bytes equal the old ones is left as it is (the
+// same file, its time untouched); any change of its bytes replaces it, and a
+// pair of which one file changes is replaced both. A file that only looks the
+// same (a link to such bytes, one with the setuid bit) is replaced as before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestHome.h"
+#include "help/HelpFile.h"
+#include "platform/Platform.h"
+#include "random/RandomSystem.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/SystemCalls.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHelp = "*B 1,Intro\r\nSome text\r\n*E\r\n";
+const std::string kRandom = "Greeting\n- Hello\n- Hi there\n";
+
+// What tells a file that stayed from one that replaced it: its time (set an
+// hour back before the run, so that any replacement shows) and, on POSIX,
+// its inode.
+struct Identity {
+  fs::file_time_type modified;
+  unsigned long long inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const TempHome& home, const std::string& name) {
+  Identity identity{fs::last_write_time(HostFsPath(home.File(name)))};
+#ifndef _WIN32
+  struct stat info;
+  if (lstat(home.File(name).c_str(), &info) == 0) identity.inode = info.st_ino;
+#endif
+  return identity;
+}
+
+// Sets the files an hour back and gives their identities.
+std::vector<Identity> Aged(const TempHome& home, const std::vector<std::string>& names) {
+  std::vector<Identity> identities;
+  for (const std::string& name : names) {
+    fs::path path = HostFsPath(home.File(name));
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+    identities.push_back(IdentityOf(home, name));
+  }
+  return identities;
+}
+
+std::vector<Identity> Identities(const TempHome& home, const std::vector<std::string>& names) {
+  std::vector<Identity> identities;
+  for (const std::string& name : names) identities.push_back(IdentityOf(home, name));
+  return identities;
+}
+
+// A compiled file that lies whole in the output's buffer, and one of several
+// buffers that is written out and read back to be compared.
+TEST(UnchangedOutput, AnUnchangedFileStaysAndAChangedOneIsReplaced) {
+  const std::string large = "*B 1,Large\r\n" + std::string(200 * 1024, 't') + "\r\n*E\r\n";
+  for (const std::string& source : {kHelp, large}) {
+    SCOPED_TRACE(source.size());
+    TempHome home;
+    home.Write("MARLIX.HLP", source);
+    RunInHome(home, CompileHelpFile);
+    const std::string compiled = home.Read("MARLIX.HLX");
+    auto before = Aged(home, {"MARLIX.HLX"});
+
+    EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
+    EXPECT_TRUE(LastCommitUnchanged());
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(Identities(home, {"MARLIX.HLX"}), before) << "the same file, its time untouched";
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"})) << "no temporary file stays";
+
+    // The last text byte differs (the same size), then the size.
+    std::string oneByte = source;
+    oneByte[oneByte.size() - 7] = 'x';  // the last "t"
+    for (const std::string& changed : {oneByte, source + source}) {
+      home.Write("MARLIX.HLP", changed);
+      before = Aged(home, {"MARLIX.HLX"});
+      RunInHome(home, CompileHelpFile);
+      EXPECT_FALSE(LastCommitUnchanged());
+      EXPECT_NE(Identities(home, {"MARLIX.HLX"}), before);
+      EXPECT_NE(home.Read("MARLIX.HLX"), compiled);
+    }
+  }
+}
+
+TEST(UnchangedOutput, APairStaysOnlyWhenBothFilesAreUnchanged) {
+  const std::vector<std::string> pair = {"MARLIX.RLN", "MARLIX.RDX"};
+  const struct {
+    const char* what;
+    std::string source;
+    bool unchanged;
+  } cases[] = {
+      {"the same source", kRandom, true},
+      {"only the texts change (same offsets)", "Greeting\n- Howdy\n- Hi there\n", false},
+      {"only the index changes (a name)", "Greetinh\n- Hello\n- Hi there\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.Write("MARLIX.RAN", kRandom);
+    RunInHome(home, CompileRandomSystem);
+    auto before = Aged(home, pair);
+    home.Write("MARLIX.RAN", c.source);
+    EXPECT_EQ(RunInHome(home, CompileRandomSystem), "\nProcessing Random System.");
+    EXPECT_EQ(LastCommitUnchanged(), c.unchanged);
+    auto after = Identities(home, pair);
+    EXPECT_EQ(after[0] == before[0], c.unchanged) << pair[0];
+    EXPECT_EQ(after[1] == before[1], c.unchanged) << pair[1];
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+  }
+}
+
+TEST(UnchangedOutput, CheckModeReportsNothingUnchanged) {
+  TempHome home;
+  home.Write("MARLIX.HLP", kHelp);
+  RunInHome(home, CompileHelpFile);
+  const auto before = home.Snapshot();
+  RunOptions check;
+  check.check = true;
+  RunInHome(home, CompileHelpFile, check);
+  EXPECT_FALSE(LastCommitUnchanged());
+  EXPECT_EQ(home.Snapshot(), before);
+}
+
+#ifndef _WIN32
+
+TEST(UnchangedOutput, TheSameBytesInAFileAReplacementWouldChangeAreReplaced) {
+  const struct {
+    const char* what;
+    void (*make)(const TempHome& home, const std::string& bytes);
+  } cases[] = {
+      {"a symbolic link to the same bytes",
+       [](const TempHome& home, const std::string& bytes) {
+         home.Write("target", bytes);
+         fs::create_symlink("target", home.File("MARLIX.HLX"));
+       }},
+      {"a file with the setuid bit",
+       [](const TempHome& home, const std::string& bytes) {
+         home.Write("MARLIX.HLX", bytes);
+         chmod(home.File("MARLIX.HLX").c_str(), 04644);
+       }},
+  };
+  std::string compiled;
+  {
+    TempHome scratch;
+    scratch.Write("MARLIX.HLP", kHelp);
+    RunInHome(scratch, CompileHelpFile);
+    compiled = scratch.Read("MARLIX.HLX");
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.Write("MARLIX.HLP", kHelp);
+    c.make(home, compiled);
+    RunInHome(home, CompileHelpFile);
+    EXPECT_FALSE(LastCommitUnchanged());
+    struct stat info;
+    ASSERT_EQ(lstat(home.File("MARLIX.HLX").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07000, 0u);
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+  }
+}
+
+// Killed at every system call of a compile whose pair changes in its index
+// alone, the next run finds both old files or both new ones: the text file
+// of the same bytes is the old one (its inode) exactly when the index is.
+int callsMade = 0;
+int stopAt = 0;
+int StopAtCall(SystemCall, const char*) {
+  if (++callsMade == stopAt) raise(SIGKILL);
+  return 0;
+}
+
+TEST(UnchangedOutput, KilledAtEveryCallAHalfChangedPairIsBothOldOrBothNew) {
+  const std::string changed = "Greetinh\n- Hello\n- Hi there\n";
+  TempHome fresh;
+  fresh.Write("MARLIX.RAN", changed);
+  RunInHome(fresh, CompileRandomSystem);
+  const std::string newTexts = fresh.Read("MARLIX.RLN"), newIndex = fresh.Read("MARLIX.RDX");
+  int killed = 0;
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE(call);
+    TempHome home;
+    home.Write("MARLIX.RAN", kRandom);
+    RunInHome(home, CompileRandomSystem);
+    const std::string oldIndex = home.Read("MARLIX.RDX");
+    const Identity oldTexts = IdentityOf(home, "MARLIX.RLN");
+    home.Write("MARLIX.RAN", changed);
+    pid_t child = fork();
+    if (child == 0) {
+      callsMade = 0;
+      stopAt = call;
+      SetSystemCallFault(StopAtCall);
+      RunInHome(home, CompileRandomSystem);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) break;
+    ++killed;
+    EXPECT_EQ(SettleAsTheNextRun(home), "");
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(home.Read("MARLIX.RLN"), newTexts) << "the text file's bytes are the same in both pairs";
+    std::string index = home.Read("MARLIX.RDX");
+    EXPECT_TRUE(index == oldIndex || index == newIndex);
+    EXPECT_EQ(IdentityOf(home, "MARLIX.RLN").inode == oldTexts.inode, index == oldIndex) << "a parted pair";
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+  }
+  EXPECT_GT(killed, 10);
+}
+
+#endif
+
+}  // namespace

@@ -78,7 +78,7 @@ OutputFile* StartStandardOutput(OutputMode mode) {
   auto* file = new OutputFile;
   file->host = StandardOutputHandle();
   file->mode = mode;
-  file->finalPath = kStandardOutputPath;
+  file->finalPath = std::string(kStandardOutputPath);
   file->toStandardOutput = true;
   return file;
 }

@@ -187,7 +187,9 @@ TEST(SharedHome, APlantedRecordIsPassedOverAndLeftAsItIs) {
     RunInHome(home, CompileRandomSystem);
     home.Write("NOTES.TXT", kVictimsText);
     const std::string pairText = home.Read("MARLIX.RLN");
-    if (c.needsRoot) ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+    if (c.needsRoot) {
+      ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+    }
     c.plant(home);
     auto before = home.Snapshot();
     // This user's own temporary files are dead ones with the lock held, and

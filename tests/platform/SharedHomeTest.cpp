@@ -62,18 +62,6 @@ void GiveToNobody(const TempHome& home, const std::string& name) {
   ASSERT_EQ(lchown(home.File(name).c_str(), kNobody, kNobody), 0) << name;
 }
 
-// The start of a write run in the home: the lock, and the recovery with it.
-// Returns the console.
-std::string StartRun(const TempHome& home) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str());
-  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-  EndHomeRun();
-  ReleaseRun();
-  return ConsoleCaptureEnd();
-}
-
 std::string PassedOver(const TempHome& home, const std::string& why) {
   return "\n  Passed over " + home.File(".velquist-journal") + ", " + why + ": nothing was settled";
 }
@@ -200,7 +188,7 @@ TEST(SharedHome, APlantedRecordIsPassedOverAndLeftAsItIs) {
           S_ISREG(info.st_mode) && info.st_uid == geteuid())
         before.erase(name);
     }
-    EXPECT_EQ(StartRun(home), PassedOver(home, c.why));
+    EXPECT_EQ(SettleAsTheNextRun(home), PassedOver(home, c.why));
     EXPECT_FALSE(RunFailed());
     EXPECT_EQ(home.Snapshot(), before) << "nothing is settled, removed or replaced";
     EXPECT_EQ(home.Read("MARLIX.RLN"), pairText);
@@ -252,7 +240,7 @@ TEST(SharedHome, TheCleanupRemovesOnlyThisUsersTemporaryFiles) {
   home.Write(".velquist-Mine00", "a temporary file of this user's dead run");
   home.Write(".velquist-Other0", "another user's live temporary file");
   GiveToNobody(home, ".velquist-Other0");
-  EXPECT_EQ(StartRun(home), "");
+  EXPECT_EQ(SettleAsTheNextRun(home), "");
   EXPECT_EQ(home.List(), (Names{".velquist-Other0"}));
 }
 
@@ -307,7 +295,7 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_NE(home.Read("MARLIX.RLN"), texts) << "killed between the two renames";
-  EXPECT_EQ(StartRun(home), "");
+  EXPECT_EQ(SettleAsTheNextRun(home), "");
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
   EXPECT_EQ(home.Read("MARLIX.RDX"), index);

@@ -158,8 +158,9 @@ TEST(WindowsHost, AnUnchangedHeldOutputStaysAndAnUnchangedReadOnlyOneIsNotWritte
   EXPECT_TRUE(LastCommitUnchanged());
   EXPECT_FALSE(RunFailed());
   // A read-only file is never taken as unchanged: it stays "Cannot write".
-  EXPECT_EQ(Console([&] { EXPECT_FALSE(Commit(home, "READONLY.HLX", "same")); }),
-            "\n  Cannot write " + home.File("READONLY.HLX"));
+  std::string console = Console([&] { EXPECT_FALSE(Commit(home, "READONLY.HLX", "same")); });
+  EXPECT_EQ(WithoutReasons(console), "\n  Cannot write " + home.File("READONLY.HLX"));
+  EXPECT_TRUE(HasFailureReasons(console)) << console;
   EXPECT_EQ(home.Read("LOCKED.HLX"), "same");
   EXPECT_EQ(home.Read("READONLY.HLX"), "same");
   EXPECT_TRUE(NoTemporaryFile(home));

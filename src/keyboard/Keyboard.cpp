@@ -14,6 +14,7 @@
 #include "common/Utils.h"
 #include "keyboard/KeyboardCatalogue.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -259,13 +260,10 @@ void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const ch
   }
   ResetTables();
   char line[kLineBufferSize];
-  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;
-    if (previousCut && warnings) {
-      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
-    }
-    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
+    WatchLongLine(longLines, warnings, sourcePath, lineNumber, line, stored, sizeof line);
     HandleLine(line);
   }
   FlushWarnings();

@@ -13,6 +13,7 @@
 #include "common/Utils.h"
 #include "language/TextDirectives.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -128,13 +129,10 @@ void HandleLine(char* line, long long lineNumber) {
 bool ReadSource(InputFile* source) {
   char line[kLineBufferSize];
   long long lineNumber = 0;
-  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;
-    if (warnings && previousCut) {
-      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
-    }
-    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
+    WatchLongLine(longLines, warnings, sourcePath, lineNumber, line, stored, sizeof line);
     HandleLine(line, lineNumber);
   }
   FlushWarnings();

@@ -8,6 +8,7 @@
 
 #include "common/Utils.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 
@@ -21,7 +22,7 @@ OutputFile* textFile = nullptr;
 const char* sourcePath = "";  // the host's path of the source, for messages
 bool warnings = false;
 long long lineNumber = 0;
-bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+LongLineWatch longLines;
 char line[kLineBufferSize];
 // The line piece read last, where it stands: in the stream's buffer or in
 // line. Its text is the bytes before a NUL byte, and the line feed that
@@ -49,10 +50,7 @@ bool ReadSourcePiece() {
   std::size_t stored = ReadLineInPlace(source, line, sizeof line, &piece, &beforeNul);
   if (stored == 0) return false;
   ++lineNumber;
-  if (previousCut && warnings) {
-    WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 255 characters: the rest is read as the next line", "");
-  }
-  previousCut = stored == sizeof line - 1 && piece[stored - 1] != '\n';
+  WatchLongLine(longLines, warnings, sourcePath, lineNumber, piece, stored, sizeof line);
   lineFeedAfterNul = beforeNul < stored && piece[stored - 1] == '\n';
   lineLength = beforeNul + (lineFeedAfterNul ? 1 : 0);
   return true;
@@ -272,7 +270,7 @@ void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   sourcePath = InputName(input);
   warnings = warn;
   lineNumber = 0;
-  previousCut = false;
+  longLines = LongLineWatch{};
   while (ReadSourcePiece()) HandleLine();
   FlushWarnings();
 }

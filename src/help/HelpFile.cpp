@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = kHelpLineBufferSize;
-constexpr const char* kIndexMarker = kHelpIndexMarker;
-constexpr const char* kSeparator = kHelpSeparator;
 constexpr std::size_t kTitleLength = sizeof(HelpIndexRecord::title) - 1;
 
 }  // namespace
@@ -36,7 +33,7 @@ void ParseBlockTitle(const char* line, std::size_t length, char* title) {
   std::memset(title, 0, kTitleLength + 1);
   const void* comma = std::memchr(line, ',', length);
   if (comma == nullptr) return;
-  char text[kLineBufferSize];
+  char text[kHelpLineBufferSize];
   std::size_t start = static_cast<std::size_t>(static_cast<const char*>(comma) - line) + 1;
   std::memcpy(text, line + start, length - start);
   text[length - start] = '\0';
@@ -80,7 +77,7 @@ enum class CopyResult { Copied, TooLarge, Changed };
 // The record of the block whose start line is the piece: its number and
 // title; the offset is set by the caller.
 void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) {
-  char line[kLineBufferSize];
+  char line[kHelpLineBufferSize];
   std::memcpy(line, piece, length);
   line[length] = '\0';
   record.id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
@@ -122,11 +119,11 @@ CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
 // pass counted (it was written to meanwhile): the index would not fit the
 // texts.
 CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
-  char line[kLineBufferSize];
+  char line[kHelpLineBufferSize];
   bool inside = false;
   std::size_t k = 0;
   long long lineNumber = 0;
-  while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
+  while (std::size_t length = ReadLine(source, line, kHelpLineBufferSize)) {
     CheckHelpLine(line, length, ++lineNumber, inside);
     if (IsStartLine(line, length)) {
       std::uint64_t offset = OutputPosition(output) + length;
@@ -152,9 +149,9 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
     return;
   }
   RewindInput(source);
-  WriteBytes(output, kIndexMarker, 4);
+  WriteBytes(output, kHelpIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
-  WriteBytes(output, kSeparator, 4);
+  WriteBytes(output, kHelpSeparator, 4);
   CopyResult copied = CopyResult::Copied;
   if (warnings) {
     StartHelpWarnings(InputName(source));
@@ -165,7 +162,7 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
   }
   index[blocks].offset = -1;
   RewindOutput(output);
-  WriteBytes(output, kIndexMarker, 4);
+  WriteBytes(output, kHelpIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
   FreeAndNull(&index);
   if (InputFailed(source)) {

@@ -5,7 +5,6 @@
 #include "keyboard/Keyboard.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,8 +17,6 @@
 #include "platform/Platform.h"
 
 namespace {
-
-constexpr std::size_t kLineBufferSize = kKeyboardLineBufferSize;
 
 using LookupWord = char[kMaxKeyboardWordLength + 1];
 
@@ -259,7 +256,7 @@ void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const ch
     return;
   }
   ResetTables();
-  char line[kLineBufferSize];
+  char line[kKeyboardLineBufferSize];
   LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;

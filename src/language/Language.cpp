@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kSourceName[] = "MARLIX.LNG";
 constexpr char kCompiledName[] = "MARLIX.LNX";
-constexpr std::size_t kLineBufferSize = kLanguageLineBufferSize;
 constexpr std::size_t kLookupKeyLength = kLanguageNameField - 1;
 constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
 
@@ -127,7 +126,7 @@ void HandleLine(char* line, long long lineNumber) {
 
 // Reads the whole source; false when it could not be read to its end.
 bool ReadSource(InputFile* source) {
-  char line[kLineBufferSize];
+  char line[kLanguageLineBufferSize];
   long long lineNumber = 0;
   LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* kDefaultTemplate = kDefaultTemplateName;
-constexpr const char* kDefaultRecordName = kDefaultIndexName;
-
 bool IsTemplate(const GroupSlot& slot) { return std::strchr(slot.record.name, ':') != nullptr; }
 
 // Renames "Default:" and collects the groups that reach the index, in
@@ -23,9 +20,9 @@ int CollectRetainedGroups(std::array<int, kMaxRandomGroups>& order) {
   for (int index = 0; index < GroupCount(); ++index) {
     RandomGroup& record = GroupAt(index).record;
     if (IsTemplate(GroupAt(index))) {
-      if (CompareRandomNames(record.name, kDefaultTemplate) != 0) continue;
+      if (CompareRandomNames(record.name, kDefaultTemplateName) != 0) continue;
       std::memset(record.name, 0, sizeof record.name);
-      std::memcpy(record.name, kDefaultRecordName, std::strlen(kDefaultRecordName));
+      std::memcpy(record.name, kDefaultIndexName, std::strlen(kDefaultIndexName));
     }
     order[retained++] = index;
   }

@@ -14,16 +14,13 @@
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = kRandomLineBufferSize;
-constexpr const char* kNameSeparators = kRandomNameSeparators;
-
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;
 const char* sourcePath = "";  // the host's path of the source, for messages
 bool warnings = false;
 long long lineNumber = 0;
 LongLineWatch longLines;
-char line[kLineBufferSize];
+char line[kRandomLineBufferSize];
 // The line piece read last, where it stands: in the stream's buffer or in
 // line. Its text is the bytes before a NUL byte, and the line feed that
 // ended the piece (kept even after a NUL, so the item texts in the random
@@ -188,7 +185,7 @@ void ReadNameList(char* text, int templateIndex) {
   char* piece = text;
   for (;;) {
     piece = SkipSpace(piece);
-    char* separator = std::strpbrk(piece, kNameSeparators);
+    char* separator = std::strpbrk(piece, kRandomNameSeparators);
     if (separator != nullptr) *separator = '\0';
     if (!IsBlank(piece)) HandleName(TrimRight(TrimLeft(piece)), templateIndex);
     if (separator == nullptr) return;

@@ -15,12 +15,6 @@
 #include "platform/Complaints.h"
 #include "platform/Platform.h"
 
-namespace {
-
-constexpr std::size_t kTitleLength = sizeof(HelpIndexRecord::title) - 1;
-
-}  // namespace
-
 bool IsStartLine(const char* line, std::size_t length) {
   return length >= 3 && line[0] == '*' && (line[1] == 'B' || line[1] == 'b') && line[2] == ' ';
 }
@@ -30,7 +24,7 @@ bool IsEndLine(const char* line, std::size_t length) {
 }
 
 void ParseBlockTitle(const char* line, std::size_t length, char* title) {
-  std::memset(title, 0, kTitleLength + 1);
+  std::memset(title, 0, kHelpTitleLength + 1);
   const void* comma = std::memchr(line, ',', length);
   if (comma == nullptr) return;
   char text[kHelpLineBufferSize];
@@ -38,26 +32,16 @@ void ParseBlockTitle(const char* line, std::size_t length, char* title) {
   std::memcpy(text, line + start, length - start);
   text[length - start] = '\0';
   TrimRight(TrimLeft(text));
-  text[kTitleLength] = '\0';
+  text[kHelpTitleLength] = '\0';
   TrimRight(text);
   std::memcpy(title, text, std::strlen(text));
 }
 
 namespace {
 
-void StoreLittleEndian(unsigned char* out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// The index as it is stored: little-endian fields, 36 bytes a record.
+// The index as it is stored: the records as they stand.
 void WriteIndex(OutputFile* output, const HelpIndexRecord* index, std::size_t records) {
-  for (std::size_t i = 0; i < records; ++i) {
-    unsigned char bytes[sizeof(HelpIndexRecord)];
-    StoreLittleEndian(bytes, index[i].id, 2);
-    std::memcpy(bytes + 2, index[i].title, sizeof index[i].title);
-    StoreLittleEndian(bytes + 32, static_cast<std::uint32_t>(index[i].offset), 4);
-    WriteBytes(output, bytes, sizeof bytes);
-  }
+  WriteBytes(output, index, sizeof(HelpIndexRecord) * records);
 }
 
 std::size_t CountStartLines(InputFile* source) {

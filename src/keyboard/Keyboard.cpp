@@ -198,25 +198,15 @@ void HandleLine(const char* line) {
   }
 }
 
-void PutU16(std::vector<unsigned char>& image, std::uint16_t value) {
-  image.push_back(static_cast<unsigned char>(value & 0xFF));
-  image.push_back(static_cast<unsigned char>(value >> 8));
-}
-
 // The compiled file: the binding count and records, the macro count and records.
 std::vector<unsigned char> KeyboardFileImage() {
-  std::vector<unsigned char> image;
-  PutU16(image, static_cast<std::uint16_t>(bindingCount));
-  for (std::size_t i = 0; i < bindingCount; ++i) {
-    PutU16(image, bindingTable[i].key);
-    PutU16(image, bindingTable[i].command);
-    image.push_back(bindingTable[i].group);
-  }
-  PutU16(image, static_cast<std::uint16_t>(macroCount));
-  for (std::size_t i = 0; i < macroCount; ++i) {
-    PutU16(image, macroTable[i].key);
-    for (std::uint16_t item : macroTable[i].items) PutU16(image, item);
-  }
+  std::vector<unsigned char> image(KeyboardFileSize(bindingCount, macroCount));
+  const auto bindings = static_cast<KeyRecordCount>(bindingCount);
+  const auto macros = static_cast<KeyRecordCount>(macroCount);
+  std::memcpy(image.data() + kBindingCountOffset, &bindings, sizeof bindings);
+  std::memcpy(image.data() + kBindingsOffset, bindingTable.data(), sizeof(KeyBinding) * bindingCount);
+  std::memcpy(image.data() + MacroCountOffset(bindingCount), &macros, sizeof macros);
+  std::memcpy(image.data() + MacrosOffset(bindingCount), macroTable.data(), sizeof(KeyMacro) * macroCount);
   return image;
 }
 

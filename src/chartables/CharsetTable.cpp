@@ -97,7 +97,10 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
     const char* text = SkipSpace(line);
     if (IsEndWord(text)) return;
     if (current == kCharsetLastEntry) {
-      WarnTableLine(reader, "Table line for entry 255, which no line sets: the rest of the source is not read", line);
+      WarnTableLine(reader,
+                    "Table line for entry " + std::to_string(kCharsetLastEntry) +
+                        ", which no line sets: the rest of the source is not read",
+                    line);
       return;
     }
     StoreTableLine(reader, line, text, entry);

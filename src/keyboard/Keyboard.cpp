@@ -57,7 +57,8 @@ const char* ReadWord(const char* text, LookupWord& word) {
 // may be is found as its first 19 characters, which the user may not mean.
 void WarnIfFoundCut(const char* start, const char* end, const KeyboardEntry* entry) {
   if (entry == nullptr || static_cast<std::size_t>(end - start) <= kMaxKeyboardWordLength) return;
-  Warn("Word longer than 19 characters, taken as " + std::string(entry->name), std::string(start, end));
+  Warn("Word longer than " + std::to_string(kMaxKeyboardWordLength) + " characters, taken as " + entry->name,
+       std::string(start, end));
 }
 
 // Warnings about a key word that is no key name: a "$" code with other than
@@ -159,7 +160,9 @@ void AddMacro(std::uint16_t key, const char* text, const LookupWord& keyWord) {
       items.Add(entry->code);
     }
   }
-  if (items.overflowed) Warn("Macro longer than 79 items: the rest is dropped", keyWord);
+  if (items.overflowed) {
+    Warn("Macro longer than " + std::to_string(kMaxMacroItems) + " items: the rest is dropped", keyWord);
+  }
   items.macro.key = CompleteKeyCode(key);
   WarnIfBoundBefore(items.macro.key, keyWord);
   ++macroCount;

@@ -90,7 +90,7 @@ bool IsCommentOrBlank(const char* text) {
 // A name longer than a record holds keeps its first 20 characters.
 void CutGroupName(char* name) {
   if (std::strlen(name) <= kRandomNameLength) return;
-  Complain("Name cut to 20 characters", name);
+  Complain(("Name cut to " + std::to_string(kRandomNameLength) + " characters").c_str(), name);
   name[kRandomNameLength] = '\0';
   TrimRight(name);
 }
@@ -209,7 +209,7 @@ bool ReadNameBlock(int templateIndex) {
 int FindTemplate(char* left) {
   TrimRight(TrimLeft(left));
   if (std::strlen(left) > kMaxTemplateNameLength) {
-    Complain("Template name over 19 characters", left);
+    Complain(("Template name over " + std::to_string(kMaxTemplateNameLength) + " characters").c_str(), left);
     return kNoGroup;
   }
   char name[kRandomNameLength + 1];

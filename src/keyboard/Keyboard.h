@@ -24,12 +24,14 @@ struct KeyBinding {
   std::uint16_t command;
   std::uint8_t group;
 };
+#pragma pack(pop)
 
+// 16-bit fields only, so no gap to pack away; left at its natural alignment
+// so that its array of items may be used as an array.
 struct KeyMacro {
   std::uint16_t key;                            // completed key code
   std::array<std::uint16_t, kMacroSlots> items;  // unused slots are 0
 };
-#pragma pack(pop)
 static_assert(offsetof(KeyBinding, key) == 0);
 static_assert(offsetof(KeyBinding, command) == 2);
 static_assert(offsetof(KeyBinding, group) == 4);

@@ -9,7 +9,9 @@
 set -euo pipefail
 
 # make runs the Makefile of docs/tutorial.md, whose test runs every block.
-packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+# The tests use GoogleTest alone (no GoogleMock); the benchmarks under bench/
+# have a harness of their own.
+packages=(cmake ninja-build g++ make libgtest-dev clang libclang-rt-14-dev)
 # The package: dpkg-buildflags and dpkg-shlibdeps, lintian, and the manual
 # page checks (mandoc -T lint, man and groff for man --warnings).
 packages+=(dpkg-dev lintian mandoc man-db)

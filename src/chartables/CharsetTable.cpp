@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kHeaderLines = kCharsetHeaderLines;
-constexpr int kLastEntry = kCharsetLastEntry;
-
 void SetIdentity(CharsetTable& table) {
   std::memset(&table, 0, sizeof table);
   for (int i = 0; i < 256; ++i) {
@@ -90,7 +87,7 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
   int current = 128;
   while (char* line = NextSignificantLine(reader)) {
     ++significantLines;
-    if (significantLines <= kHeaderLines) {
+    if (significantLines <= kCharsetHeaderLines) {
       StoreHeaderLine(reader, significantLines, line, table);
       if (significantLines == 3) current = FirstTableEntry(table.range_mode);
       continue;
@@ -99,14 +96,17 @@ void CompileCharsetSource(TableReader& reader, CharsetTable& table) {
     entry.count = 0;
     const char* text = SkipSpace(line);
     if (IsEndWord(text)) return;
-    if (current == kLastEntry) {
-      WarnTableLine(reader, "Table line for entry 255, which no line sets: the rest of the source is not read", line);
+    if (current == kCharsetLastEntry) {
+      WarnTableLine(reader,
+                    "Table line for entry " + std::to_string(kCharsetLastEntry) +
+                        ", which no line sets: the rest of the source is not read",
+                    line);
       return;
     }
     StoreTableLine(reader, line, text, entry);
     ++current;
   }
-  if (significantLines < kHeaderLines && reader.warnings) {
+  if (significantLines < kCharsetHeaderLines && reader.warnings) {
     // At its last line; an empty source at line 1.
     const std::string problem = "Source ends after " + std::to_string(significantLines) + " of its five header lines";
     WarnAboutLine(InputName(reader.file), std::max(reader.lineNumber, 1LL), problem.c_str(), "");

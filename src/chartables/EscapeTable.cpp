@@ -77,7 +77,8 @@ void CompileEscapeSource(TableReader& reader, EscapeTable& table) {
     }
     if (IsEndWord(line)) break;
     if (table.count == kMaxEscapeRecords) {
-      WarnTableLine(reader, "More than 255 records: the rest of the source is not read", line);
+      WarnTableLine(reader, "More than " + std::to_string(kMaxEscapeRecords) + " records: the rest of the source is not read",
+                    line);
       break;
     }
     if (reader.warnings) WarnAboutRecordLine(reader, line, pairLines);

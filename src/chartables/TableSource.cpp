@@ -75,11 +75,8 @@ void CutComment(char* line) {
 char* NextSignificantLine(TableReader& reader) {
   while (std::size_t stored = ReadLine(reader.file, reader.buffer, sizeof reader.buffer)) {
     ++reader.lineNumber;
-    if (reader.previousCut && reader.warnings) {
-      WarnAboutLine(InputName(reader.file), reader.lineNumber - 1,
-                    "Line longer than 255 characters: the rest is read as the next line", "");
-    }
-    reader.previousCut = stored == sizeof reader.buffer - 1 && reader.buffer[stored - 1] != '\n';
+    WatchLongLine(reader.longLines, reader.warnings, InputName(reader.file), reader.lineNumber, reader.buffer, stored,
+                  sizeof reader.buffer);
     // The terminator ReadLine stores after the bytes read ends the text at
     // the latest; a NUL byte of the source ends it earlier.
     if (IsSkippedLine(reader.buffer)) continue;

@@ -10,6 +10,7 @@
 
 #include "common/RunContext.h"
 #include "common/Utils.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 
 // Source lines are read through a buffer of this size: at most 255 characters
@@ -24,7 +25,7 @@ struct TableReader {
   InputFile* file = nullptr;
   bool warnings = false;     // the run asks for warnings
   long long lineNumber = 0;  // every line read, comments and blank lines included
-  bool previousCut = false;  // the last line read was cut at the buffer's end
+  LongLineWatch longLines;
   char buffer[kTableLineBufferSize] = {};
 };
 

@@ -74,11 +74,13 @@ std::optional<DumpResult> NameLines(const CharsetTable& table, const std::string
 std::optional<DumpResult> TableLine(const CharsetEntry& entry, int i, const std::string& name, std::string& line) {
   std::size_t at = EntryOffset(i);
   std::string what = "entry " + std::to_string(i);
-  if (entry.count > 3) return DumpFault(name, at, what + " counts " + std::to_string(entry.count) + " characters; at most 3 fit");
+  if (entry.count > kCharsetEntryChars)
+    return DumpFault(name, at, what + " counts " + std::to_string(entry.count) + " characters; at most " +
+                                   std::to_string(kCharsetEntryChars) + " fit");
   CharsetEntry identity = IdentityEntry(i);
-  for (int j = entry.count; j < 3; ++j) {
+  for (std::size_t j = entry.count; j < kCharsetEntryChars; ++j) {
     if (entry.chars[j] != identity.chars[j])
-      return DumpFault(name, at + 1 + static_cast<std::size_t>(j),
+      return DumpFault(name, at + offsetof(CharsetEntry, chars) + j,
                        what + " holds " + HexCode(entry.chars[j], 2) + " behind its " +
                            Counted(entry.count, "character", "characters") + ", where the compiler leaves the identity's " +
                            HexCode(identity.chars[j], 2));
@@ -87,7 +89,7 @@ std::optional<DumpResult> TableLine(const CharsetEntry& entry, int i, const std:
   for (int j = 0; j < entry.count; ++j) {
     std::optional<std::string> token = TokenFor(entry.chars[j], j == 0 ? TokenPlace::CharsetFirst : TokenPlace::CharsetLater);
     if (!token)
-      return DumpFault(name, at + 1, what + " begins with the character 0x00, which no table line stores first");
+      return DumpFault(name, at + offsetof(CharsetEntry, chars), what + " begins with the character 0x00, which no table line stores first");
     if (j > 0) line += ' ';
     line += *token;
   }
@@ -118,7 +120,8 @@ std::optional<DumpResult> TableLines(const CharsetTable& table, const std::strin
       // A line that would describe entry 255 only sets its count to 0.
       CharsetEntry ended = {0, {kCharsetLastEntry, 0, 0}};
       if (!Equal(entry, ended))
-        return DumpFault(name, EntryOffset(i), "entry 255 differs from the identity; no table line describes it");
+        return DumpFault(name, EntryOffset(i), "entry " + std::to_string(kCharsetLastEntry) +
+                                                   " differs from the identity; no table line describes it");
       lines += WithEntryComment("END", i);
       break;
     }

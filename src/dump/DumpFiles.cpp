@@ -255,14 +255,15 @@ const char* DumpKindName(DumpKind kind) { return Kind(kind).name; }
 std::uint64_t LargestFileOf(DumpKind kind) {
   switch (kind) {
     case DumpKind::Language: return sizeof kLanguageFormatStamp + kLanguageTextLimit - 1;
-    case DumpKind::Keyboard: return 4 + sizeof(KeyBinding) * kMaxBindings + sizeof(KeyMacro) * kMaxMacros;
+    case DumpKind::Keyboard: return KeyboardFileSize(kMaxBindings, kMaxMacros);
     case DumpKind::Help: return kLargestHelpFile;
     case DumpKind::Charset: return sizeof(CharsetTable);
     case DumpKind::Escape: return sizeof(EscapeTable);
     case DumpKind::Random: break;
   }
   // Every group with six full lists.
-  return 2 + (sizeof(RandomGroup) + 4 * kRandomListCount * std::uint64_t{0xFFFF}) * kMaxRandomGroups;
+  const std::uint64_t fullGroup = sizeof(RandomGroup) + sizeof(RandomEntry) * kRandomListCount * std::uint64_t{kMaxListEntries};
+  return kRandomRecordsOffset + fullGroup * kMaxRandomGroups;
 }
 
 std::string DumpInputPath(const std::string& path) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::size_t kNameAt = offsetof(EscapeTable, name);
+
 std::size_t RecordOffset(std::size_t i) { return offsetof(EscapeTable, records) + sizeof(EscapeRecord) * i; }
 
 bool IsWhite(std::uint8_t byte) { return IsWhiteSpace(byte); }
@@ -23,7 +25,7 @@ std::optional<DumpResult> RecordLine(const EscapeRecord& record, std::size_t i, 
                                      std::string& line) {
   std::size_t at = RecordOffset(i);
   std::string what = "record " + std::to_string(i + 1);
-  std::size_t charCount = 3;
+  std::size_t charCount = kEscapeRecordChars;
   while (charCount > 0 && record.chars[charCount - 1] == 0) --charCount;
   if (record.pair[1] == 0) {
     bool alone = charCount == 0 && !IsWhite(record.pair[0]) && record.pair[0] != ';' && record.pair[0] != '\n' &&
@@ -32,14 +34,14 @@ std::optional<DumpResult> RecordLine(const EscapeRecord& record, std::size_t i, 
       line = record.pair[0] == 0 ? "  ; (an empty record)" : std::string(1, static_cast<char>(record.pair[0]));
       return std::nullopt;
     }
-    return DumpFault(name, at + 1, what + " has no second pair byte, which only a record line of one character " +
+    return DumpFault(name, at + offsetof(EscapeRecord, pair) + 1, what + " has no second pair byte, which only a record line of one character " +
                                        "(no white space, no \";\") and no replacement gives");
   }
   for (int j = 0; j < 2; ++j) {
     std::uint8_t byte = record.pair[j];
     bool impossible = byte == 0 || byte == '\n' || byte == '\r' || byte == 0x1A || (j == 0 && byte == ';');
     if (impossible)
-      return DumpFault(name, at + static_cast<std::size_t>(j),
+      return DumpFault(name, at + offsetof(EscapeRecord, pair) + static_cast<std::size_t>(j),
                        what + " has the pair byte " + HexCode(byte, 2) + ", which no record line begins with there");
   }
   line.assign(reinterpret_cast<const char*>(record.pair), 2);
@@ -56,7 +58,8 @@ std::optional<DumpResult> RecordLine(const EscapeRecord& record, std::size_t i, 
 std::optional<DumpResult> CheckRecords(const EscapeTable& table, const std::string& name) {
   if (table.count > kMaxEscapeRecords)
     return DumpFault(name, offsetof(EscapeTable, count),
-                     "not an escape table: it counts " + std::to_string(table.count) + " records; at most 255 fit");
+                     "not an escape table: it counts " + std::to_string(table.count) + " records; at most " +
+                         std::to_string(kMaxEscapeRecords) + " fit");
   for (std::size_t i = 1; i < table.count; ++i) {
     if (CompareEscapeRecords(&table.records[i - 1], &table.records[i]) > 0)
       return DumpFault(name, RecordOffset(i), "record " + std::to_string(i + 1) +
@@ -78,15 +81,15 @@ DumpResult DumpEscapeTable(std::string_view file, const std::string& name) {
   EscapeTable table;
   std::memcpy(&table, file.data(), sizeof table);
   const void* end = std::memchr(table.name, '\0', kEscapeNameSize);
-  if (end == nullptr) return DumpFault(name, kEscapeNameSize - 1, "the name has no terminating NUL byte in its field");
+  if (end == nullptr) return DumpFault(name, kNameAt + kEscapeNameSize - 1, "the name has no terminating NUL byte in its field");
   std::string_view stored(table.name, static_cast<std::size_t>(static_cast<const char*>(end) - table.name));
   for (std::size_t i = stored.size(); i < kEscapeNameSize; ++i) {
-    if (table.name[i] != '\0') return DumpFault(name, i, "the name has bytes after its terminator; the compiler zeros them");
+    if (table.name[i] != '\0') return DumpFault(name, kNameAt + i, "the name has bytes after its terminator; the compiler zeros them");
   }
   if (auto fault = CheckRecords(table, name)) return *fault;
   std::string why;
   std::optional<std::string> nameLine = NameLine(stored, kEscapeNameSize - 1, why);
-  if (!nameLine) return DumpFault(name, 0, "the name " + ShownText(stored) + " " + why);
+  if (!nameLine) return DumpFault(name, kNameAt, "the name " + ShownText(stored) + " " + why);
 
   std::string lines;
   for (std::size_t i = 0; i < table.count; ++i) {

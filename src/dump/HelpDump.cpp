@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr std::size_t kMarkerSize = 4;
-constexpr std::size_t kSeparatorSize = 4;
 constexpr std::size_t kRecordSize = sizeof(HelpIndexRecord);
+constexpr std::size_t kTitleAt = offsetof(HelpIndexRecord, title);
+constexpr std::size_t kOffsetAt = offsetof(HelpIndexRecord, offset);
 constexpr std::size_t kLongestPiece = kHelpLineBufferSize - 1;
 
 // The index records up to and including the terminator (offset -1).
 std::optional<DumpResult> ReadIndex(std::string_view file, const std::string& name, std::vector<HelpIndexRecord>& index) {
-  for (std::size_t at = kMarkerSize;; at += kRecordSize) {
+  for (std::size_t at = kHelpIndexOffset;; at += kRecordSize) {
     if (file.size() < at + kRecordSize)
       return DumpFault(name, file.size(),
                        "the file ends inside the help index, before its terminator record (offset -1)");
@@ -31,7 +31,7 @@ std::optional<DumpResult> ReadIndex(std::string_view file, const std::string& na
     if (record.offset == -1) break;
   }
   const HelpIndexRecord& terminator = index.back();
-  std::size_t at = kMarkerSize + kRecordSize * (index.size() - 1);
+  std::size_t at = kHelpIndexOffset + kRecordSize * (index.size() - 1);
   static const char kZeros[sizeof terminator.title] = {};
   if (terminator.id != 0 || std::memcmp(terminator.title, kZeros, sizeof kZeros) != 0)
     return DumpFault(name, at, "the terminator record of the help index (offset -1) has a number or title; both are zero");
@@ -61,7 +61,7 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
       expected.id = static_cast<std::uint16_t>(ParseDecimal(line + 3));
       ParseBlockTitle(line, length, expected.title);
       expected.offset = static_cast<std::int32_t>(at + length);
-      std::size_t recordAt = kMarkerSize + kRecordSize * record;
+      std::size_t recordAt = kHelpIndexOffset + kRecordSize * record;
       if (record == index.size())
         return DumpFault(name, at, "a block start line that the help index has no record for (it has " +
                                        Counted(index.size(), "record", "records") + ")");
@@ -73,14 +73,14 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
                                              std::to_string(expected.id));
       std::string_view foundTitle(found.title, strnlen(found.title, sizeof found.title));
       if (foundTitle != expected.title)
-        return DumpFault(name, recordAt + 2,
+        return DumpFault(name, recordAt + kTitleAt,
                          what + " has the title " + ShownText(foundTitle) + "; its start line at offset " +
                              std::to_string(at) + " gives " + ShownText(expected.title));
       if (std::memcmp(found.title, expected.title, sizeof found.title) != 0)
-        return DumpFault(name, recordAt + 2 + foundTitle.size(),
+        return DumpFault(name, recordAt + kTitleAt + foundTitle.size(),
                          what + " has bytes after its title's terminator; the compiler zeros them");
       if (found.offset != expected.offset)
-        return DumpFault(name, recordAt + 32, what + " has the offset " + std::to_string(found.offset) +
+        return DumpFault(name, recordAt + kOffsetAt, what + " has the offset " + std::to_string(found.offset) +
                                                   "; its block's text begins at " + std::to_string(expected.offset));
       ++record;
       inside = true;
@@ -91,7 +91,7 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
     at += length;
   }
   if (record != index.size())
-    return DumpFault(name, kMarkerSize + kRecordSize * record,
+    return DumpFault(name, kHelpIndexOffset + kRecordSize * record,
                      "help index record " + std::to_string(record + 1) + " has no block start line (the blocks have " +
                          Counted(record, "start line", "start lines") + ")");
   return std::nullopt;
@@ -100,15 +100,16 @@ std::optional<DumpResult> CheckBlocks(std::string_view file, const std::string& 
 }  // namespace
 
 DumpResult DumpHelpFile(std::string_view file, const std::string& name) {
-  if (file.size() < kMarkerSize || file.substr(0, kMarkerSize) != std::string_view(kHelpIndexMarker, kMarkerSize))
+  if (file.size() < kHelpIndexOffset ||
+      file.substr(0, kHelpIndexOffset) != std::string_view(kHelpIndexMarker, kHelpIndexOffset))
     return DumpFault(name, 0, "not a help file: it does not begin with the index marker line \"*I\" CR LF");
   std::vector<HelpIndexRecord> index;
   if (auto fault = ReadIndex(file, name, index)) return *fault;
-  std::size_t separatorAt = kMarkerSize + kRecordSize * (index.size() + 1);
-  if (file.size() < separatorAt + kSeparatorSize ||
-      file.substr(separatorAt, kSeparatorSize) != std::string_view(kHelpSeparator, kSeparatorSize))
+  std::size_t separatorAt = kHelpIndexOffset + kRecordSize * (index.size() + 1);
+  if (file.size() < separatorAt + kHelpSeparatorSize ||
+      file.substr(separatorAt, kHelpSeparatorSize) != std::string_view(kHelpSeparator, kHelpSeparatorSize))
     return DumpFault(name, separatorAt, "no separator (CR LF CR LF) behind the help index");
-  std::size_t textsAt = separatorAt + kSeparatorSize;
+  std::size_t textsAt = separatorAt + kHelpSeparatorSize;
   if (auto fault = CheckBlocks(file, name, textsAt, index)) return *fault;
 
   std::string source = "Help screens reconstructed by velquist-dump from " + CommentName(name) + ", the source\n";

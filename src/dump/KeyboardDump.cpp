@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = kKeyboardLineBufferSize - 1;
 constexpr std::size_t kKeyColumn = 12;  // commands start here, like the example source
-constexpr std::uint16_t kFirstCommand = 0xFF01;
 
 // The catalogue's names by code: the name a person would write for a code
 // that several names share (the character key rather than the Ctrl letter:
@@ -43,7 +42,7 @@ const NamesByCode& Names() {
     for (const KeyboardEntry& entry : KeyboardCatalogue) {
       Offer(made.item, made.shortestItem, entry.code, entry.name);
       if (entry.group != 0) {
-        made.command[entry.code - kFirstCommand] = &entry;
+        made.command[entry.code - kFirstCommandCode] = &entry;
       } else {
         Offer(made.key, made.shortestKey, CompleteKeyCode(entry.code), entry.name);
       }
@@ -172,23 +171,29 @@ std::optional<DumpResult> CheckKey(std::uint16_t key, const std::string& name, s
 }
 
 std::optional<DumpResult> BindingLine(std::string_view file, const std::string& name, int number, std::string& line) {
-  std::size_t at = 2 + sizeof(KeyBinding) * static_cast<std::size_t>(number);
+  std::size_t at = kBindingsOffset + sizeof(KeyBinding) * static_cast<std::size_t>(number);
   KeyBinding binding;
   std::memcpy(&binding, file.data() + at, sizeof binding);
   std::string what = "binding " + std::to_string(number + 1);
   if (auto fault = CheckKey(binding.key, name, at, what)) return fault;
-  const KeyboardEntry* command = binding.command >= kFirstCommand && binding.command < kFirstCommand + kCommandCount
-                                     ? Names().command[binding.command - kFirstCommand]
+  const KeyboardEntry* command = binding.command >= kFirstCommandCode && binding.command < kFirstCommandCode + kCommandCount
+                                     ? Names().command[binding.command - kFirstCommandCode]
                                      : nullptr;
   if (command == nullptr)
-    return DumpFault(name, at + 2, what + " has the command code " + HexCode(binding.command, 4) +
-                                       ", which is no editor command (0xFF01 to 0xFFA0)");
+    return DumpFault(name, at + offsetof(KeyBinding, command),
+                     what + " has the command code " + HexCode(binding.command, 4) + ", which is no editor command (" +
+                         HexCode(kFirstCommandCode, 4) + " to " + HexCode(static_cast<unsigned>(kFirstCommandCode + kCommandCount - 1), 4) + ")");
   if (command->group != binding.group)
-    return DumpFault(name, at + 4,
+    return DumpFault(name, at + offsetof(KeyBinding, group),
                      what + " gives " + command->name + " the group " + std::to_string(binding.group) +
                          "; its group is " + std::to_string(command->group));
   line = Padded(KeyWord(binding.key, false)) + command->name + "\n";
   return std::nullopt;
+}
+
+// Where item slot i of the macro record at at stands.
+std::size_t ItemOffset(std::size_t at, std::size_t i) {
+  return at + offsetof(KeyMacro, items) + sizeof(KeyMacro::items[0]) * i;
 }
 
 std::optional<DumpResult> MacroLine(std::string_view file, const std::string& name, std::size_t at, int number,
@@ -200,13 +205,13 @@ std::optional<DumpResult> MacroLine(std::string_view file, const std::string& na
   std::size_t count = kMacroSlots;
   while (count > 0 && macro.items[count - 1] == 0) --count;  // Auto items at the end are zeros too
   if (count > kMaxMacroItems)
-    return DumpFault(name, at + 2 + 2 * (count - 1),
+    return DumpFault(name, ItemOffset(at, count - 1),
                      what + " holds " + HexCode(macro.items[count - 1], 4) + " in item slot " + std::to_string(count) +
-                         "; a macro holds at most 79 items and the other slots stay 0");
+                         "; a macro holds at most " + std::to_string(kMaxMacroItems) + " items and the other slots stay 0");
   std::vector<std::uint16_t> items(macro.items.begin(), macro.items.begin() + static_cast<std::ptrdiff_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     if (!Quotable(items[i]) && Find(Names().item, items[i]) == nullptr)
-      return DumpFault(name, at + 2 + 2 * i,
+      return DumpFault(name, ItemOffset(at, i),
                        what + " has the item " + HexCode(items[i], 4) + " (item " + std::to_string(i + 1) +
                            "), which is neither a character quoted text can hold nor the code of a name");
   }
@@ -219,24 +224,26 @@ std::optional<DumpResult> MacroLine(std::string_view file, const std::string& na
   return std::nullopt;
 }
 
-// The counts and the size they give: 4 + 5N + 258M bytes.
+// The counts and the size they give (KeyboardFileSize).
 std::optional<DumpResult> CheckLayout(std::string_view file, const std::string& name, std::size_t& bindings,
                                       std::size_t& macros) {
-  if (file.size() < 2) return DumpFault(name, file.size(), "the file ends before the number of key bindings");
-  bindings = LittleEndian16(file, 0);
+  if (file.size() < kBindingsOffset) return DumpFault(name, file.size(), "the file ends before the number of key bindings");
+  bindings = LittleEndian16(file, kBindingCountOffset);
   if (bindings > kMaxBindings)
-    return DumpFault(name, 0, "not a keyboard file: it counts " + std::to_string(bindings) +
-                                  " key bindings; the compiler writes at most 256");
-  std::size_t macroCountAt = 2 + sizeof(KeyBinding) * bindings;
-  if (file.size() < macroCountAt + 2)
+    return DumpFault(name, kBindingCountOffset, "not a keyboard file: it counts " + std::to_string(bindings) +
+                                                    " key bindings; the compiler writes at most " +
+                                                    std::to_string(kMaxBindings));
+  std::size_t macroCountAt = MacroCountOffset(bindings);
+  if (file.size() < MacrosOffset(bindings))
     return DumpFault(name, file.size(),
                      "the file ends inside its " + Counted(bindings, "key binding", "key bindings") +
                          " or before the number of macros");
   macros = LittleEndian16(file, macroCountAt);
   if (macros > kMaxMacros)
     return DumpFault(name, macroCountAt,
-                     "not a keyboard file: it counts " + std::to_string(macros) + " macros; the compiler writes at most 50");
-  std::size_t size = macroCountAt + 2 + sizeof(KeyMacro) * macros;
+                     "not a keyboard file: it counts " + std::to_string(macros) +
+                         " macros; the compiler writes at most " + std::to_string(kMaxMacros));
+  std::size_t size = KeyboardFileSize(bindings, macros);
   std::string counts = Counted(bindings, "binding", "bindings") + " and " + Counted(macros, "macro", "macros") +
                        " take " + std::to_string(size) + " bytes";
   if (file.size() < size) return DumpFault(name, file.size(), "the file ends inside its macros; " + counts);
@@ -259,7 +266,7 @@ DumpResult DumpKeyboardFile(std::string_view file, const std::string& name) {
     source += line;
   }
   if (macros > 0) source += "\n; " + std::to_string(macros) + (macros == 1 ? " macro\n" : " macros\n");
-  std::size_t at = 4 + sizeof(KeyBinding) * bindings;
+  std::size_t at = MacrosOffset(bindings);
   for (std::size_t i = 0; i < macros; ++i, at += sizeof(KeyMacro)) {
     std::string line;
     if (auto fault = MacroLine(file, name, at, static_cast<int>(i), line)) return *fault;

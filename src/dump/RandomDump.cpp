@@ -55,7 +55,7 @@ std::optional<DumpResult> ReadRecord(std::string_view index, const std::string& 
   RandomGroup record;
   std::memcpy(&record, index.data() + at, kRecordSize);
   const void* end = std::memchr(record.name, '\0', sizeof record.name);
-  if (end == nullptr) return DumpFault(file, at + kRandomNameLength, "the group name has no terminating NUL byte in its field");
+  if (end == nullptr) return DumpFault(file, at + offsetof(RandomGroup, name) + kRandomNameLength, "the group name has no terminating NUL byte in its field");
   group.name.assign(record.name, static_cast<std::size_t>(static_cast<const char*>(end) - record.name));
   group.recordAt = at;
   for (std::size_t i = group.name.size(); i < sizeof record.name; ++i) {
@@ -91,22 +91,23 @@ std::optional<DumpResult> ReadRecord(std::string_view index, const std::string& 
 }
 
 std::optional<DumpResult> ReadRecords(std::string_view index, const std::string& file, std::vector<Group>& groups) {
-  if (index.size() < 2) return DumpFault(file, index.size(), "the file ends before the number of groups");
+  if (index.size() < kRandomRecordsOffset) return DumpFault(file, index.size(), "the file ends before the number of groups");
   std::size_t count = LittleEndian16(index, 0);
   if (count > kMaxRandomGroups)
-    return DumpFault(file, 0, "not a random index: it counts " + std::to_string(count) + " groups; at most 512 fit");
-  std::size_t recordsEnd = 2 + kRecordSize * count;
+    return DumpFault(file, 0, "not a random index: it counts " + std::to_string(count) + " groups; at most " +
+                                  std::to_string(kMaxRandomGroups) + " fit");
+  std::size_t recordsEnd = RandomEntriesOffset(count);
   if (index.size() < recordsEnd)
     return DumpFault(file, index.size(), "the file ends inside its " + Counted(count, "group record", "group records"));
   groups.resize(count);
   std::uint32_t offset = static_cast<std::uint32_t>(recordsEnd);
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t entries = 0;
-    if (auto fault = ReadRecord(index, file, 2 + kRecordSize * i, offset, groups[i], entries)) return fault;
+    if (auto fault = ReadRecord(index, file, kRandomRecordsOffset + kRecordSize * i, offset, groups[i], entries)) return fault;
     if (i > 0 && CompareRandomNames(groups[i - 1].name.c_str(), groups[i].name.c_str()) > 0)
       return DumpFault(file, groups[i].recordAt, "the group " + ShownText(SourceName(groups[i])) +
                                                      " sorts before the group ahead of it; the index is in name order");
-    offset += 4 * entries;
+    offset += sizeof(RandomEntry) * entries;
   }
   if (index.size() < offset)
     return DumpFault(file, index.size(), "the file ends inside the entries; the counts give " + std::to_string(offset) + " bytes");
@@ -201,11 +202,11 @@ std::optional<DumpResult> ReadEntries(std::string_view index, const std::string&
   if (!anyEntries) return std::nullopt;
   if (textFile == nullptr) return DumpFault(indexFile, 0, "its random text file " + textsFile + " is missing");
   const std::vector<TextLine>& lines = textFile->lines;
-  std::size_t at = 2 + kRecordSize * groups.size();
+  std::size_t at = RandomEntriesOffset(groups.size());
   for (Group& group : groups) {
     for (int list = 0; list < kRandomListCount; ++list) {
       std::uint32_t previous = 0;
-      for (std::size_t k = 0; k < group.lists[list].size(); ++k, at += 4) {
+      for (std::size_t k = 0; k < group.lists[list].size(); ++k, at += sizeof(RandomEntry)) {
         Entry& entry = group.lists[list][k];
         entry.at = at;
         entry.offset = LittleEndian32(index, at);
@@ -592,7 +593,8 @@ DumpResult DumpWithTexts(std::string_view index, const std::string& indexName, c
   if (!plan.fault.empty()) return DumpFault(indexName, plan.faultAt, plan.fault);
   if (plan.groups > kMaxRandomGroups)
     return DumpFault(indexName, 0, "velquist-dump cannot write a source for this index: it would make " +
-                                       std::to_string(plan.groups) + " groups, more than the 512 a source may make");
+                                       std::to_string(plan.groups) + " groups, more than the " +
+                                       std::to_string(kMaxRandomGroups) + " a source may make");
   std::string source = "; Random groups reconstructed by velquist-dump from " + CommentName(indexName) + " and " +
                        CommentName(textsName) + ",\n";
   source += "; the source " + SourceNameOf(indexName, ".RAN") + " that gives the same groups of the same texts.\n";
@@ -622,9 +624,10 @@ std::vector<std::uint32_t> RandomTextOffsets(std::string_view index) {
   std::vector<Group> groups;
   std::vector<std::uint32_t> offsets;
   if (ReadRecords(index, "", groups)) return offsets;  // a fault of the index itself: no text is needed to tell it
-  std::size_t entries = (index.size() - 2 - kRecordSize * groups.size()) / 4;
+  const std::size_t entriesAt = RandomEntriesOffset(groups.size());
+  std::size_t entries = (index.size() - entriesAt) / sizeof(RandomEntry);
   offsets.reserve(entries);
-  for (std::size_t k = 0; k < entries; ++k) offsets.push_back(LittleEndian32(index, 2 + kRecordSize * groups.size() + 4 * k));
+  for (std::size_t k = 0; k < entries; ++k) offsets.push_back(LittleEndian32(index, entriesAt + sizeof(RandomEntry) * k));
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   return offsets;

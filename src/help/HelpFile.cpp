@@ -15,15 +15,6 @@
 #include "platform/Complaints.h"
 #include "platform/Platform.h"
 
-namespace {
-
-constexpr std::size_t kLineBufferSize = kHelpLineBufferSize;
-constexpr const char* kIndexMarker = kHelpIndexMarker;
-constexpr const char* kSeparator = kHelpSeparator;
-constexpr std::size_t kTitleLength = sizeof(HelpIndexRecord::title) - 1;
-
-}  // namespace
-
 bool IsStartLine(const char* line, std::size_t length) {
   return length >= 3 && line[0] == '*' && (line[1] == 'B' || line[1] == 'b') && line[2] == ' ';
 }
@@ -33,34 +24,24 @@ bool IsEndLine(const char* line, std::size_t length) {
 }
 
 void ParseBlockTitle(const char* line, std::size_t length, char* title) {
-  std::memset(title, 0, kTitleLength + 1);
+  std::memset(title, 0, kHelpTitleLength + 1);
   const void* comma = std::memchr(line, ',', length);
   if (comma == nullptr) return;
-  char text[kLineBufferSize];
+  char text[kHelpLineBufferSize];
   std::size_t start = static_cast<std::size_t>(static_cast<const char*>(comma) - line) + 1;
   std::memcpy(text, line + start, length - start);
   text[length - start] = '\0';
   TrimRight(TrimLeft(text));
-  text[kTitleLength] = '\0';
+  text[kHelpTitleLength] = '\0';
   TrimRight(text);
   std::memcpy(title, text, std::strlen(text));
 }
 
 namespace {
 
-void StoreLittleEndian(unsigned char* out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// The index as it is stored: little-endian fields, 36 bytes a record.
+// The index as it is stored: the records as they stand.
 void WriteIndex(OutputFile* output, const HelpIndexRecord* index, std::size_t records) {
-  for (std::size_t i = 0; i < records; ++i) {
-    unsigned char bytes[sizeof(HelpIndexRecord)];
-    StoreLittleEndian(bytes, index[i].id, 2);
-    std::memcpy(bytes + 2, index[i].title, sizeof index[i].title);
-    StoreLittleEndian(bytes + 32, static_cast<std::uint32_t>(index[i].offset), 4);
-    WriteBytes(output, bytes, sizeof bytes);
-  }
+  WriteBytes(output, index, sizeof(HelpIndexRecord) * records);
 }
 
 std::size_t CountStartLines(InputFile* source) {
@@ -80,7 +61,7 @@ enum class CopyResult { Copied, TooLarge, Changed };
 // The record of the block whose start line is the piece: its number and
 // title; the offset is set by the caller.
 void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) {
-  char line[kLineBufferSize];
+  char line[kHelpLineBufferSize];
   std::memcpy(line, piece, length);
   line[length] = '\0';
   record.id = static_cast<std::uint16_t>(ParseDecimal(line + 3));  // modulo 65536
@@ -122,11 +103,11 @@ CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
 // pass counted (it was written to meanwhile): the index would not fit the
 // texts.
 CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
-  char line[kLineBufferSize];
+  char line[kHelpLineBufferSize];
   bool inside = false;
   std::size_t k = 0;
   long long lineNumber = 0;
-  while (std::size_t length = ReadLine(source, line, kLineBufferSize)) {
+  while (std::size_t length = ReadLine(source, line, kHelpLineBufferSize)) {
     CheckHelpLine(line, length, ++lineNumber, inside);
     if (IsStartLine(line, length)) {
       std::uint64_t offset = OutputPosition(output) + length;
@@ -152,9 +133,9 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
     return;
   }
   RewindInput(source);
-  WriteBytes(output, kIndexMarker, 4);
+  WriteBytes(output, kHelpIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
-  WriteBytes(output, kSeparator, 4);
+  WriteBytes(output, kHelpSeparator, 4);
   CopyResult copied = CopyResult::Copied;
   if (warnings) {
     StartHelpWarnings(InputName(source));
@@ -165,7 +146,7 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
   }
   index[blocks].offset = -1;
   RewindOutput(output);
-  WriteBytes(output, kIndexMarker, 4);
+  WriteBytes(output, kHelpIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
   FreeAndNull(&index);
   if (InputFailed(source)) {

@@ -1,6 +1,7 @@
 // The help file compiler: MARLIX.HLP into the indexed MARLIX.HLX.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,16 +16,26 @@ constexpr std::size_t kHelpLineBufferSize = 1024;
 constexpr char kHelpIndexMarker[] = "*I\r\n";
 constexpr char kHelpSeparator[] = "\r\n\r\n";
 
+constexpr std::size_t kHelpIndexOffset = sizeof kHelpIndexMarker - 1;  // the index follows the marker line
+constexpr std::size_t kHelpSeparatorSize = sizeof kHelpSeparator - 1;
+constexpr std::size_t kHelpTitleLength = 29;
+
 // One record of the help index: the block's number, its title and the byte
-// position of its first text line in the compiled file.
+// position of its first text line in the compiled file. Packed to bytes,
+// little-endian, written and read back as it stands in memory (the layout of
+// every compiled record).
 #pragma pack(push, 1)
 struct HelpIndexRecord {
   std::uint16_t id;
-  char title[30];        // at most 29 characters, NUL-terminated, zero-filled
-  std::int32_t offset;   // -1 in the terminator record
+  char title[kHelpTitleLength + 1];  // NUL-terminated, zero-filled
+  std::int32_t offset;               // -1 in the terminator record
 };
 #pragma pack(pop)
+static_assert(offsetof(HelpIndexRecord, id) == 0);
+static_assert(offsetof(HelpIndexRecord, title) == 2);
+static_assert(offsetof(HelpIndexRecord, offset) == 32);
 static_assert(sizeof(HelpIndexRecord) == 36, "a help index record is 36 bytes");
+static_assert(std::endian::native == std::endian::little, "the index is written as it stands in memory");
 
 void CompileHelpFile(const RunContext& run);
 

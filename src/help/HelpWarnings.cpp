@@ -7,11 +7,11 @@
 #include <string>
 
 #include "common/Utils.h"
+#include "help/HelpFile.h"
 #include "platform/Complaints.h"
 
 namespace {
 
-constexpr std::size_t kTitleLength = 29;
 constexpr long long kLowestNumber = -32768;  // a 16-bit number, signed or not
 constexpr long long kHighestNumber = 65535;
 
@@ -59,7 +59,9 @@ void CheckTitle(const char* line, std::size_t length, long long lineNumber, cons
   while (first < title.size() && IsWhiteSpace(static_cast<unsigned char>(title[first]))) ++first;
   std::size_t last = title.size();
   while (last > first && IsWhiteSpace(static_cast<unsigned char>(title[last - 1]))) --last;
-  if (last - first > kTitleLength) Warn(lineNumber, "Help block title cut to 29 characters", shown);
+  if (last - first > kHelpTitleLength) {
+    Warn(lineNumber, "Help block title cut to " + std::to_string(kHelpTitleLength) + " characters", shown);
+  }
 }
 
 void WarnNoEndLine() {

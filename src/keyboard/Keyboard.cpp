@@ -5,7 +5,6 @@
 #include "keyboard/Keyboard.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,11 +13,10 @@
 #include "common/Utils.h"
 #include "keyboard/KeyboardCatalogue.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 
 namespace {
-
-constexpr std::size_t kLineBufferSize = kKeyboardLineBufferSize;
 
 using LookupWord = char[kMaxKeyboardWordLength + 1];
 
@@ -59,7 +57,8 @@ const char* ReadWord(const char* text, LookupWord& word) {
 // may be is found as its first 19 characters, which the user may not mean.
 void WarnIfFoundCut(const char* start, const char* end, const KeyboardEntry* entry) {
   if (entry == nullptr || static_cast<std::size_t>(end - start) <= kMaxKeyboardWordLength) return;
-  Warn("Word longer than 19 characters, taken as " + std::string(entry->name), std::string(start, end));
+  Warn("Word longer than " + std::to_string(kMaxKeyboardWordLength) + " characters, taken as " + entry->name,
+       std::string(start, end));
 }
 
 // Warnings about a key word that is no key name: a "$" code with other than
@@ -161,7 +160,9 @@ void AddMacro(std::uint16_t key, const char* text, const LookupWord& keyWord) {
       items.Add(entry->code);
     }
   }
-  if (items.overflowed) Warn("Macro longer than 79 items: the rest is dropped", keyWord);
+  if (items.overflowed) {
+    Warn("Macro longer than " + std::to_string(kMaxMacroItems) + " items: the rest is dropped", keyWord);
+  }
   items.macro.key = CompleteKeyCode(key);
   WarnIfBoundBefore(items.macro.key, keyWord);
   ++macroCount;
@@ -200,25 +201,15 @@ void HandleLine(const char* line) {
   }
 }
 
-void PutU16(std::vector<unsigned char>& image, std::uint16_t value) {
-  image.push_back(static_cast<unsigned char>(value & 0xFF));
-  image.push_back(static_cast<unsigned char>(value >> 8));
-}
-
 // The compiled file: the binding count and records, the macro count and records.
 std::vector<unsigned char> KeyboardFileImage() {
-  std::vector<unsigned char> image;
-  PutU16(image, static_cast<std::uint16_t>(bindingCount));
-  for (std::size_t i = 0; i < bindingCount; ++i) {
-    PutU16(image, bindingTable[i].key);
-    PutU16(image, bindingTable[i].command);
-    image.push_back(bindingTable[i].group);
-  }
-  PutU16(image, static_cast<std::uint16_t>(macroCount));
-  for (std::size_t i = 0; i < macroCount; ++i) {
-    PutU16(image, macroTable[i].key);
-    for (std::uint16_t item : macroTable[i].items) PutU16(image, item);
-  }
+  std::vector<unsigned char> image(KeyboardFileSize(bindingCount, macroCount));
+  const auto bindings = static_cast<KeyRecordCount>(bindingCount);
+  const auto macros = static_cast<KeyRecordCount>(macroCount);
+  std::memcpy(image.data() + kBindingCountOffset, &bindings, sizeof bindings);
+  std::memcpy(image.data() + kBindingsOffset, bindingTable.data(), sizeof(KeyBinding) * bindingCount);
+  std::memcpy(image.data() + MacroCountOffset(bindingCount), &macros, sizeof macros);
+  std::memcpy(image.data() + MacrosOffset(bindingCount), macroTable.data(), sizeof(KeyMacro) * macroCount);
   return image;
 }
 
@@ -258,14 +249,11 @@ void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const ch
     return;
   }
   ResetTables();
-  char line[kLineBufferSize];
-  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  char line[kKeyboardLineBufferSize];
+  LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;
-    if (previousCut && warnings) {
-      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
-    }
-    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
+    WatchLongLine(longLines, warnings, sourcePath, lineNumber, line, stored, sizeof line);
     HandleLine(line);
   }
   FlushWarnings();

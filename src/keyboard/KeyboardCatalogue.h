@@ -29,6 +29,7 @@ struct KeyboardEntry {
 };
 
 constexpr std::size_t kCommandCount = 160;
+constexpr std::uint16_t kFirstCommandCode = 0xFF01;  // the commands' codes follow on from here
 constexpr std::size_t kKeyNameCount = 155;
 constexpr std::size_t kKeyboardEntryCount = kCommandCount + kKeyNameCount;
 

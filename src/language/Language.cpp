@@ -13,13 +13,13 @@
 #include "common/Utils.h"
 #include "language/TextDirectives.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 
 namespace {
 
 constexpr char kSourceName[] = "MARLIX.LNG";
 constexpr char kCompiledName[] = "MARLIX.LNX";
-constexpr std::size_t kLineBufferSize = kLanguageLineBufferSize;
 constexpr std::size_t kLookupKeyLength = kLanguageNameField - 1;
 constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
 
@@ -126,15 +126,12 @@ void HandleLine(char* line, long long lineNumber) {
 
 // Reads the whole source; false when it could not be read to its end.
 bool ReadSource(InputFile* source) {
-  char line[kLineBufferSize];
+  char line[kLanguageLineBufferSize];
   long long lineNumber = 0;
-  bool previousCut = false;  // the last piece read was a line cut at the buffer's end
+  LongLineWatch longLines;
   while (std::size_t stored = ReadLine(source, line, sizeof line)) {
     ++lineNumber;
-    if (warnings && previousCut) {
-      WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 1023 characters: the rest is read as the next line", "");
-    }
-    previousCut = stored == sizeof line - 1 && line[stored - 1] != '\n';
+    WatchLongLine(longLines, warnings, sourcePath, lineNumber, line, stored, sizeof line);
     HandleLine(line, lineNumber);
   }
   FlushWarnings();

@@ -16,10 +16,13 @@ extern const char* const DefaultTextTable[kTextTableSize];
 // One record of the language name table: the id, then the name,
 // NUL-terminated and NUL-filled to the end of its field.
 constexpr std::size_t kLanguageNameField = 25;
-struct __attribute__((packed)) LanguageName {
+#pragma pack(push, 1)
+struct LanguageName {
   std::uint16_t id;
   char name[kLanguageNameField];
 };
+#pragma pack(pop)
+static_assert(offsetof(LanguageName, name) == 2);
 static_assert(sizeof(LanguageName) == 27, "LanguageName is a 27-byte record");
 
 // The 248 names in ascending id order (ids 0 to 266).

@@ -14,9 +14,11 @@ constexpr std::size_t kMaxTemplateNameLength = kRandomNameLength - 1;  // room f
 constexpr std::uint32_t kMaxListEntries = 65535;  // a list's count is 16 bits
 constexpr int kNoGroup = -1;
 
-// One group as the random index stores it: little-endian, no gaps. The
-// reserved slots held entry-array pointers in the editor's own tables; here
-// they are always zero, so no memory address ever reaches a user's file.
+// One group as the random index stores it: packed to bytes, little-endian,
+// written and read back as it stands in memory (the layout of every compiled
+// record). The reserved slots held entry-array pointers in the editor's own
+// tables; here they are always zero, so no memory address ever reaches a
+// user's file.
 #pragma pack(push, 1)
 struct RandomGroup {
   char name[kRandomNameLength + 1];          // NUL-terminated, zero-padded
@@ -25,14 +27,25 @@ struct RandomGroup {
   std::uint32_t entriesOffset;               // set when the index is written
 };
 #pragma pack(pop)
+static_assert(offsetof(RandomGroup, name) == 0);
+static_assert(offsetof(RandomGroup, counts) == 21);
+static_assert(offsetof(RandomGroup, reserved) == 33);
+static_assert(offsetof(RandomGroup, entriesOffset) == 57);
 static_assert(sizeof(RandomGroup) == 61, "a group record is 61 bytes");
+
+// The random index: the group count, the group records in name order, then
+// every group's entries (offsets into the random text file), list by list.
+using RandomGroupCount = std::uint16_t;
+using RandomEntry = std::uint32_t;
+constexpr std::size_t kRandomRecordsOffset = sizeof(RandomGroupCount);
+constexpr std::size_t RandomEntriesOffset(std::size_t groups) { return kRandomRecordsOffset + sizeof(RandomGroup) * groups; }
 static_assert(std::endian::native == std::endian::little,
               "records and entries are written as they stand in memory");
 
 // A list's entries: byte offsets into the random text file. The count lives
 // in the record; capacity grows geometrically up to kMaxListEntries.
 struct EntryArray {
-  std::uint32_t* entries;
+  RandomEntry* entries;
   std::uint32_t capacity;
 };
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* kDefaultTemplate = kDefaultTemplateName;
-constexpr const char* kDefaultRecordName = kDefaultIndexName;
-
 bool IsTemplate(const GroupSlot& slot) { return std::strchr(slot.record.name, ':') != nullptr; }
 
 // Renames "Default:" and collects the groups that reach the index, in
@@ -23,9 +20,9 @@ int CollectRetainedGroups(std::array<int, kMaxRandomGroups>& order) {
   for (int index = 0; index < GroupCount(); ++index) {
     RandomGroup& record = GroupAt(index).record;
     if (IsTemplate(GroupAt(index))) {
-      if (CompareRandomNames(record.name, kDefaultTemplate) != 0) continue;
+      if (CompareRandomNames(record.name, kDefaultTemplateName) != 0) continue;
       std::memset(record.name, 0, sizeof record.name);
-      std::memcpy(record.name, kDefaultRecordName, std::strlen(kDefaultRecordName));
+      std::memcpy(record.name, kDefaultIndexName, std::strlen(kDefaultIndexName));
     }
     order[retained++] = index;
   }
@@ -39,11 +36,11 @@ std::uint32_t EntryCount(const RandomGroup& record) {
 }
 
 void WriteRecords(OutputFile* index, const int* order, int retained) {
-  std::uint32_t offset = 2 + static_cast<std::uint32_t>(sizeof(RandomGroup)) * static_cast<std::uint32_t>(retained);
+  auto offset = static_cast<std::uint32_t>(RandomEntriesOffset(static_cast<std::size_t>(retained)));
   for (int position = 0; position < retained; ++position) {
     RandomGroup& record = GroupAt(order[position]).record;
     record.entriesOffset = offset;
-    offset += 4 * EntryCount(record);
+    offset += sizeof(RandomEntry) * EntryCount(record);
     WriteBytes(index, &record, sizeof record);
   }
 }
@@ -53,7 +50,7 @@ void WriteEntries(OutputFile* index, const int* order, int retained) {
     const GroupSlot& slot = GroupAt(order[position]);
     for (int list = 0; list < kRandomListCount; ++list) {
       std::uint16_t count = slot.record.counts[list];
-      if (count != 0) WriteBytes(index, slot.lists[list].entries, count * sizeof(std::uint32_t));
+      if (count != 0) WriteBytes(index, slot.lists[list].entries, count * sizeof(RandomEntry));
     }
   }
 }
@@ -68,7 +65,7 @@ void WriteRandomIndex(OutputFile* index) {
   std::stable_sort(order.begin(), order.begin() + retained, [](int left, int right) {
     return CompareRandomNames(GroupAt(left).record.name, GroupAt(right).record.name) < 0;
   });
-  std::uint16_t recordCount = static_cast<std::uint16_t>(retained);
+  const auto recordCount = static_cast<RandomGroupCount>(retained);
   WriteBytes(index, &recordCount, sizeof recordCount);
   WriteRecords(index, order.data(), retained);
   WriteEntries(index, order.data(), retained);

@@ -8,21 +8,19 @@
 
 #include "common/Utils.h"
 #include "platform/Complaints.h"
+#include "platform/LongLines.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 
 namespace {
-
-constexpr std::size_t kLineBufferSize = kRandomLineBufferSize;
-constexpr const char* kNameSeparators = kRandomNameSeparators;
 
 InputFile* source = nullptr;
 OutputFile* textFile = nullptr;
 const char* sourcePath = "";  // the host's path of the source, for messages
 bool warnings = false;
 long long lineNumber = 0;
-bool previousCut = false;  // the last piece read was a line cut at the buffer's end
-char line[kLineBufferSize];
+LongLineWatch longLines;
+char line[kRandomLineBufferSize];
 // The line piece read last, where it stands: in the stream's buffer or in
 // line. Its text is the bytes before a NUL byte, and the line feed that
 // ended the piece (kept even after a NUL, so the item texts in the random
@@ -49,10 +47,7 @@ bool ReadSourcePiece() {
   std::size_t stored = ReadLineInPlace(source, line, sizeof line, &piece, &beforeNul);
   if (stored == 0) return false;
   ++lineNumber;
-  if (previousCut && warnings) {
-    WarnAboutLine(sourcePath, lineNumber - 1, "Line longer than 255 characters: the rest is read as the next line", "");
-  }
-  previousCut = stored == sizeof line - 1 && piece[stored - 1] != '\n';
+  WatchLongLine(longLines, warnings, sourcePath, lineNumber, piece, stored, sizeof line);
   lineFeedAfterNul = beforeNul < stored && piece[stored - 1] == '\n';
   lineLength = beforeNul + (lineFeedAfterNul ? 1 : 0);
   return true;
@@ -95,7 +90,7 @@ bool IsCommentOrBlank(const char* text) {
 // A name longer than a record holds keeps its first 20 characters.
 void CutGroupName(char* name) {
   if (std::strlen(name) <= kRandomNameLength) return;
-  Complain("Name cut to 20 characters", name);
+  Complain(("Name cut to " + std::to_string(kRandomNameLength) + " characters").c_str(), name);
   name[kRandomNameLength] = '\0';
   TrimRight(name);
 }
@@ -190,7 +185,7 @@ void ReadNameList(char* text, int templateIndex) {
   char* piece = text;
   for (;;) {
     piece = SkipSpace(piece);
-    char* separator = std::strpbrk(piece, kNameSeparators);
+    char* separator = std::strpbrk(piece, kRandomNameSeparators);
     if (separator != nullptr) *separator = '\0';
     if (!IsBlank(piece)) HandleName(TrimRight(TrimLeft(piece)), templateIndex);
     if (separator == nullptr) return;
@@ -214,7 +209,7 @@ bool ReadNameBlock(int templateIndex) {
 int FindTemplate(char* left) {
   TrimRight(TrimLeft(left));
   if (std::strlen(left) > kMaxTemplateNameLength) {
-    Complain("Template name over 19 characters", left);
+    Complain(("Template name over " + std::to_string(kMaxTemplateNameLength) + " characters").c_str(), left);
     return kNoGroup;
   }
   char name[kRandomNameLength + 1];
@@ -272,7 +267,7 @@ void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   sourcePath = InputName(input);
   warnings = warn;
   lineNumber = 0;
-  previousCut = false;
+  longLines = LongLineWatch{};
   while (ReadSourcePiece()) HandleLine();
   FlushWarnings();
 }

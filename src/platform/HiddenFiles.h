@@ -6,9 +6,21 @@
 
 #include <string>
 
-// A temporary file or backup: ".velquist-" and six letters or digits.
+// Every hidden file of a run begins so: temporary files and backups (six
+// letters or digits follow), the pair journal ("journal") and, on Windows,
+// the home's lock file ("lock").
+inline constexpr char kHiddenPrefix[] = ".velquist-";
+// The hidden file of that kind: kHiddenPrefix and the suffix.
+std::string HiddenFileName(const char* suffix);
+
+// A temporary file or backup: kHiddenPrefix and six letters or digits.
 // Nothing else is ever taken for one (the journal's name has more letters).
 bool IsTemporaryName(const std::string& name);
+
+// A fresh name for a temporary file or backup in directory (no file of that
+// name is made): six letters or digits of one case, since names that differ
+// in case are one name on some hosts.
+std::string NewTemporaryPath(const std::string& directory);
 
 // Per host: the temporary files this process holds. Remembering costs no
 // allocation that a handler could meet half done; a path too long for a slot

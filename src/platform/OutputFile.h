@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/HostFile.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -73,9 +72,6 @@ bool IsStandardOutputPath(const char* dosPath);
 OutputFile* StartStandardOutput(OutputMode mode);
 OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode);
 
-// Per host: standard output's handle, for the output that writes there.
-HostFile StandardOutputHandle();
-
 // Per host, for check mode: what a commit to hostPath would meet. Empty when
 // nothing is in the way, else the reason it would fail.
 std::string ForeseenWriteFailure(const std::string& hostPath);
@@ -93,16 +89,8 @@ void RemoveTemporary(OutputFile* file);
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup);
 // Removes a backup that no record counts on.
 void RemoveBackup(const std::string& backup);
-// The directory part and the last component of a host path.
-std::string DirectoryOf(const std::string& hostPath);
-std::string BaseName(const std::string& hostPath);
 // While fatal signals (POSIX) or console controls (Windows) are held, their
 // handler waits: a pair's replacement runs held, so that no handler removes
 // a temporary file that the pair's record still counts on.
 void HoldFatalSignals();
 void ReleaseFatalSignals();
-
-// Per host: writes all size bytes to the file at its position (a write that a
-// signal interrupts or that stores only part is continued); false on a
-// failure.
-bool WriteHostFile(HostFile file, const char* data, std::size_t size);

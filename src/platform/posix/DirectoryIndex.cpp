@@ -26,13 +26,6 @@ std::map<std::string, DirectoryNames> indexes;
 // as empty by a later search (which could delete what it does not see).
 std::set<std::string> unlisted;
 
-// The directory and name of a host path, spelt as LocateHost spells them.
-HostLocation SplitHostPath(const std::string& hostPath) {
-  std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return {".", hostPath};
-  return {hostPath.substr(0, slash + 1), hostPath.substr(slash + 1)};
-}
-
 // Reads the directory; false when it cannot be opened or a read fails, with
 // errno telling why.
 bool ReadDirectoryNames(const std::string& directory, DirectoryNames& names) {
@@ -83,13 +76,12 @@ void ForgetIndexedName(const std::string& directory, const std::string& name) {
 
 // A directory not read yet needs no note: when it is read, the disk has it.
 void IndexNameAdded(const std::string& hostPath) {
-  HostLocation where = SplitHostPath(hostPath);
+  HostLocation where{DirectoryOf(hostPath), BaseName(hostPath)};
   if (DirectoryNames* names = KnownDirectory(where.directory)) names->insert({FoldedName(where.name), where.name});
 }
 
 void IndexNameRemoved(const std::string& hostPath) {
-  HostLocation where = SplitHostPath(hostPath);
-  ForgetIndexedName(where.directory, where.name);
+  ForgetIndexedName(DirectoryOf(hostPath), BaseName(hostPath));
 }
 
 void DropDirectoryIndex() {

@@ -131,6 +131,3 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
   }
   return found;
 }
-
-// Removes one host file (a link as a link); true also when it is gone already.
-bool UnlinkHostFile(const std::string& host) { return SysUnlink(host.c_str()) == 0 || errno == ENOENT; }

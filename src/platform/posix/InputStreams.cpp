@@ -51,8 +51,4 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeek(file, 0, SEEK_SET) == 0; }
 
-void CloseInput(InputFile* file) {
-  if (file == nullptr) return;
-  SysClose(file->host);
-  delete file;
-}
+bool CloseHostFile(HostFile file) { return SysClose(file) == 0; }

@@ -45,9 +45,12 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
   return ChangeMade(SysRename(from.c_str(), to.c_str()));
 }
 
-// EINVAL: a file system that cannot flush a directory.
+// EINVAL: a file system that cannot flush a directory. The directory is
+// named to the system without the separator that ends it ("/" stays "/").
 bool FlushDirectoryToDisk(const std::string& directory) {
-  return SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL;
+  std::string named = directory;
+  if (named.size() > 1 && named.back() == '/') named.pop_back();
+  return SysSyncDirectory(named.c_str()) == 0 || errno == EINVAL;
 }
 
 // The mode 0600 whatever the umask: O_CREAT's mode can only be narrowed by it.

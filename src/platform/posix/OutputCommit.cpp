@@ -13,6 +13,7 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
+#include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/SystemCalls.h"
 #include "platform/posix/Temporaries.h"
@@ -67,8 +68,6 @@ std::string LinkBackup(const std::string& path, const std::string& directory) {
 
 }  // namespace
 
-std::string BaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
-
 // Mode and owner set, the data on disk and the file closed.
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
@@ -81,11 +80,6 @@ bool MoveIntoPlace(OutputFile* file) {
   ForgetTemporary(file->tempPath);
   NoteWrittenThisRun(file->finalPath);
   return true;
-}
-
-void RemoveTemporary(OutputFile* file) {
-  if (SysUnlink(file->tempPath.c_str()) == 0) NoteRemoved(file->tempPath);
-  ForgetTemporary(file->tempPath);
 }
 
 void MakeDurableLater(const OutputFile* file) {
@@ -108,14 +102,9 @@ bool BackUpOldFile(const std::string& path, const std::string& directory, std::s
   return !backup.empty();
 }
 
-void RemoveBackup(const std::string& backup) {
-  if (SysUnlink(backup.c_str()) == 0) NoteRemoved(backup);
-}
-
-// A file system that cannot flush a directory (EINVAL) keeps nothing back.
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {
-    if (SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL) continue;
+    if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();
     for (const std::string& name : names)
       ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());

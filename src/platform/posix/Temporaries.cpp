@@ -1,20 +1,19 @@
-// The hidden files of a run on a POSIX host: how temporary files and backup
-// links are named, and which of them the process holds right now, kept where
-// a signal handler can reach them without taking a lock or allocating.
+// The hidden files of a run on a POSIX host: which of them the process holds
+// right now, kept where a signal handler can reach them without taking a
+// lock or allocating; and the primitives that name them (the seed of their
+// names, where a path's last component begins).
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/HostFiles.h"
 #include "platform/posix/Temporaries.h"
 
 namespace {
-
-constexpr char kTemporaryPrefix[] = ".velquist-";
-constexpr std::size_t kTemporaryLetters = 6;
 
 // The slots the handler reads. A slot's path is complete before used is set
 // and used is cleared before the path changes, so the handler never reads a
@@ -29,29 +28,16 @@ TemporarySlot slots[kTemporarySlots];
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& hostPath) {
+std::size_t LastComponentStart(const std::string& hostPath) {
   std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
+  return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string NewTemporaryPath(const std::string& directory) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned long long state = 0;
-  if (state == 0) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-            (static_cast<unsigned long long>(getpid()) << 40) ^ 0x9E3779B97F4A7C15ull;
-  }
-  std::string name = kTemporaryPrefix;
-  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
-    state ^= state << 13;  // xorshift: only unpredictable enough not to collide
-    state ^= state >> 7;
-    state ^= state << 17;
-    name.push_back(kLetters[state % (sizeof kLetters - 1)]);
-  }
-  return JoinHost(directory, name);
+std::uint64_t TemporaryNameSeed() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+         (static_cast<std::uint64_t>(getpid()) << 40);
 }
 
 void RememberTemporary(const std::string& hostPath) {

@@ -93,7 +93,7 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory) {
 // A directory not listed yet needs no note: when it is listed, the disk has
 // it. The name replaces any that the system takes for the same name.
 void IndexNameAdded(const std::string& hostPath) {
-  HostLocation where = LocateHost(hostPath.c_str());
+  HostLocation where{DirectoryOf(hostPath), BaseName(hostPath)};
   DirectoryEntries* entries = KnownDirectory(where.directory);
   if (entries == nullptr) return;
   std::wstring name = WideText(where.name);
@@ -106,7 +106,7 @@ void IndexNameAdded(const std::string& hostPath) {
 }
 
 void IndexNameRemoved(const std::string& hostPath) {
-  HostLocation where = LocateHost(hostPath.c_str());
+  HostLocation where{DirectoryOf(hostPath), BaseName(hostPath)};
   DirectoryEntries* entries = KnownDirectory(where.directory);
   if (entries == nullptr) return;
   auto existing = EntryOf(*entries, WideText(where.name));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Complaints.h"
+#include "platform/HiddenFiles.h"
 #include "platform/HomeRecovery.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr char kLockName[] = ".velquist-lock";
 constexpr DWORD kPollMilliseconds = 50;  // how often a waiting run tries again
 // Tries of an open that finds the lock file being removed (for a moment).
 constexpr int kOpenAttempts = 200;
@@ -68,7 +68,7 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   EndHomeRun();
   if (FilesUnreachable()) return true;
   std::string directory = LocateHost((std::string(dosHome) + "X").c_str()).directory;
-  std::string path = JoinHost(directory, kLockName);
+  std::string path = JoinHost(directory, HiddenFileName("lock"));
   // No lock file (a check while no run writes here, or a home where no file
   // can be made): nothing a run could wait for.
   HANDLE file = OpenLockFile(path, !shared);

@@ -125,9 +125,3 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
   std::sort(found.begin(), found.end(), SearchOrderLess);
   return found;
 }
-
-// Removes one file (a link as a link); true also when it is gone already. A
-// read-only file stays, as on DOS.
-bool UnlinkHostFile(const std::string& host) {
-  return SysDeleteFile(WidePath(host).c_str()) || FileIsMissing(GetLastError());
-}

@@ -54,8 +54,4 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeekStart(file) != FALSE; }
 
-void CloseInput(InputFile* file) {
-  if (file == nullptr) return;
-  SysCloseHandle(file->host);
-  delete file;
-}
+bool CloseHostFile(HostFile file) { return SysCloseHandle(file) != FALSE; }

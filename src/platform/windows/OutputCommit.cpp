@@ -44,11 +44,6 @@ bool MoveIntoPlace(OutputFile* file) {
   return true;
 }
 
-void RemoveTemporary(OutputFile* file) {
-  if (SysDeleteFile(WidePath(file->tempPath).c_str())) NoteRemoved(file->tempPath);
-  ForgetTemporary(file->tempPath);
-}
-
 
 // Not a directory of the output's name, a read-only file, or a file that
 // another program holds open without letting it go (the editor, say): the
@@ -85,7 +80,7 @@ bool CopyBackup(const std::string& path, const std::string& backup) {
   bool flushed = copy != INVALID_HANDLE_VALUE && SysFlush(copy);
   if (copy != INVALID_HANDLE_VALUE) flushed = SysCloseHandle(copy) && flushed;
   if (flushed) return true;
-  if (SysDeleteFile(wide.c_str())) NoteRemoved(backup);
+  RemoveBackup(backup);
   return false;
 }
 
@@ -110,10 +105,6 @@ bool BackUpOldFile(const std::string& path, const std::string& directory, std::s
   if (!SysGetAttributes(WidePath(path).c_str(), &info)) return FileIsMissing(GetLastError());
   backup = MakeBackup(path, directory);
   return !backup.empty();
-}
-
-void RemoveBackup(const std::string& backup) {
-  if (SysDeleteFile(WidePath(backup).c_str())) NoteRemoved(backup);
 }
 
 // Every rename into place is written through to disk by MoveFileExW itself,

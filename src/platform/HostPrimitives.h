@@ -1,0 +1,77 @@
+// Internal to the host layer: the primitives that each host gives (posix/,
+// windows/), and that everything else of the layer is written once above.
+// A primitive does what the host can do and says how it went; the code
+// above it decides. Paths are host paths (as HostPath gives them); wide
+// names and the system's own path forms stay inside each host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The handle of an open file as the host's own API knows it.
+#if defined(_WIN32)
+using HostFile = void*;  // a HANDLE
+inline HostFile const kNoHostFile = reinterpret_cast<void*>(static_cast<long long>(-1));  // INVALID_HANDLE_VALUE
+#else
+using HostFile = int;  // a file descriptor
+constexpr HostFile kNoHostFile = -1;
+#endif
+
+// ---------------------------------------------------------------------------
+// Failures. The system's reason for the failure of the call just made
+// ("Permission denied"), empty when the system gives none; and the failure
+// kept across the clean-up that follows it, so that the complaint names the
+// failure and not the clean-up.
+std::string SystemFailureReason();
+int SystemErrorCode();
+void RestoreSystemError(int code);
+struct SystemErrorKept {
+  int code = SystemErrorCode();
+  ~SystemErrorKept() { RestoreSystemError(code); }
+};
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// Creates a new file at hostPath for writing and reading back, exclusively
+// (never an existing name, nor through a link), for its owner alone (POSIX
+// mode 0600; on Windows a hidden file). kNoHostFile on a failure, with
+// nameTaken telling whether something stood at the name.
+HostFile CreateNewHostFile(const std::string& hostPath, bool& nameTaken);
+// Reads up to size bytes (a read that a signal interrupts is made again):
+// the number read, 0 at the end of the file, -1 on a failure.
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
+// Writes all size bytes at the file's position (a write that stores only
+// part is continued); false on a failure.
+bool WriteHostFile(HostFile file, const char* data, std::size_t size);
+// Moves the file's position back to its first byte; false on a failure.
+bool SeekHostFileStart(HostFile file);
+// Closes the file; false when the close reports a failure.
+bool CloseHostFile(HostFile file);
+// Standard output's handle, for the output that writes there.
+HostFile StandardOutputHandle();
+
+// ---------------------------------------------------------------------------
+// Names.
+
+// What became of a removal or a rename: done, nothing there to remove or
+// rename, or a failure.
+enum class FileChange { Done, Missing, Failed };
+// Removes the name at path (a link as a link; on Windows a read-only file
+// stays, as on DOS). The only way the layer removes a file.
+FileChange RemoveEntry(const std::string& path);
+// Renames from over to, replacing what to names.
+FileChange RenameReplacing(const std::string& from, const std::string& to);
+
+// Whether something stands at path (a link itself, never what it points to).
+enum class Presence { Present, Absent, Unknown };
+Presence PresenceOf(const std::string& path);
+
+// Where the last component of a host path begins: after its last separator
+// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
+std::size_t LastComponentStart(const std::string& hostPath);
+
+// A number that differs between processes and between runs, to seed the
+// names of temporary files.
+std::uint64_t TemporaryNameSeed();

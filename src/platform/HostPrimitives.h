@@ -75,3 +75,25 @@ std::size_t LastComponentStart(const std::string& hostPath);
 // A number that differs between processes and between runs, to seed the
 // names of temporary files.
 std::uint64_t TemporaryNameSeed();
+
+// ---------------------------------------------------------------------------
+// The home's lock (HomeLock.cpp decides what a run does with it): on POSIX an
+// advisory lock on the home directory itself, on Windows, which locks no
+// directory, a lock on the hidden file HiddenFileName("lock") in the home.
+
+// Opens what is locked in the home's host directory; a run that writes
+// (shared false) makes the lock file where the host needs one. kNoHostFile
+// when there is nothing to lock, with absent true when that is no failure (no
+// home, or on Windows no lock file a run could wait for), false when the
+// host's reason (SystemFailureReason) tells of one.
+HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
+// One try of the lock, exclusive or shared, without waiting.
+enum class LockTry { Had, Taken, Unsupported, Failed };
+LockTry TryHomeLock(HostFile lock, bool shared);
+// Closes the lock (which releases it); with made, also removes the lock
+// file that this run made when no other run has it open.
+void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
+
+// A clock that only goes forward, in seconds, and a pause of the run.
+double MonotonicSeconds();
+void PauseMilliseconds(int milliseconds);

@@ -39,6 +39,14 @@ struct SystemErrorKept {
 // mode 0600; on Windows a hidden file). kNoHostFile on a failure, with
 // nameTaken telling whether something stood at the name.
 HostFile CreateNewHostFile(const std::string& hostPath, bool& nameTaken);
+// Opens a file for reading: a regular file only (on Windows a file on a
+// disk), never a directory, a device or a fifo, and never waiting on one. A
+// source follows links and is not read while another program writes it
+// (Windows); a record of the run (the pair journal) is never a link itself.
+// kNoHostFile on a failure, with missing true when nothing stands at the
+// name, else reason saying why (the system's, or "Is a directory", ...).
+enum class ReadPurpose { Source, Record };
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);

@@ -166,9 +166,3 @@ void RewindInput(InputFile* file) {
 bool InputFailed(const InputFile* file) { return file->failed; }
 const char* InputName(const InputFile* file) { return file->name.c_str(); }
 void ReportUnreadable(const InputFile* file) { ComplainUnreadable(file->name, file->reason); }
-
-void CloseInput(InputFile* file) {
-  if (file == nullptr) return;
-  CloseHostFile(file->host);
-  delete file;
-}

@@ -77,33 +77,6 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
   return Trust::Ours;
 }
 
-// O_NOFOLLOW and O_NONBLOCK: a link or a fifo of that name is never opened
-// or waited on.
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  int fd = SysOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  struct stat info;
-  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    SysClose(fd);
-    return SmallFileRead::Unreadable;
-  }
-  bytes.assign(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t part = SysRead(fd, bytes.data() + got, bytes.size() - got);
-    if (part < 0 && errno == EINTR) continue;
-    if (part < 0) {
-      SysClose(fd);
-      return SmallFileRead::Unreadable;
-    }
-    if (part == 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  SysClose(fd);
-  bytes.resize(got);
-  return SmallFileRead::Read;
-}
-
 // Temporary files and backup links are regular files of the run's user; a
 // directory, a link, a fifo or another user's file of such a name is not
 // ours and stays.

@@ -79,40 +79,6 @@ Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&)
   return Trust::Ours;
 }
 
-// A link (a reparse point) or a directory of that name is never read.
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  std::wstring wide = WidePath(path);
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(wide.c_str(), &info)) {
-    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  }
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-    return SmallFileRead::Unreadable;
-  HANDLE file = SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            FILE_FLAG_OPEN_REPARSE_POINT);
-  if (file == INVALID_HANDLE_VALUE) {
-    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  }
-  if (SysGetFileType(file) != FILE_TYPE_DISK) {
-    SysCloseHandle(file);
-    return SmallFileRead::Unreadable;
-  }
-  bytes.assign(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    DWORD part = 0;
-    if (!SysReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &part)) {
-      SysCloseHandle(file);
-      return SmallFileRead::Unreadable;
-    }
-    if (part == 0) break;
-    got += part;
-  }
-  SysCloseHandle(file);
-  bytes.resize(got);
-  return SmallFileRead::Read;
-}
-
 // Temporary files and backups are never directories nor links, and are this
 // user's; a directory, a link or another user's file of such a name stays.
 void RemoveDeadTemporaries(const std::string& directory) {

@@ -1,0 +1,24 @@
+// The file operations of the pair journal (JournalFiles.h) that are the same
+// on every host, above the host's primitives.
+#include "platform/JournalFiles.h"
+
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  bool missing = false;
+  std::string reason;
+  HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
+  if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  bytes.assign(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    long long part = ReadHostFile(file, bytes.data() + got, bytes.size() - got);
+    if (part < 0) {
+      CloseHostFile(file);
+      return SmallFileRead::Unreadable;
+    }
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  CloseHostFile(file);
+  bytes.resize(got);
+  return SmallFileRead::Read;
+}

@@ -22,8 +22,12 @@ bool IsTemporaryName(const std::string& name);
 // in case are one name on some hosts.
 std::string NewTemporaryPath(const std::string& directory);
 
-// Per host: the temporary files this process holds. Remembering costs no
-// allocation that a handler could meet half done; a path too long for a slot
-// is simply not remembered (the next run that holds the lock removes it).
+// The temporary files this process holds. Remembering costs no allocation
+// that a handler could meet half done; a path too long for a slot is simply
+// not remembered (the next run that holds the lock removes it).
 void RememberTemporary(const std::string& hostPath);
 void ForgetTemporary(const std::string& hostPath);
+// Removes every temporary file remembered: called by the handler of a fatal
+// signal (async-signal-safe) or of a console control (on its own thread,
+// while the run's thread goes on).
+void RemoveRememberedTemporaries();

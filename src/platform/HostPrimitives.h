@@ -105,3 +105,20 @@ void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
 // A clock that only goes forward, in seconds, and a pause of the run.
 double MonotonicSeconds();
 void PauseMilliseconds(int milliseconds);
+
+// ---------------------------------------------------------------------------
+// Removal from a handler. A fatal signal (POSIX) or a console control
+// (Windows, on a thread of its own) removes the temporary files the run
+// holds; the handler may not allocate, so each path is put beforehand into
+// the host's own form in a fixed buffer.
+#if defined(_WIN32)
+using RemovalChar = wchar_t;
+constexpr std::size_t kRemovalNameSize = 4400;  // a long home, its "\\?\" prefix and a file name
+#else
+using RemovalChar = char;
+constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters and a file name
+#endif
+// Puts hostPath's form into name; false when it does not fit.
+bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
+// Removes the file of that name; safe in a signal handler.
+void RemoveInHandler(const RemovalChar* name);

@@ -16,7 +16,7 @@
 #include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/SystemCalls.h"
-#include "platform/posix/Temporaries.h"
+#include "platform/HiddenFiles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <signal.h>
 
 #include "platform/Platform.h"
-#include "platform/posix/Temporaries.h"
+#include "platform/HiddenFiles.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/HostPrimitives.h"
+#include "platform/RunHost.h"
 
 // The host directory and the host name of the last component of a DOS path
 // (backslashes turned into slashes; directory "." for a bare name).

@@ -19,7 +19,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace fs = std::filesystem;

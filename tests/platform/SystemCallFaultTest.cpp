@@ -16,7 +16,7 @@
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
 

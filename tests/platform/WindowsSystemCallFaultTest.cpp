@@ -9,7 +9,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 

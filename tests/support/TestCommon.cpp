@@ -4,7 +4,7 @@
 
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
   ResetRunStatus();

@@ -6,7 +6,7 @@
 // signal.
 #include <signal.h>
 
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/HiddenFiles.h"
 
 namespace {

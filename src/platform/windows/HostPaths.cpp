@@ -8,7 +8,7 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/DirectoryIndex.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"

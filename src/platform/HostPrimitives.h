@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The handle of an open file as the host's own API knows it.
 #if defined(_WIN32)
@@ -75,6 +76,12 @@ FileChange RenameReplacing(const std::string& from, const std::string& to);
 // Whether something stands at path (a link itself, never what it points to).
 enum class Presence { Present, Absent, Unknown };
 Presence PresenceOf(const std::string& path);
+
+// The names in a directory, as the run spells them (on Windows only those
+// the code page can spell, and no directory or link among them; elsewhere
+// every name, "." and ".." included); false when it cannot be read. For the
+// clean-up of hidden files; searches go through the directory index.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
 
 // Where the last component of a host path begins: after its last separator
 // (and after the drive of "C:NAME" on Windows), 0 for a bare name.

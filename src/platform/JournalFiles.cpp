@@ -2,6 +2,11 @@
 // on every host, above the host's primitives.
 #include "platform/JournalFiles.h"
 
+#include <vector>
+
+#include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
+
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
   bool missing = false;
   std::string reason;
@@ -21,4 +26,17 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   CloseHostFile(file);
   bytes.resize(got);
   return SmallFileRead::Read;
+}
+
+// Temporary files and backups are regular files of the run's user; a
+// directory, a link, a fifo or another user's file of such a name is not
+// ours and stays.
+void RemoveDeadTemporaries(const std::string& directory) {
+  std::vector<std::string> names;
+  if (!ListDirectoryNames(directory, names)) return;
+  for (const std::string& name : names) {
+    if (!IsTemporaryName(name)) continue;
+    const std::string path = JoinHost(directory, name);
+    if (TrustOf(path, 0, false) == Trust::Ours && RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+  }
 }

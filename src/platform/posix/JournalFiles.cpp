@@ -77,20 +77,12 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
   return Trust::Ours;
 }
 
-// Temporary files and backup links are regular files of the run's user; a
-// directory, a link, a fifo or another user's file of such a name is not
-// ours and stays.
-void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<std::string> dead;
+// The names of a directory, "." and ".." among them; false when it cannot
+// be read.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   DIR* handle = SysOpenDirectory(directory.c_str());
-  if (handle == nullptr) return;
-  while (dirent* entry = SysReadDirectory(handle)) {
-    if (IsTemporaryName(entry->d_name)) dead.push_back(JoinHost(directory, entry->d_name));
-  }
+  if (handle == nullptr) return false;
+  while (dirent* entry = SysReadDirectory(handle)) names.push_back(entry->d_name);
   SysCloseDirectory(handle);
-  for (const std::string& path : dead) {
-    struct stat info;
-    if (SysLstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
-  }
+  return true;
 }

@@ -79,21 +79,18 @@ Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&)
   return Trust::Ours;
 }
 
-// Temporary files and backups are never directories nor links, and are this
-// user's; a directory, a link or another user's file of such a name stays.
-void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<std::string> dead;
+// The names of a directory that the code page can spell, but for
+// directories and links (reparse points); false when it cannot be listed.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry;
   HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return false;
   do {
     std::string name;
-    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && OemText(entry.cFileName, name) &&
-        IsTemporaryName(name))
-      dead.push_back(JoinHost(directory, name));
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        OemText(entry.cFileName, name))
+      names.push_back(name);
   } while (SysFindNext(search, &entry));
   SysFindClose(search);
-  for (const std::string& path : dead) {
-    if (TrustOf(path, 0, false) == Trust::Ours && SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
-  }
+  return true;
 }

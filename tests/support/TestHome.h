@@ -1,7 +1,7 @@
 // Test helpers: private temporary home directories, running a compiler
-// in-process on one, and running the built velquist program. TestHome.cpp
-// implements them on POSIX, WindowsTestHome.cpp on Windows, TestCommon.cpp
-// on both.
+// in-process on one, and running the built velquist program. TestCommon.cpp
+// implements what is the same on every host; TestHome.cpp (POSIX) and
+// WindowsTestHome.cpp (Windows) only what each host does its own way.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ constexpr bool kWindowsHost = false;
 // path: the path itself on POSIX; on Windows its OEM code page bytes as the
 // wide path the program would use (long paths included).
 std::filesystem::path HostFsPath(const std::string& hostPath);
+// The other way: a name std::filesystem gives, as a host path spells it.
+std::string FsName(const std::filesystem::path& name);
 
 // A drive letter with its colon that names no drive of this system: any
 // ("C:") on POSIX, one that is not there on Windows.

@@ -83,10 +83,11 @@ bool MoveIntoPlace(OutputFile* file);
 void MakeDurableLater(const OutputFile* file);
 // Removes the temporary file, quietly.
 void RemoveTemporary(OutputFile* file);
-// A second name (backup) for the file at path, so that a pair's first output
-// can be given back: true, with backup empty, when no file is there; false
-// when there is one and no backup can be made.
-bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup);
+// Per host: makes backup a second name for the file at path (a hard link,
+// or a copy flushed to disk where the file system has no links), so that a
+// pair's first output can be given back; false when it cannot, with
+// nameTaken telling whether something stood at backup already.
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
 // Removes a backup that no record counts on.
 void RemoveBackup(const std::string& backup);
 // While fatal signals (POSIX) or console controls (Windows) are held, their

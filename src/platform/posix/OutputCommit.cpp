@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kBackupNameAttempts = 100;
-
 // A regular file that is replaced passes on its permission bits alone (never
 // setuid, setgid or sticky) and, when root runs, its owner and group, so an
 // editor's files stay their user's. Another user keeps the group too where
@@ -55,17 +53,6 @@ bool SetModeAndOwner(OutputFile* file) {
 // a step's renames share it (FlushRenamedDirectories).
 std::map<std::string, std::vector<std::string>> unflushedRenames;
 
-// A second name for the file at path, so that it can be given back. Empty
-// when none can be made.
-std::string LinkBackup(const std::string& path, const std::string& directory) {
-  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
-    std::string backup = NewTemporaryPath(directory);
-    if (SysLink(path.c_str(), backup.c_str()) == 0) return backup;
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
 }  // namespace
 
 // Mode and owner set, the data on disk and the file closed.
@@ -73,13 +60,6 @@ bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
   bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->host) == 0;
   return (SysClose(file->host) == 0) && ok;
-}
-
-bool MoveIntoPlace(OutputFile* file) {
-  if (SysRename(file->tempPath.c_str(), file->finalPath.c_str()) != 0) return false;
-  ForgetTemporary(file->tempPath);
-  NoteWrittenThisRun(file->finalPath);
-  return true;
 }
 
 void MakeDurableLater(const OutputFile* file) {
@@ -95,11 +75,10 @@ bool NameCanBeReplaced(OutputFile* file) {
   return false;
 }
 
-bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
-  struct stat info;
-  if (SysLstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  backup = LinkBackup(path, directory);
-  return !backup.empty();
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  bool made = SysLink(path.c_str(), backup.c_str()) == 0;
+  nameTaken = !made && errno == EEXIST;
+  return made;
 }
 
 void FlushRenamedDirectories() {

@@ -35,11 +35,13 @@ struct SystemErrorKept {
 // ---------------------------------------------------------------------------
 // Files.
 
-// Creates a new file at hostPath for writing and reading back, exclusively
-// (never an existing name, nor through a link), for its owner alone (POSIX
-// mode 0600; on Windows a hidden file). kNoHostFile on a failure, with
+// Creates a new file at hostPath, exclusively (never an existing name, nor
+// through a link), for its owner alone (POSIX mode 0600; on Windows a hidden
+// file): a temporary file for writing and reading back, or a record of the
+// run (the pair journal) for writing. kNoHostFile on a failure, with
 // nameTaken telling whether something stood at the name.
-HostFile CreateNewHostFile(const std::string& hostPath, bool& nameTaken);
+enum class NewPurpose { Temporary, Record };
+HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken);
 // Opens a file for reading: a regular file only (on Windows a file on a
 // disk), never a directory, a device or a fifo, and never waiting on one. A
 // source follows links and is not read while another program writes it
@@ -54,6 +56,8 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
 // Writes all size bytes at the file's position (a write that stores only
 // part is continued); false on a failure.
 bool WriteHostFile(HostFile file, const char* data, std::size_t size);
+// Flushes the file's data to disk; false on a failure.
+bool FlushHostFile(HostFile file);
 // Moves the file's position back to its first byte; false on a failure.
 bool SeekHostFileStart(HostFile file);
 // Closes the file; false when the close reports a failure.

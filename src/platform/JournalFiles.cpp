@@ -7,6 +7,14 @@
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  bool taken = false;
+  HostFile file = CreateNewHostFile(path, NewPurpose::Record, taken);
+  if (file == kNoHostFile) return taken ? NewFile::Taken : NewFile::Failed;
+  bool written = WriteHostFile(file, bytes.data(), bytes.size()) && FlushHostFile(file);
+  return CloseHostFile(file) && written ? NewFile::Written : NewFile::Failed;
+}
+
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
   bool missing = false;
   std::string reason;

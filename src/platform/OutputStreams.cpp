@@ -31,7 +31,7 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
     temp = NewTemporaryPath(where.directory);
     RememberTemporary(temp);
     bool taken = false;
-    made = CreateNewHostFile(temp, taken);
+    made = CreateNewHostFile(temp, NewPurpose::Temporary, taken);
     if (made != kNoHostFile) break;
     ForgetTemporary(temp);
     if (!taken) break;

@@ -15,17 +15,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = SysWrite(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 FileChange ChangeMade(int result) {
   if (result == 0) return FileChange::Done;
   return errno == ENOENT ? FileChange::Missing : FileChange::Failed;
@@ -51,14 +40,6 @@ bool FlushDirectoryToDisk(const std::string& directory) {
   std::string named = directory;
   if (named.size() > 1 && named.back() == '/') named.pop_back();
   return SysSyncDirectory(named.c_str()) == 0 || errno == EINVAL;
-}
-
-// The mode 0600 whatever the umask: O_CREAT's mode can only be narrowed by it.
-NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
-  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno == EEXIST ? NewFile::Taken : NewFile::Failed;
-  bool written = WriteAll(fd, bytes) && SysSync(fd) == 0;
-  return SysClose(fd) == 0 && written ? NewFile::Written : NewFile::Failed;
 }
 
 Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion) {

@@ -12,8 +12,12 @@
 #include "platform/OutputFile.h"
 #include "platform/posix/SystemCalls.h"
 
-HostFile CreateNewHostFile(const std::string& hostPath, bool& nameTaken) {
-  int fd = SysMakeTemporary(hostPath.c_str());
+// A record is opened for writing alone, the mode 0600 whatever the umask
+// (O_CREAT's mode can only be narrowed by it).
+HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
+  int fd = purpose == NewPurpose::Temporary
+               ? SysMakeTemporary(hostPath.c_str())
+               : SysOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   nameTaken = fd < 0 && errno == EEXIST;
   return fd;
 }
@@ -28,6 +32,8 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   }
   return true;
 }
+
+bool FlushHostFile(HostFile file) { return SysSync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 

@@ -36,19 +36,6 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string&) { return true; }
 
-// CREATE_NEW never opens what stands at the name, a link included.
-NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = SysCreateTemporary(WidePath(path).c_str());
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Taken : NewFile::Failed;
-  }
-  DWORD put = 0;
-  bool written = SysWriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put) && put == bytes.size() &&
-                 SysFlush(file);
-  return SysCloseHandle(file) && written ? NewFile::Written : NewFile::Failed;
-}
-
 // A link (a reparse point) and a directory are never ours. The file is
 // opened as itself to read its owner and links: its owner may always read
 // that, so a file that denies it is another's. A file system without owners

@@ -15,7 +15,8 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 
 }  // namespace
 
-HostFile CreateNewHostFile(const std::string& hostPath, bool& nameTaken) {
+// CREATE_NEW never opens what stands at the name, a link included.
+HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTaken) {
   HANDLE handle = SysCreateTemporary(WidePath(hostPath).c_str());
   DWORD error = GetLastError();
   nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
@@ -32,6 +33,8 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   }
   return true;
 }
+
+bool FlushHostFile(HostFile file) { return SysFlush(file) != FALSE; }
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 

@@ -20,6 +20,26 @@ constexpr HostFile kNoHostFile = -1;
 #endif
 
 // ---------------------------------------------------------------------------
+// The fault seam of the primitives, the same on both hosts: a test's hook is
+// asked before each primitive below is carried out (with the host path it
+// concerns, empty for one on an open file; of a rename the name replaced),
+// and when it answers true the primitive fails as an input/output error of
+// the host would, without being carried out. Each host also has a seam of its own system calls
+// (posix/SystemCalls.h, windows/SystemCalls.h) for what only it does.
+enum class Primitive {
+  CreateNew, OpenForReading, Read, Write, Flush, Close, Remove, Rename, Presence,
+  ListNames, ListDirectory, MakeBackup, OpenHomeLock, TryHomeLock,
+};
+using PrimitiveFault = bool (*)(Primitive primitive, const std::string& hostPath);
+// Installs a hook; null removes it. Returns the hook installed before.
+PrimitiveFault SetPrimitiveFault(PrimitiveFault fault);
+// Asked by each primitive first: true when the hook makes it fail (the
+// host's error is then an input/output error).
+bool PrimitiveFails(Primitive primitive, const std::string& hostPath = {});
+// Per host: the system's error code of an input/output error.
+int InputOutputErrorCode();
+
+// ---------------------------------------------------------------------------
 // Failures. The system's reason for the failure of the call just made
 // ("Permission denied"), empty when the system gives none; and the failure
 // kept across the clean-up that follows it, so that the complaint names the

@@ -11,6 +11,7 @@
 #include "platform/posix/SystemCalls.h"
 
 Listing ListHostDirectory(const std::string& directory, DirectoryEntries& names) {
+  if (PrimitiveFails(Primitive::ListDirectory, directory)) return Listing::Failed;
   DIR* handle = SysOpenDirectory(directory.c_str());
   if (handle == nullptr) return errno == ENOENT || errno == ENOTDIR ? Listing::Missing : Listing::Failed;
   std::vector<IndexedName> entries;

@@ -20,12 +20,17 @@ bool LocksUnsupported(int error) {
 }  // namespace
 
 HostFile OpenHomeLock(const std::string& directory, bool, bool& absent) {
+  if (PrimitiveFails(Primitive::OpenHomeLock, directory)) {
+    absent = false;
+    return kNoHostFile;
+  }
   int fd = SysOpen(directory.c_str(), O_RDONLY | O_DIRECTORY);
   absent = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
   return fd;
 }
 
 LockTry TryHomeLock(HostFile lock, bool shared) {
+  if (PrimitiveFails(Primitive::TryHomeLock)) return LockTry::Failed;
   if (SysLock(lock, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return LockTry::Had;
   if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::Taken;
   return LocksUnsupported(errno) ? LockTry::Unsupported : LockTry::Failed;

@@ -16,6 +16,11 @@
 // cleared (the only status flag the open set) once the file is known to be
 // a regular one. A record is never opened through a link (O_NOFOLLOW).
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
+    missing = false;
+    reason = SystemFailureReason();
+    return kNoHostFile;
+  }
   int flags = O_RDONLY | O_NONBLOCK | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
   int fd = SysOpen(hostPath.c_str(), flags);
   missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
@@ -35,6 +40,7 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 }
 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
   for (;;) {
     ssize_t got = SysRead(file, buffer, size);
     if (got >= 0) return got;
@@ -44,4 +50,8 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeek(file, 0, SEEK_SET) == 0; }
 
-bool CloseHostFile(HostFile file) { return SysClose(file) == 0; }
+// A close that fails still lets the file go.
+bool CloseHostFile(HostFile file) {
+  bool failed = PrimitiveFails(Primitive::Close);
+  return SysClose(file) == 0 && !failed;
+}

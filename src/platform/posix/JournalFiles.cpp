@@ -23,14 +23,19 @@ FileChange ChangeMade(int result) {
 }  // namespace
 
 Presence PresenceOf(const std::string& path) {
+  if (PrimitiveFails(Primitive::Presence, path)) return Presence::Unknown;
   struct stat info;
   if (SysLstat(path.c_str(), &info) == 0) return Presence::Present;
   return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
-FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysUnlink(path.c_str())); }
+FileChange RemoveEntry(const std::string& path) {
+  if (PrimitiveFails(Primitive::Remove, path)) return FileChange::Failed;
+  return ChangeMade(SysUnlink(path.c_str()));
+}
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  if (PrimitiveFails(Primitive::Rename, to)) return FileChange::Failed;
   return ChangeMade(SysRename(from.c_str(), to.c_str()));
 }
 
@@ -61,6 +66,7 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
 // The names of a directory, "." and ".." among them; false when it cannot
 // be read.
 bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
   DIR* handle = SysOpenDirectory(directory.c_str());
   if (handle == nullptr) return false;
   while (dirent* entry = SysReadDirectory(handle)) names.push_back(entry->d_name);

@@ -58,8 +58,8 @@ std::map<std::string, std::vector<std::string>> unflushedRenames;
 // Mode and owner set, the data on disk and the file closed.
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->host) == 0;
-  return (SysClose(file->host) == 0) && ok;
+  bool ok = !file->failed && SetModeAndOwner(file) && FlushHostFile(file->host);
+  return CloseHostFile(file->host) && ok;
 }
 
 void MakeDurableLater(const OutputFile* file) {
@@ -76,6 +76,10 @@ bool NameCanBeReplaced(OutputFile* file) {
 }
 
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
+    nameTaken = false;
+    return false;
+  }
   bool made = SysLink(path.c_str(), backup.c_str()) == 0;
   nameTaken = !made && errno == EEXIST;
   return made;

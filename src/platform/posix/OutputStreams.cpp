@@ -15,6 +15,10 @@
 // A record is opened for writing alone, the mode 0600 whatever the umask
 // (O_CREAT's mode can only be narrowed by it).
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::CreateNew, hostPath)) {
+    nameTaken = false;
+    return kNoHostFile;
+  }
   int fd = purpose == NewPurpose::Temporary
                ? SysMakeTemporary(hostPath.c_str())
                : SysOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -23,6 +27,7 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
+  if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
     ssize_t put = SysWrite(file, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -33,7 +38,7 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return SysSync(file) == 0; }
+bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && SysSync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 

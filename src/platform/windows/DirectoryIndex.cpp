@@ -32,6 +32,7 @@ std::wstring NameKey(const std::wstring& name) {
 // An empty directory still has "." (a drive's root none): no entry at all is
 // no failure. A listing that fails before its end is.
 Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entries) {
+  if (PrimitiveFails(Primitive::ListDirectory, directory)) return Listing::Failed;
   WIN32_FIND_DATAW found;
   HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {

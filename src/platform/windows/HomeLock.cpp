@@ -40,6 +40,10 @@ HANDLE OpenLockFile(const std::string& path, bool create) {
 // No lock file (a check while no run writes here, or a home where no file
 // can be made): nothing a run could wait for.
 HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
+  if (PrimitiveFails(Primitive::OpenHomeLock, directory)) {
+    absent = false;
+    return kNoHostFile;
+  }
   std::string path = LockPath(directory);
   HANDLE file = OpenLockFile(path, !shared);
   absent = file == INVALID_HANDLE_VALUE;
@@ -49,6 +53,7 @@ HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
 
 // Any failure but a lock that another handle holds: no locks here.
 LockTry TryHomeLock(HostFile lock, bool shared) {
+  if (PrimitiveFails(Primitive::TryHomeLock)) return LockTry::Failed;
   if (SysLock(lock, !shared)) return LockTry::Had;
   return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::Taken : LockTry::Unsupported;
 }

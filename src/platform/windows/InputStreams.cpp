@@ -27,6 +27,11 @@ HANDLE OpenAsPurpose(const std::wstring& wide, ReadPurpose purpose) {
 }  // namespace
 
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
+    missing = false;
+    reason = SystemFailureReason();
+    return kNoHostFile;
+  }
   std::wstring wide = WidePath(hostPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;
@@ -57,6 +62,7 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 
 // A read of nothing that succeeds is the end of the file.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
   DWORD got = 0;
   if (!SysReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got)) return -1;
   return got;
@@ -64,4 +70,8 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeekStart(file) != FALSE; }
 
-bool CloseHostFile(HostFile file) { return SysCloseHandle(file) != FALSE; }
+// A close that fails still lets the file go.
+bool CloseHostFile(HostFile file) {
+  bool failed = PrimitiveFails(Primitive::Close);
+  return SysCloseHandle(file) != FALSE && !failed;
+}

@@ -21,14 +21,19 @@ FileChange ChangeMade(BOOL done) {
 }  // namespace
 
 Presence PresenceOf(const std::string& path) {
+  if (PrimitiveFails(Primitive::Presence, path)) return Presence::Unknown;
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (SysGetAttributes(WidePath(path).c_str(), &info)) return Presence::Present;
   return FileIsMissing(GetLastError()) ? Presence::Absent : Presence::Unknown;
 }
 
-FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysDeleteFile(WidePath(path).c_str())); }
+FileChange RemoveEntry(const std::string& path) {
+  if (PrimitiveFails(Primitive::Remove, path)) return FileChange::Failed;
+  return ChangeMade(SysDeleteFile(WidePath(path).c_str()));
+}
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  if (PrimitiveFails(Primitive::Rename, to)) return FileChange::Failed;
   return ChangeMade(SysMoveReplacing(WidePath(from).c_str(), WidePath(to).c_str()));
 }
 
@@ -69,6 +74,7 @@ Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&)
 // The names of a directory that the code page can spell, but for
 // directories and links (reparse points); false when it cannot be listed.
 bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
   WIN32_FIND_DATAW entry;
   HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;

@@ -30,8 +30,8 @@ DWORD AttributesForNewFile(const std::string& finalPath) {
 // file is hidden until then).
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SysFlush(file->host);
-  ok = SysCloseHandle(file->host) && ok;
+  bool ok = !file->failed && FlushHostFile(file->host);
+  ok = CloseHostFile(file->host) && ok;
   return ok && SysSetAttributes(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }
 
@@ -78,6 +78,10 @@ bool CopyBackup(const std::string& path, const std::string& backup) {
 
 // A hard link, or a copy where the file system has no links.
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
+    nameTaken = false;
+    return false;
+  }
   nameTaken = false;
   if (SysLink(WidePath(path).c_str(), WidePath(backup).c_str())) return true;
   DWORD error = GetLastError();

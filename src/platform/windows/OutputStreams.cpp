@@ -17,6 +17,10 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 
 // CREATE_NEW never opens what stands at the name, a link included.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::CreateNew, hostPath)) {
+    nameTaken = false;
+    return kNoHostFile;
+  }
   HANDLE handle = SysCreateTemporary(WidePath(hostPath).c_str());
   DWORD error = GetLastError();
   nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
@@ -24,6 +28,7 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTa
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
+  if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
     DWORD put = 0;
     DWORD part = static_cast<DWORD>(std::min(size, kLargestWrite));
@@ -34,7 +39,7 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return SysFlush(file) != FALSE; }
+bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && SysFlush(file) != FALSE; }
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 

@@ -129,3 +129,30 @@ bool HasFailureReasons(const std::string& console) {
   });
   return all;
 }
+
+Begun BeginIn(const TempHome& home, bool shared, int waitSeconds) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  Begun result{};
+  result.begun = BeginHomeRun(CurrentRun().homeDirectory, shared, waitSeconds);
+  result.failed = RunFailed();
+  result.reachable = !FindFiles(HomePath(CurrentRun().homeDirectory, "*.TXT")).empty();
+  EndHomeRun();
+  ReleaseRun();
+  result.console = ConsoleCaptureEnd();
+  SetFilesUnreachable(false);
+  ResetRunStatus();
+  return result;
+}
+
+HeldLock::HeldLock(const TempHome& home, bool exclusive) : directory(home.File("")) {
+  bool absent = false;
+  lock = OpenHomeLock(directory, false, absent);
+  EXPECT_NE(lock, kNoHostFile);
+  EXPECT_EQ(TryHomeLock(lock, !exclusive), LockTry::Had);
+}
+
+HeldLock::~HeldLock() {
+  if (lock != kNoHostFile) CloseHomeLock(lock, directory, false);
+}

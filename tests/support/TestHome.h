@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "common/RunContext.h"
+#include "platform/HostPrimitives.h"
 #include <filesystem>
 #include <map>
 #include <string>
@@ -93,6 +94,30 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
 // What the next run in home does first, in-process: it takes the lock, and
 // with it settles what a run that died left behind. Returns what it printed.
 std::string SettleAsTheNextRun(const TempHome& home);
+
+// What BeginHomeRun did in home, in-process: whether the run began, what it
+// printed, whether it failed, and whether files could still be found
+// afterwards (a home with "*.TXT" files in it). The run is ended again.
+struct Begun {
+  bool begun;
+  std::string console;
+  bool failed;
+  bool reachable;
+};
+Begun BeginIn(const TempHome& home, bool shared, int waitSeconds);
+
+// A lock on home as another run holds it, exclusive or shared (a check's),
+// until the object goes: taken through the host layer's own primitives,
+// whose lock conflicts with a run's as another process's would. On Windows
+// the lock file it makes stays when it goes, as a killed run's does.
+struct HeldLock {
+  HeldLock(const TempHome& home, bool exclusive);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  std::string directory;
+  HostFile lock;
+};
 
 // Result of running the built velquist program.
 struct ProgramResult {

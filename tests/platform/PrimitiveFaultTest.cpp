@@ -90,12 +90,16 @@ TEST(PrimitiveFaults, AFailingStepOfAPairKeepsBothOldFiles) {
   ResetRunStatus();
 }
 
+// The compiles of the fault tests above, and of those of each host's own
+// seam (SystemCallFaults.*, WindowsSystemCallFaults.*), without a fault.
 TEST(PrimitiveFaults, WithoutAFaultTheSameCompilesSucceed) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
+  home.Write("MARLIX.HLX", "old compiled file");
   home.Write("MARLIX.RAN", "Greeting\n- Hello\n");
   EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
   EXPECT_FALSE(RunFailed());
+  EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
   RunInHome(home, CompileRandomSystem);
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX", "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));

@@ -57,15 +57,6 @@ TEST(SystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
   }
 }
 
-TEST(SystemCallFaults, WithoutAFaultTheSameCompileSucceeds) {
-  TempHome home;
-  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
-  home.Write("MARLIX.HLX", "old compiled file");
-  EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
-  EXPECT_FALSE(RunFailed());
-  EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
-}
-
 // The calls a compile makes, in order, with their paths.
 std::vector<std::pair<SystemCall, std::string>> calls;
 int RecordCall(SystemCall call, const char* path) {

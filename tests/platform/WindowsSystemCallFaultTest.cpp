@@ -63,15 +63,6 @@ TEST(WindowsSystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
   }
 }
 
-TEST(WindowsSystemCallFaults, WithoutAFaultTheSameCompileSucceeds) {
-  TempHome home;
-  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
-  home.Write("MARLIX.HLX", "old compiled file");
-  EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
-  EXPECT_FALSE(RunFailed());
-  EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
-}
-
 TEST(WindowsSystemCallFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");

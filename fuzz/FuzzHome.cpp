@@ -16,7 +16,7 @@
 #include "FormatChecks.h"
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

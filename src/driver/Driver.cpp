@@ -14,7 +14,7 @@
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 char HomeDirectory[kHomeDirectorySize];

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/RunContext.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 enum class CommandAction {
   Run,         // compile, with the options and the home directory given

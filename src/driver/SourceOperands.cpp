@@ -9,7 +9,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
     if (std::string(source.kind->extension) == ".RAN") {
       return "a random source compiles into two files: '-o -' cannot take them";
     }
-    source.output = std::string(kStandardOutputPath);
+    source.output = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
     return {};
   }
   if (line.output.empty()) return "option '-o' requires a file name";

@@ -8,7 +8,7 @@
 
 #include "common/Utils.h"
 #include "dump/Dump.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dump/Dump.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

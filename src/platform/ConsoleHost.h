@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 // The form in which a stream is given the console's CP437 text.
 enum class ConsoleForm {

@@ -1,6 +1,6 @@
 // Deleting files by name and by pattern, the same on every host: check mode
 // deletes nothing, a file already gone is no fault, and a file that stays is
-// named and fails the run. Each host removes one file (HostFiles.h).
+// named and fails the run. Each host removes one name (RemoveEntry).
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
@@ -12,7 +12,7 @@ bool RemoveHostFile(const std::string& host) {
     ReportDeletedFile(host);
     return true;
   }
-  if (UnlinkHostFile(host)) {
+  if (RemoveEntry(host) != FileChange::Failed) {
     NoteRemoved(host);
     ReportDeletedFile(host);
     return true;

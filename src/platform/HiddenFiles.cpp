@@ -1,10 +1,11 @@
 // The names of the hidden files a run makes, the same on every host.
 #include "platform/HiddenFiles.h"
 
+#include "platform/HostFiles.h"
+
 namespace {
 
-constexpr char kTemporaryPrefix[] = ".velquist-";
-constexpr std::size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr std::size_t kTemporaryPrefixLength = sizeof kHiddenPrefix - 1;
 constexpr std::size_t kTemporaryLetters = 6;
 
 bool IsLetterOrDigit(char c) {
@@ -15,9 +16,30 @@ bool IsLetterOrDigit(char c) {
 
 bool IsTemporaryName(const std::string& name) {
   if (name.size() != kTemporaryPrefixLength + kTemporaryLetters) return false;
-  if (name.compare(0, kTemporaryPrefixLength, kTemporaryPrefix) != 0) return false;
+  if (name.compare(0, kTemporaryPrefixLength, kHiddenPrefix) != 0) return false;
   for (std::size_t i = kTemporaryPrefixLength; i < name.size(); ++i) {
     if (!IsLetterOrDigit(name[i])) return false;
   }
   return true;
 }
+
+std::string HiddenFileName(const char* suffix) { return std::string(kHiddenPrefix) + suffix; }
+
+std::string NewTemporaryPath(const std::string& directory) {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t state = 0;
+  if (state == 0) state = TemporaryNameSeed() | 1;
+  // A 64-bit linear congruential step: different names in a row and across
+  // processes; the file is created exclusively, so a clash is harmless.
+  state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+  std::string name = kHiddenPrefix;
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) name.push_back(kAlphabet[(state >> (16 + 6 * i)) % 36]);
+  return JoinHost(directory, name);
+}
+
+std::string DirectoryOf(const std::string& hostPath) {
+  std::size_t start = LastComponentStart(hostPath);
+  return start == 0 ? std::string(".") : hostPath.substr(0, start);
+}
+
+std::string BaseName(const std::string& hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }

@@ -1,6 +1,6 @@
 // Recovery at the start of a run: the pair replacement a killed run left
 // unfinished is completed or undone, and the temporary files of runs that
-// died are removed (by each host's RemoveDeadTemporaries): only this user's
+// died are removed (RemoveDeadTemporaries): only this user's
 // own, which the lock proves dead.
 #include "platform/HomeRecovery.h"
 

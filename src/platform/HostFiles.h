@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/HostPrimitives.h"
+#include "platform/RunHost.h"
+
 // The host directory and the host name of the last component of a DOS path
 // (backslashes turned into slashes; directory "." for a bare name).
 struct HostLocation {
@@ -24,18 +27,11 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
 
-// The system's reason for the failure of the call just made ("Permission
-// denied"), empty when the system gives none. Per host.
-std::string SystemFailureReason();
-
-// Keeps the system's reason of a failure across the clean-up that follows
-// it, so that the complaint names the failure and not the clean-up.
-int SystemErrorCode();
-void RestoreSystemError(int code);
-struct SystemErrorKept {
-  int code = SystemErrorCode();
-  ~SystemErrorKept() { RestoreSystemError(code); }
-};
+// The directory part of a host path, up to and with its last separator
+// ("C:" for "C:NAME" on Windows, "." for a bare name), as LocateHost spells
+// a directory; and its last component.
+std::string DirectoryOf(const std::string& hostPath);
+std::string BaseName(const std::string& hostPath);
 
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
@@ -54,9 +50,6 @@ bool CheckMode();
 void NoteWrittenThisRun(const std::string& hostPath);
 void NoteRemoved(const std::string& hostPath);
 
-// Per host: removes one file (a symbolic link as a link); true when it is
-// gone, also when it was gone already.
-bool UnlinkHostFile(const std::string& hostPath);
 bool WrittenThisRun(const std::string& hostPath);
 
 // Each host keeps an index of the directories a run reads, so that no

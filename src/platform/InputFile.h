@@ -1,6 +1,6 @@
 // Internal to the host layer: a source being read. The line reader
-// (InputLines.cpp) is the same on every host; each host opens and closes the
-// file and gives the reader these two primitives.
+// (InputLines.cpp) is the same on every host; each host reads through the
+// primitives of HostPrimitives.h.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/HostFile.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -39,12 +38,3 @@ struct InputFile {
 // empty), and the run marked as failed. The reason is by default the
 // system's for the call just made.
 void ComplainUnreadable(const std::string& name, const std::string& reason = SystemFailureReason());
-
-// Per host: reads up to size bytes of the file into buffer (a read that a
-// signal interrupts is made again). The number of bytes read, 0 at the end
-// of the file, -1 on a failure.
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
-
-// Per host: moves the file's position back to its first byte; false on a
-// failure.
-bool SeekHostFileStart(HostFile file);

@@ -6,17 +6,7 @@
 #include <cstddef>
 #include <string>
 
-// Whether something stands at path (a link itself, never what it points to).
-enum class Presence { Present, Absent, Unknown };
-Presence PresenceOf(const std::string& path);
-
-// What became of a removal or a rename: done, nothing there to remove or
-// rename, or a failure.
-enum class FileChange { Done, Missing, Failed };
-// Removes the entry at path (a link as a link).
-FileChange RemoveEntry(const std::string& path);
-// Renames from over to, replacing what to names.
-FileChange RenameReplacing(const std::string& from, const std::string& to);
+#include "platform/HostPrimitives.h"
 
 // Flushes the directory's entries to disk, so that a power failure cannot
 // bring back what was renamed or removed. A file system that cannot flush a

@@ -3,12 +3,15 @@
 // replaced under an intent record (PairJournal.h) so that whatever happens,
 // a kill included, both old files stay or both new ones replace them. Each
 // host gives the steps (OutputFile.h).
+#include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/PairJournal.h"
 #include "platform/UnchangedOutput.h"
 
 namespace {
+
+constexpr int kBackupNameAttempts = 100;
 
 // Holds the fatal signals for the length of a scope.
 struct FatalSignalsHeld {
@@ -32,6 +35,30 @@ bool ReadyToMove(OutputFile* file) {
   if (FinishWriting(file) && NameCanBeReplaced(file)) return true;
   file->reason = FailureReasonOf(file);
   return false;
+}
+
+// A second name for the file at path, so that it can be given back. Empty
+// when none can be made.
+std::string MakeBackup(const std::string& path, const std::string& directory) {
+  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
+    std::string backup = NewTemporaryPath(directory);
+    bool taken = false;
+    if (MakeBackupName(path, backup, taken)) return backup;
+    if (!taken) break;
+  }
+  return {};
+}
+
+// True, with backup empty, when no file is there; false when there is one
+// and no backup can be made.
+bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
+  switch (PresenceOf(path)) {
+    case Presence::Absent: return true;
+    case Presence::Unknown: return false;
+    case Presence::Present: break;
+  }
+  backup = MakeBackup(path, directory);
+  return !backup.empty();
 }
 
 // Steps 2 and 3 of a pair replacement: the backup of the old first file and
@@ -77,6 +104,13 @@ bool ReplacePair(OutputFile* first, OutputFile* second) {
 }
 
 }  // namespace
+
+bool MoveIntoPlace(OutputFile* file) {
+  if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
+  ForgetTemporary(file->tempPath);
+  NoteWrittenThisRun(file->finalPath);
+  return true;
+}
 
 bool CommitOutput(OutputFile* file) {
   if (LeaveUnchangedOutput(file)) {

@@ -1,14 +1,14 @@
-// Internal to the host layer: an output being written. Its buffer and the
-// writing of its bytes (OutputWriting.cpp) are the same on every host, and
-// so is an output of check mode, which goes nowhere; each host creates the
-// temporary file, writes the buffer out with WriteHostFile and commits it.
+// Internal to the host layer: an output being written. Its creation, its
+// buffer and the writing of its bytes (OutputStreams.cpp, OutputWriting.cpp)
+// are the same on every host, and so are an output of check mode, which goes
+// nowhere, and the commit (OutputCommit.cpp); each host gives the steps where
+// its rules differ (below) and the primitives of HostPrimitives.h.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/HostFile.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -51,19 +51,6 @@ OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode);
 // later names resolve as they would after a real commit. The handle is gone.
 void CommitNowhere(OutputFile* file);
 
-// ---------------------------------------------------------------------------
-// What each host gives the commit of outputs (OutputCommit.cpp), which is the
-// same on every host.
-
-// Everything of a commit but the move: the rest written, the data on disk,
-// the host's attributes or mode set and the file closed. False on a failure.
-bool FinishWriting(OutputFile* file);
-// False, with the reason in file->reason, when the output's name cannot be
-// replaced at all (a directory, or another file that is neither regular nor
-// a link; on Windows also a read-only file or one another program holds):
-// asked of both outputs of a pair before either is moved.
-bool NameCanBeReplaced(OutputFile* file);
-
 // The start of the outputs that need no temporary file, the same on every
 // host: for kStandardOutputPath the output to standard output (in check
 // mode one into nowhere); in check mode, for hostPath, one into nowhere
@@ -73,36 +60,40 @@ bool IsStandardOutputPath(const char* dosPath);
 OutputFile* StartStandardOutput(OutputMode mode);
 OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode);
 
-// Per host: standard output's handle, for the output that writes there.
-HostFile StandardOutputHandle();
-
-// Per host, for check mode: what a commit to hostPath would meet. Empty when
-// nothing is in the way, else the reason it would fail.
-std::string ForeseenWriteFailure(const std::string& hostPath);
-// Moves the temporary file over the output's name and notes the name as
-// written in this run; false when it cannot.
+// The steps of a commit that are the same on every host (OutputStreams.cpp,
+// OutputCommit.cpp): the temporary file moved over the output's name, the
+// name noted as written in this run (false when it cannot be moved); the
+// temporary file removed, quietly; a backup that no record counts on
+// removed.
 bool MoveIntoPlace(OutputFile* file);
+void RemoveTemporary(OutputFile* file);
+void RemoveBackup(const std::string& backup);
+
+// ---------------------------------------------------------------------------
+// What each host gives the commit of outputs (OutputCommit.cpp), where its
+// rules differ.
+
+// Everything of a commit but the move: the rest written, the data on disk,
+// the host's attributes or mode set and the file closed. False on a failure.
+bool FinishWriting(OutputFile* file);
+// False, with the reason in file->reason, when the output's name cannot be
+// replaced at all (a directory, or another file that is neither regular nor
+// a link; on Windows also a read-only file or one another program holds):
+// asked of both outputs of a pair before either is moved.
+bool NameCanBeReplaced(OutputFile* file);
+// For check mode: what a commit to hostPath would meet. Empty when nothing
+// is in the way, else the reason it would fail.
+std::string ForeseenWriteFailure(const std::string& hostPath);
 // After a single output is in place: whatever makes its name durable later
 // (its directory flushed by FlushRenamedDirectories).
 void MakeDurableLater(const OutputFile* file);
-// Removes the temporary file, quietly.
-void RemoveTemporary(OutputFile* file);
-// A second name (backup) for the file at path, so that a pair's first output
-// can be given back: true, with backup empty, when no file is there; false
-// when there is one and no backup can be made.
-bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup);
-// Removes a backup that no record counts on.
-void RemoveBackup(const std::string& backup);
-// The directory part and the last component of a host path.
-std::string DirectoryOf(const std::string& hostPath);
-std::string BaseName(const std::string& hostPath);
+// Makes backup a second name for the file at path (a hard link, or a copy
+// flushed to disk where the file system has no links), so that a pair's
+// first output can be given back; false when it cannot, with nameTaken
+// telling whether something stood at backup already.
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
 // While fatal signals (POSIX) or console controls (Windows) are held, their
 // handler waits: a pair's replacement runs held, so that no handler removes
 // a temporary file that the pair's record still counts on.
 void HoldFatalSignals();
 void ReleaseFatalSignals();
-
-// Per host: writes all size bytes to the file at its position (a write that a
-// signal interrupts or that stores only part is continued); false on a
-// failure.
-bool WriteHostFile(HostFile file, const char* data, std::size_t size);

@@ -78,7 +78,7 @@ OutputFile* StartStandardOutput(OutputMode mode) {
   auto* file = new OutputFile;
   file->host = StandardOutputHandle();
   file->mode = mode;
-  file->finalPath = std::string(kStandardOutputPath);
+  file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
   file->toStandardOutput = true;
   return file;
 }

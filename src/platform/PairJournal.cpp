@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kJournalName[] = ".velquist-journal";
 constexpr char kHeader[] = "velquist pair 1\n";
 constexpr char kTrailer[] = "end\n";
 constexpr std::size_t kFieldCount = 5;
@@ -160,7 +159,7 @@ bool UndoFirst(const PairIntent& intent) {
 
 }  // namespace
 
-std::string JournalPath(const std::string& directory) { return JoinHost(directory, kJournalName); }
+std::string JournalPath(const std::string& directory) { return JoinHost(directory, HiddenFileName("journal")); }
 
 IntentWrite WriteIntent(PairIntent& intent) {
   std::string path = JournalPath(intent.directory);

@@ -4,8 +4,12 @@
 // them into host paths at the moment a file is opened, searched or deleted,
 // and the compilers never call the host themselves.
 //
-// Each host system has its own implementation (platform/posix/ and
-// platform/windows/); the build takes the one of its host.
+// This header is what the compilers use, with the reports of Complaints.h;
+// what the driver, velquist-dump and the tests use besides (the console, the
+// run's status, check mode, the home lock, the signals) is RunHost.h. Below
+// both, the layer is written once above a small set of host primitives
+// (HostPrimitives.h) that platform/posix/ and platform/windows/ implement;
+// the build takes the one of its host.
 //
 // Host rules, in short:
 //  - a backslash is a directory separator. On POSIX a path that begins with a
@@ -39,18 +43,8 @@
 // path cannot be reached on this host (on POSIX, a path on a drive).
 std::string HostPath(const char* dosPath);
 
-// True when the two DOS paths name one existing file (on POSIX the same
-// device and inode; on Windows the same file index of the same volume).
-bool SameFile(const char* dosPathA, const char* dosPathB);
-
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
-
-// What stands at a home directory (a DOS path ending in a backslash, not
-// empty and on no drive): a directory, nothing, something that is no
-// directory, or something that cannot be looked at.
-enum class DirectoryState { Directory, Missing, NotDirectory, Unreachable };
-DirectoryState StateOfDirectory(const char* dosPath);
 
 // The regular, not hidden files (names not beginning with a dot; on Windows
 // also no file with the hidden or system attribute, nor one whose name the
@@ -102,21 +96,6 @@ PathParts SplitPath(const char* dosPath);
 std::string MergePath(const PathParts& parts);
 // The same path with its extension replaced (extension given with its dot).
 std::string ReplaceExtension(const char* dosPath, const char* extension);
-
-// ---------------------------------------------------------------------------
-// The home directory's surroundings
-
-// The value of an environment variable as DOS text (on Windows in the OEM
-// code page), or null when it is not set. Valid until the next call.
-const char* EnvironmentValue(const char* name);
-
-// Whether the drive that a home directory begins with can be used. A home
-// without a drive letter is always Usable; on POSIX a drive letter names a
-// drive the system does not have (Absent); on Windows a drive that is not
-// there is Absent, one that is there but cannot be reached (a removable drive
-// without its medium, a network drive that is gone) NotReady.
-enum class DriveState { Usable, Absent, NotReady };
-DriveState HomeDriveState(const char* homeDirectory);
 
 // ---------------------------------------------------------------------------
 // Input streams
@@ -217,15 +196,6 @@ void RewindOutput(OutputFile* file);
 // handle is gone afterwards.
 bool CommitOutput(OutputFile* file);
 
-// Flushes to disk each directory into which CommitOutput renamed outputs
-// since the last call, once, so that a power failure cannot bring back an old
-// name. The driver calls it after every compiler step: a step that writes
-// thousands of files flushes their directory once, not once a file. For each
-// output whose directory cannot be flushed: "\n  Cannot flush %s to disk",
-// and the run marked as failed (the new file is in place). On Windows every
-// rename is made durable by itself (write-through), and this does nothing.
-void FlushRenamedDirectories();
-
 // Commits two outputs of one directory that are of use only together (a
 // random text file and the index that points into it): either both old files
 // stay or both new ones replace them, whatever fails and even when the
@@ -239,80 +209,20 @@ void FlushRenamedDirectories();
 // failed; returns false then. Both handles are gone afterwards.
 bool CommitOutputPair(OutputFile* first, OutputFile* second);
 
-// A compiled file whose new bytes equal the old ones (same size, same
-// content) is left as it is by CommitOutput and CommitOutputPair: no rename,
-// no flush, its inode and time unchanged, so make and backups see no change;
-// a pair only when both files are unchanged. This is true when the last of
-// those commits left its file (or both) so; false after any other commit,
-// and always in check mode.
-bool LastCommitUnchanged();
-
 // Removes the temporary file without touching the old file. The handle is
 // gone afterwards. Null is allowed.
 void DiscardOutput(OutputFile* file);
 
 // ---------------------------------------------------------------------------
-// Console
+// Console names
 
-// Clears the screen when standard output is a terminal (a console on Windows).
-void ConsoleClear();
-
-// The character set of the console (--console): Automatic follows each
-// stream and the locale (below); the others are the same on every stream.
-// Exact is Automatic on a terminal and exactly the bytes in a pipe or a file,
-// whatever the locale: for a program whose standard output is a file's
-// content (velquist-dump), which a redirection must keep byte for byte.
-enum class ConsoleCharset { Automatic, Cp437, Utf8, Ascii, Exact };
-void SetConsoleCharset(ConsoleCharset charset);
-
-// Formatted console output. The bytes are CP437 text. On POSIX, each stream
-// follows the locale (the first of LC_ALL, LC_CTYPE and LANG that is set and
-// not empty): with a UTF-8 locale, bytes 128 to 255 and the control
-// characters other than line feed and tab are written as their CP437
-// characters in UTF-8, to a terminal, a pipe or a file alike; in the C or
-// POSIX locale (or none) a pipe or a file is given exactly the bytes; in any
-// other locale, and on a terminal in the C locale, only printable ASCII,
-// line feed and tab pass, the CP437 line-drawing characters become '-', '=',
-// '|' or '+', and every other byte a '?'. On a terminal nothing is ever
-// obeyed as a control. A Windows console of any code page is given the CP437
-// characters as Unicode, a Windows pipe or file exactly the bytes.
-// --console=utf-8 or ascii gives every stream that form; cp437 gives a pipe
-// or a file exactly the bytes and a terminal the bytes without their control
-// characters.
+// The printf format of the MinGW runtime or of the host (for the reports of
+// Complaints.h and the console of RunHost.h).
 #if defined(__MINGW32__)
 #define VELQUIST_PRINTF_FORMAT __MINGW_PRINTF_FORMAT  // the C99 printf of the MinGW runtime
 #else
 #define VELQUIST_PRINTF_FORMAT printf
 #endif
-void ConsolePrint(const char* format, ...) __attribute__((format(VELQUIST_PRINTF_FORMAT, 1, 2)));
-void ConsoleFlush();
-
-// True when standard output is a terminal (a console on Windows) that
-// ConsolePrint shows its text on, not a file or a pipe, and no test captures it.
-bool ConsoleIsTerminal();
-
-// Unicode text, in UTF-8 and without NUL bytes, on standard output: exactly
-// its bytes when standard output is no terminal (and into a test's capture);
-// on a terminal with a UTF-8 locale, and on a Windows console of any code
-// page, as its characters; on a terminal of any other locale only printable
-// ASCII, line feed and tab, every other character a '?'. Control characters
-// (C0 and C1) and bytes that are no UTF-8 are shown as '?', never obeyed.
-void ConsolePrintUnicode(const std::string& text);
-
-// From this call on, everything the console prints goes to standard error
-// (velquist -o -, where standard output carries a compiled file).
-void ConsoleOnStandardError();
-// True when standard output is a terminal or a console.
-bool StandardOutputIsTerminal();
-
-// One line on standard error (the line feed is added), shown on a terminal as
-// ConsolePrint shows its text. Standard output is flushed first; when both
-// streams are one file and the console's last line is open, the line starts
-// on a line of its own.
-void ConsoleErrorLine(const std::string& line);
-
-// Ends the console's last line with a line feed, unless it is ended already.
-void ConsoleEndLine();
 
 // A file name as complaints print it on the console: unless standard output
 // is given exactly the bytes, its control characters (0 to 31 and 127) made
@@ -324,63 +234,9 @@ std::string VisibleName(const std::string& name);
 // copies on standard error, which a name holding a line feed would break.
 std::string ControlsMadeVisible(const std::string& name);
 
-// Tests capture the console: between Begin and End every byte goes into a
-// string instead of standard output, and every line for standard error into
-// a second string, which ConsoleCapturedErrors gives after End.
-void ConsoleCaptureBegin();
-std::string ConsoleCaptureEnd();
-std::string ConsoleCapturedErrors();
-
 // ---------------------------------------------------------------------------
 // Run status
 
 // Marks the run as failed (an output not written, a source not read); the
 // program then exits with 1 instead of 0.
 void MarkRunFailed();
-bool RunFailed();
-// Starts a new run: not failed, and no output written yet.
-void ResetRunStatus();
-
-// After this call nothing is found, opened or created any more (the home
-// directory cannot be reached); used when the home directory is unusable.
-void SetFilesUnreachable(bool unreachable);
-
-// Check mode: sources are read as usual, but every output is compiled into
-// nowhere (no temporary file, no rename; its position still counts the bytes
-// written) and DeleteFile and DeleteMatching delete nothing.
-void SetCheckMode(bool on);
-
-// ---------------------------------------------------------------------------
-// One run at a time, and what runs that died left behind
-
-// How long a run waits for another run in the same home directory to end.
-constexpr int kHomeLockWaitSeconds = 60;
-
-// Begins the run's use of its home directory (the DOS path the driver keeps):
-// takes an advisory lock on the directory itself for the whole run, exclusive,
-// or shared for a run that writes nothing (two of those may run together).
-// When another run holds it, prints "\n  Another run of Velquist is using %s;
-// waiting up to %d seconds for it to end" once and waits; when the lock is
-// still taken after waitSeconds, prints "\n  The other run still uses %s
-// after %d seconds: nothing is compiled", marks the run as failed, makes
-// every file unreachable and returns false. A run that writes and cannot
-// open its home for the lock, or whose lock fails for another reason than a
-// file system without locks (where the run goes on unlocked and recovers
-// nothing), prints "\n  Cannot lock %s: <reason>; nothing is compiled" and
-// fails the same way. With the exclusive lock it then
-// completes or undoes a pair replacement that a killed run left half done
-// and removes the temporary files of runs that died (any it finds: no live
-// run can hold one). Nothing happens when files are unreachable already.
-bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds = kHomeLockWaitSeconds);
-// Releases the lock (the end of the process releases it as well).
-void EndHomeRun();
-
-// Called once at the start of the program: SIGXFSZ is ignored, so a write
-// past a file-size limit fails and is reported as "Cannot write"; SIGPIPE is
-// ignored, so a console pipe whose reader is gone ends the console alone and
-// the run goes on; on SIGINT, SIGTERM and SIGHUP the temporary files of the
-// outputs being written are removed, then the process dies by the same
-// signal. A signal
-// the program was started to ignore stays ignored. While a pair of outputs
-// is being replaced these signals wait until it is done.
-void InstallSignalHandling();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/HostFiles.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/HostFile.h"
+#include "platform/HostPrimitives.h"
 #include "platform/OutputFile.h"
 
 // With the output complete (no failed write), compares its temporary file
@@ -25,4 +25,3 @@ bool LeaveUnchangedPair(OutputFile* first, OutputFile* second);
 // the same owner and permission bits, so that leaving it as it is changes
 // nothing that a replacement would set; kNoHostFile otherwise.
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size);
-void CloseHostFile(HostFile file);

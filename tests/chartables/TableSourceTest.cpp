@@ -9,6 +9,7 @@
 #include "TableTestSupport.h"
 #include "chartables/CharTables.h"
 #include "chartables/TableSource.h"
+#include "platform/RunHost.h"
 
 namespace {
 

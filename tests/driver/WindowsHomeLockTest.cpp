@@ -14,7 +14,7 @@
 #include "TestHome.h"
 #include "WindowsRun.h"
 #include "driver/Driver.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/WideNames.h"
 
 namespace fs = std::filesystem;
@@ -82,64 +82,6 @@ struct LockHolder {
   }
   ~LockHolder() { CloseHandle(file); }
 };
-
-struct Begun {
-  bool begun;
-  std::string console;
-  bool failed;
-  bool reachable;  // files could still be found afterwards
-};
-
-Begun BeginIn(const TempHome& home, bool shared, int waitSeconds) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str());
-  Begun result{};
-  result.begun = BeginHomeRun(CurrentRun().homeDirectory, shared, waitSeconds);
-  result.failed = RunFailed();
-  result.reachable = !FindFiles(HomePath(CurrentRun().homeDirectory, "*.TXT")).empty();
-  EndHomeRun();
-  ReleaseRun();
-  result.console = ConsoleCaptureEnd();
-  SetFilesUnreachable(false);
-  ResetRunStatus();
-  return result;
-}
-
-TEST(WindowsHomeLock, AWaitingRunGivesUpAtItsLimitAndChecksShareTheLock) {
-  TempHome home;
-  home.Write("A.TXT", "a file to find");
-  const std::string where = home.path + "\\";
-  const std::string gaveUp = kWaiting + where + "; waiting up to 1 seconds for it to end" +
-                             "\n  The other run still uses " + where + " after 1 seconds: nothing is compiled";
-  {
-    LockHolder writer(home, true);
-    for (bool shared : {false, true}) {
-      SCOPED_TRACE(shared);
-      auto start = std::chrono::steady_clock::now();
-      Begun run = BeginIn(home, shared, 1);
-      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-      EXPECT_FALSE(run.begun);
-      EXPECT_EQ(run.console, gaveUp);
-      EXPECT_TRUE(run.failed);
-      EXPECT_FALSE(run.reachable) << "a run that gave up must touch nothing";
-    }
-  }
-  {
-    LockHolder checker(home, false);
-    Begun check = BeginIn(home, true, 1);  // another check: no wait at all
-    EXPECT_TRUE(check.begun);
-    EXPECT_EQ(check.console, "");
-    EXPECT_FALSE(check.failed);
-    EXPECT_TRUE(check.reachable);
-    Begun write = BeginIn(home, false, 0);
-    EXPECT_FALSE(write.begun);
-    EXPECT_TRUE(write.failed);
-  }
-  Begun alone = BeginIn(home, false, 1);
-  EXPECT_TRUE(alone.begun);
-  EXPECT_EQ(alone.console, "");
-}
 
 TEST(WindowsHomeLock, ACheckCreatesNothingAndTheLastRunOutRemovesTheLockFile) {
   TempHome home;

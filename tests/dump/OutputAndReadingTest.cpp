@@ -17,7 +17,7 @@
 #include "dump/Dump.h"
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
 

@@ -7,7 +7,7 @@
 #include "HostSeam.h"
 #include "TestHome.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

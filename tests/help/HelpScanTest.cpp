@@ -11,7 +11,7 @@
 #include "TestHome.h"
 #include "help/HelpFile.h"
 #include "help/HelpScan.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HELP_TEST_SANITIZED 1

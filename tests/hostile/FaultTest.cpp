@@ -28,7 +28,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 namespace {

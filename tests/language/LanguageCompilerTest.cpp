@@ -15,7 +15,7 @@
 #include "common/Registry.h"
 #include "driver/Driver.h"
 #include "language/Language.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

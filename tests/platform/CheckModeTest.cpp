@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestHome.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace fs = std::filesystem;
 

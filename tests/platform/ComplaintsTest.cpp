@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "TestHome.h"
 #include "chartables/CharTables.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;

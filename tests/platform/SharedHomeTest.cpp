@@ -20,7 +20,7 @@
 
 #include "TestHome.h"
 #include "driver/Driver.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
 

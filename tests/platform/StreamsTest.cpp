@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestHome.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace fs = std::filesystem;
 

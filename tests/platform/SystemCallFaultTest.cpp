@@ -16,7 +16,7 @@
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
 
@@ -55,15 +55,6 @@ TEST(SystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
     EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
   }
-}
-
-TEST(SystemCallFaults, WithoutAFaultTheSameCompileSucceeds) {
-  TempHome home;
-  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
-  home.Write("MARLIX.HLX", "old compiled file");
-  EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
-  EXPECT_FALSE(RunFailed());
-  EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
 }
 
 // The calls a compile makes, in order, with their paths.

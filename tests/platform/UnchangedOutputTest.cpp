@@ -11,7 +11,7 @@
 
 #include "TestHome.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 #ifndef _WIN32

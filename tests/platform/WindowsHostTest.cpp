@@ -14,7 +14,7 @@
 #include "TestHome.h"
 #include "WindowsRun.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "TestHome.h"
 #include "WindowsRun.h"
 #include "driver/Driver.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 #include "random/RandomSystem.h"
 

@@ -9,7 +9,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "help/HelpFile.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
@@ -61,15 +61,6 @@ TEST(WindowsSystemCallFaults, EveryFailingCallKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
     EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
   }
-}
-
-TEST(WindowsSystemCallFaults, WithoutAFaultTheSameCompileSucceeds) {
-  TempHome home;
-  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
-  home.Write("MARLIX.HLX", "old compiled file");
-  EXPECT_EQ(RunInHome(home, CompileHelpFile), "\nProcessing Help File.");
-  EXPECT_FALSE(RunFailed());
-  EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file");
 }
 
 TEST(WindowsSystemCallFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {

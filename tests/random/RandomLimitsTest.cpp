@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RandomTestSupport.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RandomTestSupport.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RANDOM_TEST_SANITIZED 1

@@ -1,10 +1,47 @@
-// Test helpers that are the same on every host: in-process compiler runs and
-// the bytes of expected files.
+// Test helpers that are the same on every host: the files of a temporary
+// home, in-process compiler runs and the bytes of expected files.
 #include "TestHome.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
+
+namespace fs = std::filesystem;
+
+std::string TempHome::File(const std::string& name) const {
+  const char separator = kWindowsHost ? '\\' : '/';
+  std::string file = path + separator + name;
+  std::replace(file.begin(), file.end(), '/', separator);
+  return file;
+}
+
+void TempHome::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(HostFsPath(File(name)), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempHome::Read(const std::string& name) const {
+  std::ifstream in(HostFsPath(File(name)), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TempHome::Exists(const std::string& name) const {
+  std::error_code error;
+  return fs::symlink_status(HostFsPath(File(name)), error).type() != fs::file_type::not_found;
+}
+
+std::vector<std::string> TempHome::List() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(HostFsPath(path))) names.push_back(FsName(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
   ResetRunStatus();
@@ -91,4 +128,31 @@ bool HasFailureReasons(const std::string& console) {
     all = all && reason != std::string::npos && reason + 2 < line.size();
   });
   return all;
+}
+
+Begun BeginIn(const TempHome& home, bool shared, int waitSeconds) {
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(home.path.c_str());
+  Begun result{};
+  result.begun = BeginHomeRun(CurrentRun().homeDirectory, shared, waitSeconds);
+  result.failed = RunFailed();
+  result.reachable = !FindFiles(HomePath(CurrentRun().homeDirectory, "*.TXT")).empty();
+  EndHomeRun();
+  ReleaseRun();
+  result.console = ConsoleCaptureEnd();
+  SetFilesUnreachable(false);
+  ResetRunStatus();
+  return result;
+}
+
+HeldLock::HeldLock(const TempHome& home, bool exclusive) : directory(home.File("")) {
+  bool absent = false;
+  lock = OpenHomeLock(directory, false, absent);
+  EXPECT_NE(lock, kNoHostFile);
+  EXPECT_EQ(TryHomeLock(lock, !exclusive), LockTry::Had);
+}
+
+HeldLock::~HeldLock() {
+  if (lock != kNoHostFile) CloseHomeLock(lock, directory, false);
 }

@@ -36,31 +36,7 @@ TempHome::~TempHome() {
   fs::remove_all(path, error);
 }
 
-std::string TempHome::File(const std::string& name) const { return path + "/" + name; }
-
-void TempHome::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempHome::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool TempHome::Exists(const std::string& name) const {
-  std::error_code error;
-  return fs::symlink_status(File(name), error).type() != fs::file_type::not_found;
-}
-
-std::vector<std::string> TempHome::List() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::string FsName(const fs::path& name) { return name.string(); }
 
 std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
   std::map<std::string, EntryState> entries;

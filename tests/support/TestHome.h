@@ -1,7 +1,7 @@
 // Test helpers: private temporary home directories, running a compiler
-// in-process on one, and running the built velquist program. TestHome.cpp
-// implements them on POSIX, WindowsTestHome.cpp on Windows, TestCommon.cpp
-// on both.
+// in-process on one, and running the built velquist program. TestCommon.cpp
+// implements what is the same on every host; TestHome.cpp (POSIX) and
+// WindowsTestHome.cpp (Windows) only what each host does its own way.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "common/RunContext.h"
+#include "platform/HostPrimitives.h"
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,6 +37,8 @@ constexpr bool kWindowsHost = false;
 // path: the path itself on POSIX; on Windows its OEM code page bytes as the
 // wide path the program would use (long paths included).
 std::filesystem::path HostFsPath(const std::string& hostPath);
+// The other way: a name std::filesystem gives, as a host path spells it.
+std::string FsName(const std::filesystem::path& name);
 
 // A drive letter with its colon that names no drive of this system: any
 // ("C:") on POSIX, one that is not there on Windows.
@@ -91,6 +94,30 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
 // What the next run in home does first, in-process: it takes the lock, and
 // with it settles what a run that died left behind. Returns what it printed.
 std::string SettleAsTheNextRun(const TempHome& home);
+
+// What BeginHomeRun did in home, in-process: whether the run began, what it
+// printed, whether it failed, and whether files could still be found
+// afterwards (a home with "*.TXT" files in it). The run is ended again.
+struct Begun {
+  bool begun;
+  std::string console;
+  bool failed;
+  bool reachable;
+};
+Begun BeginIn(const TempHome& home, bool shared, int waitSeconds);
+
+// A lock on home as another run holds it, exclusive or shared (a check's),
+// until the object goes: taken through the host layer's own primitives,
+// whose lock conflicts with a run's as another process's would. On Windows
+// the lock file it makes stays when it goes, as a killed run's does.
+struct HeldLock {
+  HeldLock(const TempHome& home, bool exclusive);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  std::string directory;
+  HostFile lock;
+};
 
 // Result of running the built velquist program.
 struct ProgramResult {

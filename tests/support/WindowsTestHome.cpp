@@ -147,40 +147,10 @@ TempHome::~TempHome() {
   fs::remove_all(FsPath(path), error);
 }
 
-std::string TempHome::File(const std::string& name) const {
-  std::string file = path + "\\" + name;
-  for (char& c : file) {
-    if (c == '/') c = '\\';
-  }
-  return file;
-}
-
-void TempHome::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(FsPath(File(name)), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempHome::Read(const std::string& name) const {
-  std::ifstream in(FsPath(File(name)), std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool TempHome::Exists(const std::string& name) const {
-  std::error_code error;
-  return fs::symlink_status(FsPath(File(name)), error).type() != fs::file_type::not_found;
-}
-
-std::vector<std::string> TempHome::List() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(FsPath(path))) {
-    std::string name;
-    if (!OemText(entry.path().filename().wstring(), name)) name = "?";
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+// A name the code page cannot spell is listed as "?".
+std::string FsName(const fs::path& name) {
+  std::string oem;
+  return OemText(name.wstring(), oem) ? oem : "?";
 }
 
 fs::path HostFsPath(const std::string& hostPath) { return fs::path(WidePath(hostPath)); }

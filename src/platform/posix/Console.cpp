@@ -12,7 +12,7 @@
 
 #include "common/Cp437.h"
 #include "platform/ConsoleHost.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // as they are, and drive letters, which this system does not have.
 #include <cstdlib>
 
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 
 const char* EnvironmentValue(const char* name) { return std::getenv(name); }
 

@@ -9,8 +9,8 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/Platform.h"
-#include "platform/posix/DirectoryIndex.h"
+#include "platform/RunHost.h"
+#include "platform/DirectoryIndex.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool OtherSourcesOwn(const std::string& entry, const std::string& wanted) {
 // ignoring case, that this run has not written itself and that is no other
 // source's own; empty if none.
 std::string FirstOfOtherCase(const std::string& directory, const std::string& name) {
-  const DirectoryNames* names = IndexedDirectory(directory);
+  const DirectoryEntries* names = IndexedDirectory(directory);
   if (names == nullptr) return {};
   IndexedName wanted{FoldedName(name), std::string()};
   for (auto entry = names->lower_bound(wanted); entry != names->end() && entry->folded == wanted.folded; ++entry) {
@@ -109,7 +109,7 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
   if (FilesUnreachable() || NamesDrive(dosPattern)) return found;
   HostLocation where = LocateHost(dosPattern);
   if (where.name.rfind("*.", 0) != 0) return found;
-  const DirectoryNames* names = IndexedDirectory(where.directory);
+  const DirectoryEntries* names = IndexedDirectory(where.directory);
   if (names == nullptr) return found;
   std::string wanted = FoldedName(where.name.substr(1));
   for (const IndexedName& indexed : *names) {
@@ -131,6 +131,3 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
   }
   return found;
 }
-
-// Removes one host file (a link as a link); true also when it is gone already.
-bool UnlinkHostFile(const std::string& host) { return SysUnlink(host.c_str()) == 0 || errno == ENOENT; }

@@ -1,6 +1,6 @@
-// Input streams on a POSIX host: a source opened (a regular file only, never
-// a device or a fifo that could block the run), read into the line reader's
-// buffer (InputLines.cpp) and closed.
+// The file primitives of inputs on a POSIX host: a file opened for reading
+// (a regular file only, never a device or a fifo that could block the run),
+// read, rewound and closed.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -8,40 +8,39 @@
 #include <cstring>
 #include <string>
 
-#include "platform/InputFile.h"
-#include "platform/Platform.h"
+#include "platform/HostPrimitives.h"
 #include "platform/posix/SystemCalls.h"
 
-// The source is opened and looked at once: a name that is not there fails
+// The file is opened and looked at once: a name that is not there fails
 // the open itself; O_NONBLOCK keeps a fifo from blocking the open, and is
 // cleared (the only status flag the open set) once the file is known to be
-// a regular one.
-InputFile* OpenInput(const char* dosPath, InputMode mode) {
-  std::string host = HostPath(dosPath);
-  if (host.empty()) return nullptr;
-  int fd = SysOpen(host.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return nullptr;
+// a regular one. A record is never opened through a link (O_NOFOLLOW).
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
+    missing = false;
+    reason = SystemFailureReason();
+    return kNoHostFile;
+  }
+  int flags = O_RDONLY | O_NONBLOCK | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
+  int fd = SysOpen(hostPath.c_str(), flags);
+  missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
   struct stat info;
   if (fd < 0 || SysFstat(fd, &info) != 0) {
-    const std::string reason = SystemFailureReason();
+    reason = SystemFailureReason();
     if (fd >= 0) SysClose(fd);
-    ComplainUnreadable(host, reason);
-    return nullptr;
+    return kNoHostFile;
   }
   if (!S_ISREG(info.st_mode)) {
     SysClose(fd);
-    ComplainUnreadable(host, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-    return nullptr;
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    return kNoHostFile;
   }
   fcntl(fd, F_SETFL, 0);
-  auto* file = new InputFile;
-  file->host = fd;
-  file->mode = mode;
-  file->name = host;
-  return file;
+  return fd;
 }
 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
   for (;;) {
     ssize_t got = SysRead(file, buffer, size);
     if (got >= 0) return got;
@@ -51,8 +50,8 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeek(file, 0, SEEK_SET) == 0; }
 
-void CloseInput(InputFile* file) {
-  if (file == nullptr) return;
-  SysClose(file->host);
-  delete file;
+// A close that fails still lets the file go.
+bool CloseHostFile(HostFile file) {
+  bool failed = PrimitiveFails(Primitive::Close);
+  return SysClose(file) == 0 && !failed;
 }

@@ -15,17 +15,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = SysWrite(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 FileChange ChangeMade(int result) {
   if (result == 0) return FileChange::Done;
   return errno == ENOENT ? FileChange::Missing : FileChange::Failed;
@@ -34,28 +23,28 @@ FileChange ChangeMade(int result) {
 }  // namespace
 
 Presence PresenceOf(const std::string& path) {
+  if (PrimitiveFails(Primitive::Presence, path)) return Presence::Unknown;
   struct stat info;
   if (SysLstat(path.c_str(), &info) == 0) return Presence::Present;
   return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
-FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysUnlink(path.c_str())); }
+FileChange RemoveEntry(const std::string& path) {
+  if (PrimitiveFails(Primitive::Remove, path)) return FileChange::Failed;
+  return ChangeMade(SysUnlink(path.c_str()));
+}
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  if (PrimitiveFails(Primitive::Rename, to)) return FileChange::Failed;
   return ChangeMade(SysRename(from.c_str(), to.c_str()));
 }
 
-// EINVAL: a file system that cannot flush a directory.
+// EINVAL: a file system that cannot flush a directory. The directory is
+// named to the system without the separator that ends it ("/" stays "/").
 bool FlushDirectoryToDisk(const std::string& directory) {
-  return SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL;
-}
-
-// The mode 0600 whatever the umask: O_CREAT's mode can only be narrowed by it.
-NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
-  int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno == EEXIST ? NewFile::Taken : NewFile::Failed;
-  bool written = WriteAll(fd, bytes) && SysSync(fd) == 0;
-  return SysClose(fd) == 0 && written ? NewFile::Written : NewFile::Failed;
+  std::string named = directory;
+  if (named.size() > 1 && named.back() == '/') named.pop_back();
+  return SysSyncDirectory(named.c_str()) == 0 || errno == EINVAL;
 }
 
 Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion) {
@@ -74,47 +63,13 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
   return Trust::Ours;
 }
 
-// O_NOFOLLOW and O_NONBLOCK: a link or a fifo of that name is never opened
-// or waited on.
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  int fd = SysOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  struct stat info;
-  if (SysFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    SysClose(fd);
-    return SmallFileRead::Unreadable;
-  }
-  bytes.assign(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t part = SysRead(fd, bytes.data() + got, bytes.size() - got);
-    if (part < 0 && errno == EINTR) continue;
-    if (part < 0) {
-      SysClose(fd);
-      return SmallFileRead::Unreadable;
-    }
-    if (part == 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  SysClose(fd);
-  bytes.resize(got);
-  return SmallFileRead::Read;
-}
-
-// Temporary files and backup links are regular files of the run's user; a
-// directory, a link, a fifo or another user's file of such a name is not
-// ours and stays.
-void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<std::string> dead;
+// The names of a directory, "." and ".." among them; false when it cannot
+// be read.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
   DIR* handle = SysOpenDirectory(directory.c_str());
-  if (handle == nullptr) return;
-  while (dirent* entry = SysReadDirectory(handle)) {
-    if (IsTemporaryName(entry->d_name)) dead.push_back(JoinHost(directory, entry->d_name));
-  }
+  if (handle == nullptr) return false;
+  while (dirent* entry = SysReadDirectory(handle)) names.push_back(entry->d_name);
   SysCloseDirectory(handle);
-  for (const std::string& path : dead) {
-    struct stat info;
-    if (SysLstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (SysUnlink(path.c_str()) == 0) NoteRemoved(path);
-  }
+  return true;
 }

@@ -13,13 +13,12 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
+#include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/SystemCalls.h"
-#include "platform/posix/Temporaries.h"
+#include "platform/HiddenFiles.h"
 
 namespace {
-
-constexpr int kBackupNameAttempts = 100;
 
 // A regular file that is replaced passes on its permission bits alone (never
 // setuid, setgid or sticky) and, when root runs, its owner and group, so an
@@ -54,38 +53,13 @@ bool SetModeAndOwner(OutputFile* file) {
 // a step's renames share it (FlushRenamedDirectories).
 std::map<std::string, std::vector<std::string>> unflushedRenames;
 
-// A second name for the file at path, so that it can be given back. Empty
-// when none can be made.
-std::string LinkBackup(const std::string& path, const std::string& directory) {
-  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
-    std::string backup = NewTemporaryPath(directory);
-    if (SysLink(path.c_str(), backup.c_str()) == 0) return backup;
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
 }  // namespace
-
-std::string BaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
 // Mode and owner set, the data on disk and the file closed.
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SetModeAndOwner(file) && SysSync(file->host) == 0;
-  return (SysClose(file->host) == 0) && ok;
-}
-
-bool MoveIntoPlace(OutputFile* file) {
-  if (SysRename(file->tempPath.c_str(), file->finalPath.c_str()) != 0) return false;
-  ForgetTemporary(file->tempPath);
-  NoteWrittenThisRun(file->finalPath);
-  return true;
-}
-
-void RemoveTemporary(OutputFile* file) {
-  if (SysUnlink(file->tempPath.c_str()) == 0) NoteRemoved(file->tempPath);
-  ForgetTemporary(file->tempPath);
+  bool ok = !file->failed && SetModeAndOwner(file) && FlushHostFile(file->host);
+  return CloseHostFile(file->host) && ok;
 }
 
 void MakeDurableLater(const OutputFile* file) {
@@ -101,21 +75,19 @@ bool NameCanBeReplaced(OutputFile* file) {
   return false;
 }
 
-bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
-  struct stat info;
-  if (SysLstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  backup = LinkBackup(path, directory);
-  return !backup.empty();
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
+    nameTaken = false;
+    return false;
+  }
+  bool made = SysLink(path.c_str(), backup.c_str()) == 0;
+  nameTaken = !made && errno == EEXIST;
+  return made;
 }
 
-void RemoveBackup(const std::string& backup) {
-  if (SysUnlink(backup.c_str()) == 0) NoteRemoved(backup);
-}
-
-// A file system that cannot flush a directory (EINVAL) keeps nothing back.
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {
-    if (SysSyncDirectory(directory.c_str()) == 0 || errno == EINVAL) continue;
+    if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();
     for (const std::string& name : names)
       ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());

@@ -1,66 +1,33 @@
-// Atomic outputs on a POSIX host: a compiled file is written to a hidden
-// temporary file beside its name (created exclusively, mode 0600), in check
-// mode nowhere at all.
-// The writing of its bytes is the same on every host (OutputWriting.cpp);
-// committing it is the business of OutputCommit.cpp.
+// The file primitives of outputs on a POSIX host: a new file created
+// exclusively (mode 0600), writes to it, standard output, and what a commit
+// would meet (for check mode).
 #include <fcntl.h>
-#include <stdlib.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/SystemCalls.h"
-#include "platform/posix/Temporaries.h"
 
-namespace {
-
-constexpr int kTemporaryNameAttempts = 100;
-
-}  // namespace
-
-OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
-  if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
-  std::string host = HostPath(dosPath);
-  if (host.empty()) {
-    ComplainUnwritable(dosPath, "No such drive");
-    return nullptr;
+// A record is opened for writing alone, the mode 0600 whatever the umask
+// (O_CREAT's mode can only be narrowed by it).
+HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::CreateNew, hostPath)) {
+    nameTaken = false;
+    return kNoHostFile;
   }
-  if (CheckMode()) return StartCheckedOutput(host, mode);
-  HostLocation where = LocateHost(dosPath);
-  // The name is remembered before the file is made, so that a signal that
-  // comes the moment it exists finds it to remove; one that comes before
-  // finds nothing of that name to remove, and a name taken already is
-  // forgotten at once, before the next is tried.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
-    temp = NewTemporaryPath(where.directory);
-    RememberTemporary(temp);
-    fd = SysMakeTemporary(temp.c_str());
-    if (fd >= 0) break;
-    int error = errno;
-    ForgetTemporary(temp);
-    if (error != EEXIST) break;
-  }
-  if (fd < 0) {
-    ComplainUnwritable(host);
-    return nullptr;
-  }
-  auto* file = new OutputFile;
-  file->host = fd;
-  file->mode = mode;
-  file->finalPath = host;
-  file->tempPath = temp;
-  return file;
+  int fd = purpose == NewPurpose::Temporary
+               ? SysMakeTemporary(hostPath.c_str())
+               : SysOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  nameTaken = fd < 0 && errno == EEXIST;
+  return fd;
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
+  if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
     ssize_t put = SysWrite(file, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -70,6 +37,8 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   }
   return true;
 }
+
+bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && SysSync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 
@@ -85,16 +54,4 @@ std::string ForeseenWriteFailure(const std::string& hostPath) {
   const std::string directory = DirectoryOf(hostPath);
   if (access(directory.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
   return {};
-}
-
-void DiscardOutput(OutputFile* file) {
-  if (file == nullptr) return;
-  if (file->nowhere || file->toStandardOutput) {
-    delete file;
-    return;
-  }
-  SysClose(file->host);
-  SysUnlink(file->tempPath.c_str());
-  ForgetTemporary(file->tempPath);
-  delete file;
 }

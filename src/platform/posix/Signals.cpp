@@ -6,8 +6,8 @@
 // signal.
 #include <signal.h>
 
-#include "platform/Platform.h"
-#include "platform/posix/Temporaries.h"
+#include "platform/RunHost.h"
+#include "platform/HiddenFiles.h"
 
 namespace {
 

@@ -35,5 +35,3 @@ HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
   }
   return fd;
 }
-
-void CloseHostFile(HostFile file) { SysClose(file); }

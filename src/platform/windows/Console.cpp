@@ -14,7 +14,7 @@
 
 #include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 
 namespace {

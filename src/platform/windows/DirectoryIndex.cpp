@@ -1,56 +1,12 @@
-// The directory index of a run on a Windows host: every directory is listed
-// once, its entries kept under the system's case-insensitive key with their
-// attributes, and the run's own moves onto output names and removals change
-// the index as they change the directory. A home of thousands of sources
-// thus costs one listing, not one search per output name.
-#include "platform/windows/DirectoryIndex.h"
+// What the directory index (DirectoryIndex.cpp) asks of a Windows host: a
+// directory listed (FindFirstFileExW) into its entries, kept under the
+// system's case-insensitive key with their attributes.
+#include "platform/DirectoryIndex.h"
 
-#include <set>
-
-#include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
-
-// Indexed directories, by their host spelling (as LocateHost gives it).
-std::map<std::string, DirectoryEntries> indexes;
-// Directories whose listing failed in this run: said once, and never taken
-// as empty by a later search (which could delete what it does not see).
-std::set<std::string> unlisted;
-
-// The system's text for an error, without its line end.
-std::string ErrorText(DWORD error) {
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
-}
-
-// Lists the directory; false when it cannot be listed or the listing fails
-// before its end. An empty directory still has "." (a drive's root none):
-// no entry at all is no failure.
-bool ListDirectory(const std::string& directory, DirectoryEntries& entries) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  do {
-    std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    IndexedEntry entry{name, {}, found.dwFileAttributes};
-    if (!OemText(name, entry.oem)) entry.oem.clear();
-    entries.emplace(NameKey(name), std::move(entry));
-  } while (SysFindNext(search, &found));
-  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-  SysFindClose(search);
-  return complete;
-}
-
-DirectoryEntries* KnownDirectory(const std::string& directory) {
-  auto found = indexes.find(directory);
-  return found == indexes.end() ? nullptr : &found->second;
-}
 
 // The entry of exactly that name under its key, else the first under it.
 DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::wstring& name) {
@@ -73,47 +29,42 @@ std::wstring NameKey(const std::wstring& name) {
   return key;
 }
 
-const DirectoryEntries* IndexedDirectory(const std::string& directory) {
-  if (const DirectoryEntries* known = KnownDirectory(directory)) return known;
-  if (unlisted.count(directory) != 0) return nullptr;
-  DirectoryEntries entries;
-  if (!ListDirectory(directory, entries)) {
-    // A directory that is not there holds nothing; one that is there but
-    // cannot be listed is a failure.
+// An empty directory still has "." (a drive's root none): no entry at all is
+// no failure. A listing that fails before its end is.
+Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entries) {
+  if (PrimitiveFails(Primitive::ListDirectory, directory)) return Listing::Failed;
+  WIN32_FIND_DATAW found;
+  HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (!FileIsMissing(error)) {
-      ReportFailure("Cannot read %s: %s", ShownDirectory(directory).c_str(), ErrorText(error).c_str());
-      unlisted.insert(directory);
-    }
-    return nullptr;
+    if (error == ERROR_FILE_NOT_FOUND) return Listing::Listed;
+    return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
   }
-  return &(indexes[directory] = std::move(entries));
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    IndexedEntry entry{name, {}, found.dwFileAttributes};
+    if (!OemText(name, entry.oem)) entry.oem.clear();
+    entries.emplace(NameKey(name), std::move(entry));
+  } while (SysFindNext(search, &found));
+  DWORD error = GetLastError();
+  SysFindClose(search);
+  SetLastError(error);
+  if (error == ERROR_NO_MORE_FILES) return Listing::Listed;
+  return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
 }
 
-// A directory not listed yet needs no note: when it is listed, the disk has
-// it. The name replaces any that the system takes for the same name.
-void IndexNameAdded(const std::string& hostPath) {
-  HostLocation where = LocateHost(hostPath.c_str());
-  DirectoryEntries* entries = KnownDirectory(where.directory);
-  if (entries == nullptr) return;
-  std::wstring name = WideText(where.name);
+// A name committed into nowhere (check mode) has no file: no search finds it.
+void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& oem) {
+  std::wstring name = WideText(oem);
   WIN32_FILE_ATTRIBUTE_DATA info;
-  // A name committed into nowhere (check mode) has no file: no search finds it.
   DWORD attributes = SysGetAttributes(WidePath(hostPath).c_str(), &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
-  auto existing = EntryOf(*entries, name);
-  if (existing != entries->end()) entries->erase(existing);
-  entries->emplace(NameKey(name), IndexedEntry{name, where.name, attributes});
+  auto existing = EntryOf(entries, name);
+  if (existing != entries.end()) entries.erase(existing);
+  entries.emplace(NameKey(name), IndexedEntry{name, oem, attributes});
 }
 
-void IndexNameRemoved(const std::string& hostPath) {
-  HostLocation where = LocateHost(hostPath.c_str());
-  DirectoryEntries* entries = KnownDirectory(where.directory);
-  if (entries == nullptr) return;
-  auto existing = EntryOf(*entries, WideText(where.name));
-  if (existing != entries->end()) entries->erase(existing);
-}
-
-void DropDirectoryIndex() {
-  indexes.clear();
-  unlisted.clear();
+void RemoveIndexedName(DirectoryEntries& entries, const std::string& oem) {
+  auto existing = EntryOf(entries, WideText(oem));
+  if (existing != entries.end()) entries.erase(existing);
 }

@@ -2,7 +2,7 @@
 // values in the OEM code page, and the drives that a home may name.
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 

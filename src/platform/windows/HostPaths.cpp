@@ -8,8 +8,8 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/Platform.h"
-#include "platform/windows/DirectoryIndex.h"
+#include "platform/RunHost.h"
+#include "platform/DirectoryIndex.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
@@ -124,10 +124,4 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
   }
   std::sort(found.begin(), found.end(), SearchOrderLess);
   return found;
-}
-
-// Removes one file (a link as a link); true also when it is gone already. A
-// read-only file stays, as on DOS.
-bool UnlinkHostFile(const std::string& host) {
-  return SysDeleteFile(WidePath(host).c_str()) || FileIsMissing(GetLastError());
 }

@@ -1,12 +1,11 @@
-// Input streams on a Windows host: a source opened (a file on a disk only,
-// never a device or a pipe), read into the line reader's buffer
-// (InputLines.cpp) and closed. A source that another program holds open for
-// writing (or opened without sharing) is not read: it may be half written.
+// The file primitives of inputs on a Windows host: a file opened for reading
+// (a file on a disk only, never a device or a pipe), read, rewound and
+// closed. A source that another program holds open for writing (or opened
+// without sharing) is not read: it may be half written.
 #include <algorithm>
 #include <string>
 
-#include "platform/InputFile.h"
-#include "platform/Platform.h"
+#include "platform/HostPrimitives.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
@@ -15,38 +14,55 @@ namespace {
 // The largest single ReadFile.
 constexpr std::size_t kLargestRead = 1u << 30;
 
+// A record is shared with everyone and opened as itself, never through a
+// link (a reparse point); a source is shared for reading only.
+HANDLE OpenAsPurpose(const std::wstring& wide, ReadPurpose purpose) {
+  if (purpose == ReadPurpose::Record) {
+    return SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       FILE_FLAG_OPEN_REPARSE_POINT);
+  }
+  return SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
 }  // namespace
 
-InputFile* OpenInput(const char* dosPath, InputMode mode) {
-  std::string host = HostPath(dosPath);
-  if (host.empty()) return nullptr;
-  std::wstring wide = WidePath(host);
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
+    missing = false;
+    reason = SystemFailureReason();
+    return kNoHostFile;
+  }
+  std::wstring wide = WidePath(hostPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
+  missing = false;
   if (!SysGetAttributes(wide.c_str(), &info)) {
-    if (FileIsMissing(GetLastError())) return nullptr;
-    ComplainUnreadable(host);
-    return nullptr;
+    missing = FileIsMissing(GetLastError());
+    reason = SystemFailureReason();
+    return kNoHostFile;
   }
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    handle = SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+  DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (purpose == ReadPurpose::Record ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+  if ((info.dwFileAttributes & refused) != 0) {
+    reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Not a regular file";
+    return kNoHostFile;
   }
-  if (handle == INVALID_HANDLE_VALUE || SysGetFileType(handle) != FILE_TYPE_DISK) {
-    std::string reason = handle == INVALID_HANDLE_VALUE ? SystemFailureReason() : "Not a file on a disk";
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) reason = "Is a directory";
-    if (handle != INVALID_HANDLE_VALUE) SysCloseHandle(handle);
-    ComplainUnreadable(host, reason);
-    return nullptr;
+  HANDLE handle = OpenAsPurpose(wide, purpose);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Gone since it was looked at: a source that was there cannot be read.
+    missing = purpose == ReadPurpose::Record && FileIsMissing(GetLastError());
+    reason = SystemFailureReason();
+    return kNoHostFile;
   }
-  auto* file = new InputFile;
-  file->host = handle;
-  file->mode = mode;
-  file->name = host;
-  return file;
+  if (SysGetFileType(handle) != FILE_TYPE_DISK) {
+    SysCloseHandle(handle);
+    reason = "Not a file on a disk";
+    return kNoHostFile;
+  }
+  return handle;
 }
 
 // A read of nothing that succeeds is the end of the file.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
   DWORD got = 0;
   if (!SysReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got)) return -1;
   return got;
@@ -54,8 +70,8 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
 
 bool SeekHostFileStart(HostFile file) { return SysSeekStart(file) != FALSE; }
 
-void CloseInput(InputFile* file) {
-  if (file == nullptr) return;
-  SysCloseHandle(file->host);
-  delete file;
+// A close that fails still lets the file go.
+bool CloseHostFile(HostFile file) {
+  bool failed = PrimitiveFails(Primitive::Close);
+  return SysCloseHandle(file) != FALSE && !failed;
 }

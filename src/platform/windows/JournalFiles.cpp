@@ -21,33 +21,25 @@ FileChange ChangeMade(BOOL done) {
 }  // namespace
 
 Presence PresenceOf(const std::string& path) {
+  if (PrimitiveFails(Primitive::Presence, path)) return Presence::Unknown;
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (SysGetAttributes(WidePath(path).c_str(), &info)) return Presence::Present;
   return FileIsMissing(GetLastError()) ? Presence::Absent : Presence::Unknown;
 }
 
-FileChange RemoveEntry(const std::string& path) { return ChangeMade(SysDeleteFile(WidePath(path).c_str())); }
+FileChange RemoveEntry(const std::string& path) {
+  if (PrimitiveFails(Primitive::Remove, path)) return FileChange::Failed;
+  return ChangeMade(SysDeleteFile(WidePath(path).c_str()));
+}
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  if (PrimitiveFails(Primitive::Rename, to)) return FileChange::Failed;
   return ChangeMade(SysMoveReplacing(WidePath(from).c_str(), WidePath(to).c_str()));
 }
 
 // The renames were written through and a new file's entry goes to disk with
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string&) { return true; }
-
-// CREATE_NEW never opens what stands at the name, a link included.
-NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = SysCreateTemporary(WidePath(path).c_str());
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Taken : NewFile::Failed;
-  }
-  DWORD put = 0;
-  bool written = SysWriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put) && put == bytes.size() &&
-                 SysFlush(file);
-  return SysCloseHandle(file) && written ? NewFile::Written : NewFile::Failed;
-}
 
 // A link (a reparse point) and a directory are never ours. The file is
 // opened as itself to read its owner and links: its owner may always read
@@ -79,55 +71,19 @@ Trust TrustOf(const std::string& path, unsigned links, bool, const std::string&)
   return Trust::Ours;
 }
 
-// A link (a reparse point) or a directory of that name is never read.
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  std::wstring wide = WidePath(path);
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(wide.c_str(), &info)) {
-    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  }
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-    return SmallFileRead::Unreadable;
-  HANDLE file = SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            FILE_FLAG_OPEN_REPARSE_POINT);
-  if (file == INVALID_HANDLE_VALUE) {
-    return FileIsMissing(GetLastError()) ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  }
-  if (SysGetFileType(file) != FILE_TYPE_DISK) {
-    SysCloseHandle(file);
-    return SmallFileRead::Unreadable;
-  }
-  bytes.assign(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    DWORD part = 0;
-    if (!SysReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &part)) {
-      SysCloseHandle(file);
-      return SmallFileRead::Unreadable;
-    }
-    if (part == 0) break;
-    got += part;
-  }
-  SysCloseHandle(file);
-  bytes.resize(got);
-  return SmallFileRead::Read;
-}
-
-// Temporary files and backups are never directories nor links, and are this
-// user's; a directory, a link or another user's file of such a name stays.
-void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<std::string> dead;
+// The names of a directory that the code page can spell, but for
+// directories and links (reparse points); false when it cannot be listed.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
   WIN32_FIND_DATAW entry;
   HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return false;
   do {
     std::string name;
-    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && OemText(entry.cFileName, name) &&
-        IsTemporaryName(name))
-      dead.push_back(JoinHost(directory, name));
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        OemText(entry.cFileName, name))
+      names.push_back(name);
   } while (SysFindNext(search, &entry));
   SysFindClose(search);
-  for (const std::string& path : dead) {
-    if (TrustOf(path, 0, false) == Trust::Ours && SysDeleteFile(WidePath(path).c_str())) NoteRemoved(path);
-  }
+  return true;
 }

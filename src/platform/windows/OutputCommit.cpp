@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kBackupNameAttempts = 100;
-
 // The attributes a replaced file keeps; read-only is not among them, since a
 // read-only file is never replaced.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -32,23 +30,10 @@ DWORD AttributesForNewFile(const std::string& finalPath) {
 // file is hidden until then).
 bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SysFlush(file->host);
-  ok = SysCloseHandle(file->host) && ok;
+  bool ok = !file->failed && FlushHostFile(file->host);
+  ok = CloseHostFile(file->host) && ok;
   return ok && SysSetAttributes(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }
-
-bool MoveIntoPlace(OutputFile* file) {
-  if (!SysMoveReplacing(WidePath(file->tempPath).c_str(), WidePath(file->finalPath).c_str())) return false;
-  ForgetTemporary(file->tempPath);
-  NoteWrittenThisRun(file->finalPath);
-  return true;
-}
-
-void RemoveTemporary(OutputFile* file) {
-  if (SysDeleteFile(WidePath(file->tempPath).c_str())) NoteRemoved(file->tempPath);
-  ForgetTemporary(file->tempPath);
-}
-
 
 // Not a directory of the output's name, a read-only file, or a file that
 // another program holds open without letting it go (the editor, say): the
@@ -85,35 +70,24 @@ bool CopyBackup(const std::string& path, const std::string& backup) {
   bool flushed = copy != INVALID_HANDLE_VALUE && SysFlush(copy);
   if (copy != INVALID_HANDLE_VALUE) flushed = SysCloseHandle(copy) && flushed;
   if (flushed) return true;
-  if (SysDeleteFile(wide.c_str())) NoteRemoved(backup);
+  RemoveBackup(backup);
   return false;
-}
-
-// A second name for the file at path (a hard link, or a copy where the file
-// system has no links), so that it can be given back. Empty when none can be
-// made.
-std::string MakeBackup(const std::string& path, const std::string& directory) {
-  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
-    std::string backup = NewTemporaryPath(directory);
-    if (SysLink(WidePath(path).c_str(), WidePath(backup).c_str())) return backup;
-    DWORD error = GetLastError();
-    if (LinksUnsupported(error)) return CopyBackup(path, backup) ? backup : std::string();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-  }
-  return {};
 }
 
 }  // namespace
 
-bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(WidePath(path).c_str(), &info)) return FileIsMissing(GetLastError());
-  backup = MakeBackup(path, directory);
-  return !backup.empty();
-}
-
-void RemoveBackup(const std::string& backup) {
-  if (SysDeleteFile(WidePath(backup).c_str())) NoteRemoved(backup);
+// A hard link, or a copy where the file system has no links.
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
+    nameTaken = false;
+    return false;
+  }
+  nameTaken = false;
+  if (SysLink(WidePath(path).c_str(), WidePath(backup).c_str())) return true;
+  DWORD error = GetLastError();
+  if (LinksUnsupported(error)) return CopyBackup(path, backup);
+  nameTaken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  return false;
 }
 
 // Every rename into place is written through to disk by MoveFileExW itself,

@@ -6,7 +6,7 @@
 // is never given it, so it stays ignored. Windows has no file-size limit,
 // hence nothing like SIGXFSZ, and a closed pipe fails the write instead of
 // ending the process (no SIGPIPE).
-#include "platform/Platform.h"
+#include "platform/RunHost.h"
 #include "platform/windows/SystemCalls.h"
 #include "platform/windows/Temporaries.h"
 

@@ -1,10 +1,9 @@
-// The hidden files of a run on a Windows host: how temporary files and
-// backups are named, and which of them the process holds right now, kept
-// where the console control handler (another thread) can reach them without
-// allocating; and the lock that makes that handler wait for a pair.
+// The primitives of the hidden files of a run on a Windows host: the seed of
+// their names, where a path's last component begins, their removal by the
+// console control handler (another thread), and the lock that makes that
+// handler wait for a pair.
 #include "platform/windows/Temporaries.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cwchar>
 
@@ -14,21 +13,6 @@
 
 namespace {
 
-constexpr char kTemporaryPrefix[] = ".velquist-";
-constexpr int kTemporaryLetters = 6;
-
-// The slots the handler reads: a slot's wide path is complete before used is
-// set and used is cleared before the path changes, so the handler never
-// reads a path half written.
-constexpr int kTemporarySlots = 8;
-constexpr std::size_t kSlotPathSize = 4400;  // a long home, its "\\?\" prefix and a file name
-struct TemporarySlot {
-  std::atomic<bool> used{false};
-  std::string oem;  // only touched by the run's thread
-  wchar_t path[kSlotPathSize] = {};
-};
-TemporarySlot slots[kTemporarySlots];
-
 // Held while a pair is replaced, and by the handler; initialised statically.
 SRWLOCK pairLock = SRWLOCK_INIT;
 
@@ -36,55 +20,26 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-std::string NewTemporaryPath(const std::string& directory) {
-  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::uint64_t state = 0;
-  if (state == 0) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    state = static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
-  }
-  // A 64-bit linear congruential step: different names in a row and across
-  // processes; the file is created with CREATE_NEW, so a clash is harmless.
-  state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-  std::string name = kTemporaryPrefix;
-  for (int i = 0; i < kTemporaryLetters; ++i) name.push_back(kAlphabet[(state >> (16 + 6 * i)) % 36]);
-  return JoinHost(directory, name);
+std::uint64_t TemporaryNameSeed() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
 }
 
-std::string DirectoryOf(const std::string& hostPath) { return LocateHost(hostPath.c_str()).directory; }
-
-std::string BaseName(const std::string& hostPath) {
+std::size_t LastComponentStart(const std::string& hostPath) {
   std::size_t at = hostPath.size();
   while (at > 0 && !IsSeparator(hostPath[at - 1]) && !(at == 2 && hostPath[1] == ':')) --at;
-  return hostPath.substr(at);
+  return at;
 }
 
-void RememberTemporary(const std::string& hostPath) {
+bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {
   std::wstring wide = WidePath(hostPath);
-  if (wide.size() >= kSlotPathSize) return;
-  for (TemporarySlot& slot : slots) {
-    if (slot.used.load(std::memory_order_acquire)) continue;
-    wmemcpy(slot.path, wide.c_str(), wide.size() + 1);
-    slot.oem = hostPath;
-    slot.used.store(true, std::memory_order_release);
-    return;
-  }
+  if (wide.size() >= kRemovalNameSize) return false;
+  wmemcpy(name, wide.c_str(), wide.size() + 1);
+  return true;
 }
 
-void ForgetTemporary(const std::string& hostPath) {
-  for (TemporarySlot& slot : slots) {
-    if (slot.used.load(std::memory_order_acquire) && slot.oem == hostPath) {
-      slot.used.store(false, std::memory_order_release);
-    }
-  }
-}
-
-void RemoveRememberedTemporaries() {
-  for (TemporarySlot& slot : slots) {
-    if (slot.used.load(std::memory_order_acquire)) DeleteFileW(slot.path);
-  }
-}
+void RemoveInHandler(const RemovalChar* name) { DeleteFileW(name); }
 
 void HoldFatalSignals() { AcquireSRWLockExclusive(&pairLock); }
 void ReleaseFatalSignals() { ReleaseSRWLockExclusive(&pairLock); }

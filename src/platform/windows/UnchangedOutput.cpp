@@ -28,5 +28,3 @@ HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
   }
   return old;
 }
-
-void CloseHostFile(HostFile file) { SysCloseHandle(file); }

@@ -1,7 +1,6 @@
-// Internal to the Windows host layer: the names of each directory a run
-// touches, listed once (FindFirstFileExW) and then kept true by the run's own
-// moves and removals, so that resolving a name or searching a directory
-// never lists the directory again.
+// Internal to the Windows host layer: what the directory index
+// (DirectoryIndex.h) keeps of one directory here: its entries under the
+// system's case-insensitive key, with their attributes.
 #pragma once
 
 #include <map>
@@ -23,8 +22,3 @@ using DirectoryEntries = std::multimap<std::wstring, IndexedEntry>;
 // The key of a name: its letters as the system's case-insensitive matching
 // takes them (upper case by the invariant rule, which covers more than a-z).
 std::wstring NameKey(const std::wstring& name);
-
-// The entries of a host directory (as LocateHost spells it), "." and ".."
-// left out; listed on first use in the run. Null when the directory cannot
-// be listed; nothing is kept then, so a later call tries again.
-const DirectoryEntries* IndexedDirectory(const std::string& directory);

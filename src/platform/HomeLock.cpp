@@ -1,0 +1,94 @@
+// One run at a time in a home directory, the same on every host: a lock
+// (HostPrimitives.h) for the whole run, exclusive for a run that writes,
+// shared for one that only checks. A run that finds the lock taken says so
+// once and waits for it, up to a limit; a run that holds the exclusive lock
+// then recovers what runs that died left behind.
+#include <string>
+
+#include "platform/Complaints.h"
+#include "platform/HomeRecovery.h"
+#include "platform/HostFiles.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;  // how often a waiting run tries again
+
+HostFile lockHandle = kNoHostFile;
+std::string lockDirectory;
+bool lockMade = false;  // by a run that writes: its lock file goes at its end
+
+// The run cannot be sure it is alone: it compiles nothing.
+bool RefuseUnlocked(const std::string& directory, const std::string& reason) {
+  ReportFailure("Cannot lock %s: %s; nothing is compiled", ShownDirectory(directory).c_str(), reason.c_str());
+  SetFilesUnreachable(true);
+  return false;
+}
+
+bool RefuseStillUsed(const std::string& directory, int waitSeconds) {
+  ReportFailure("The other run still uses %s after %d seconds: nothing is compiled",
+                ShownDirectory(directory).c_str(), waitSeconds);
+  SetFilesUnreachable(true);
+  return false;
+}
+
+// Tries the lock again until it is had or waitSeconds have passed.
+LockTry WaitForLock(HostFile lock, bool shared, int waitSeconds) {
+  double deadline = MonotonicSeconds() + waitSeconds;
+  for (;;) {
+    LockTry tried = TryHomeLock(lock, shared);
+    if (tried != LockTry::Taken || MonotonicSeconds() >= deadline) return tried;
+    PauseMilliseconds(kPollMilliseconds);
+  }
+}
+
+}  // namespace
+
+bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
+  EndHomeRun();
+  if (FilesUnreachable()) return true;
+  std::string directory = LocateHost((std::string(dosHome) + "X").c_str()).directory;
+  bool absent = false;
+  HostFile lock = OpenHomeLock(directory, shared, absent);
+  if (lock == kNoHostFile) {
+    // A home that is not there holds nothing a run could find or write, and
+    // a run that only checks writes nothing; a run that would write into a
+    // home it cannot lock could remove a live run's files as dead ones.
+    if (shared || absent) return true;
+    return RefuseUnlocked(directory, SystemFailureReason());
+  }
+  LockTry tried = TryHomeLock(lock, shared);
+  if (tried == LockTry::Taken) {
+    ReportNotice("Another run of Velquist is using %s; waiting up to %d seconds for it to end",
+                 ShownDirectory(directory).c_str(), waitSeconds);
+    tried = WaitForLock(lock, shared, waitSeconds);
+    if (tried != LockTry::Had && tried != LockTry::Failed) {
+      CloseHomeLock(lock, directory, false);
+      return RefuseStillUsed(directory, waitSeconds);
+    }
+  }
+  if (tried == LockTry::Unsupported) {
+    // No locks on this file system: the run goes on unlocked and leaves
+    // temporary files and records alone, since they may be another run's.
+    CloseHomeLock(lock, directory, !shared);
+    return true;
+  }
+  if (tried == LockTry::Failed) {
+    const std::string reason = SystemFailureReason();
+    CloseHomeLock(lock, directory, false);
+    return RefuseUnlocked(directory, reason);
+  }
+  lockHandle = lock;
+  lockDirectory = directory;
+  lockMade = !shared;
+  if (!shared) RecoverHome(directory);
+  return true;
+}
+
+void EndHomeRun() {
+  if (lockHandle == kNoHostFile) return;
+  CloseHomeLock(lockHandle, lockDirectory, lockMade);
+  lockHandle = kNoHostFile;
+  lockDirectory.clear();
+  lockMade = false;
+}

@@ -1,0 +1,50 @@
+// The file operations of the pair journal (JournalFiles.h) that are the same
+// on every host, above the host's primitives.
+#include "platform/JournalFiles.h"
+
+#include <vector>
+
+#include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
+
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  bool taken = false;
+  HostFile file = CreateNewHostFile(path, NewPurpose::Record, taken);
+  if (file == kNoHostFile) return taken ? NewFile::Taken : NewFile::Failed;
+  bool written = WriteHostFile(file, bytes.data(), bytes.size()) && FlushHostFile(file);
+  return CloseHostFile(file) && written ? NewFile::Written : NewFile::Failed;
+}
+
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  bool missing = false;
+  std::string reason;
+  HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
+  if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  bytes.assign(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    long long part = ReadHostFile(file, bytes.data() + got, bytes.size() - got);
+    if (part < 0) {
+      CloseHostFile(file);
+      return SmallFileRead::Unreadable;
+    }
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  CloseHostFile(file);
+  bytes.resize(got);
+  return SmallFileRead::Read;
+}
+
+// Temporary files and backups are regular files of the run's user; a
+// directory, a link, a fifo or another user's file of such a name is not
+// ours and stays.
+void RemoveDeadTemporaries(const std::string& directory) {
+  std::vector<std::string> names;
+  if (!ListDirectoryNames(directory, names)) return;
+  for (const std::string& name : names) {
+    if (!IsTemporaryName(name)) continue;
+    const std::string path = JoinHost(directory, name);
+    if (TrustOf(path, 0, false) == Trust::Ours && RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+  }
+}

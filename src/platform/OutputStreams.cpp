@@ -1,0 +1,70 @@
+// Atomic outputs, the same on every host: a compiled file is written to a
+// new hidden temporary file beside its name, in check mode nowhere at all.
+// The writing of its bytes is OutputWriting.cpp's business, committing it
+// OutputCommit.cpp's.
+#include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
+#include "platform/OutputFile.h"
+
+namespace {
+
+constexpr int kTemporaryNameAttempts = 100;
+
+}  // namespace
+
+OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
+  std::string host = HostPath(dosPath);
+  if (host.empty()) {
+    ComplainUnwritable(dosPath, "No such drive");
+    return nullptr;
+  }
+  if (CheckMode()) return StartCheckedOutput(host, mode);
+  HostLocation where = LocateHost(dosPath);
+  // The name is remembered before the file is made, so that a signal (or a
+  // console control) that comes the moment it exists finds it to remove; one
+  // that comes before finds nothing of that name to remove, and a name taken
+  // already is forgotten at once, before the next is tried.
+  std::string temp;
+  HostFile made = kNoHostFile;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temp = NewTemporaryPath(where.directory);
+    RememberTemporary(temp);
+    bool taken = false;
+    made = CreateNewHostFile(temp, NewPurpose::Temporary, taken);
+    if (made != kNoHostFile) break;
+    ForgetTemporary(temp);
+    if (!taken) break;
+  }
+  if (made == kNoHostFile) {
+    ComplainUnwritable(host);
+    return nullptr;
+  }
+  auto* file = new OutputFile;
+  file->host = made;
+  file->mode = mode;
+  file->finalPath = host;
+  file->tempPath = temp;
+  return file;
+}
+
+void DiscardOutput(OutputFile* file) {
+  if (file == nullptr) return;
+  if (file->nowhere || file->toStandardOutput) {
+    delete file;
+    return;
+  }
+  CloseHostFile(file->host);
+  RemoveEntry(file->tempPath);
+  ForgetTemporary(file->tempPath);
+  delete file;
+}
+
+void RemoveTemporary(OutputFile* file) {
+  if (RemoveEntry(file->tempPath) == FileChange::Done) NoteRemoved(file->tempPath);
+  ForgetTemporary(file->tempPath);
+}
+
+void RemoveBackup(const std::string& backup) {
+  if (RemoveEntry(backup) == FileChange::Done) NoteRemoved(backup);
+}

@@ -1,0 +1,21 @@
+// The fault seam of the host primitives (HostPrimitives.h), the same on both
+// hosts: one hook, asked by each primitive before it is carried out.
+#include "platform/HostPrimitives.h"
+
+namespace {
+
+PrimitiveFault installed = nullptr;
+
+}  // namespace
+
+PrimitiveFault SetPrimitiveFault(PrimitiveFault fault) {
+  PrimitiveFault before = installed;
+  installed = fault;
+  return before;
+}
+
+bool PrimitiveFails(Primitive primitive, const std::string& hostPath) {
+  if (installed == nullptr || !installed(primitive, hostPath)) return false;
+  RestoreSystemError(InputOutputErrorCode());
+  return true;
+}

@@ -1,5 +1,5 @@
 // DOS paths on a POSIX host: separators, names resolved without regard to
-// case, the "*.EXT" directory search and deletion by name and by pattern.
+// case, and the "*.EXT" directory search (deletion is shared, Deletion.cpp).
 // Directories are read through the run's directory index (DirectoryIndex.h).
 
 #include <algorithm>

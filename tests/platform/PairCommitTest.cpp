@@ -50,13 +50,7 @@ Pair PairOf(const std::string& source) {
 // What the next run does first: take the lock, and with it settle what a run
 // that died left behind. Nothing is printed and nothing fails.
 void StartNextRun(const TempHome& home) {
-  ResetRunStatus();
-  ConsoleCaptureBegin();
-  SetUpRun(home.path.c_str());
-  EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-  EndHomeRun();
-  ReleaseRun();
-  EXPECT_EQ(ConsoleCaptureEnd(), "");
+  EXPECT_EQ(SettleAsTheNextRun(home), "");
   EXPECT_FALSE(RunFailed());
 }
 

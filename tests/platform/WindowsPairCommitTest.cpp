@@ -251,13 +251,7 @@ TEST(WindowsPairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
                  std::string("velquist pair 1\n.velquist-AAAAAA\0NOTES.TXT\0\0.velquist-BBBBBB\0X.RDX\0end\n", 71));
       home.Write(".velquist-BBBBBB", "");
     }
-    ResetRunStatus();
-    ConsoleCaptureBegin();
-    SetUpRun(home.path.c_str());
-    EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-    EndHomeRun();
-    ReleaseRun();
-    EXPECT_EQ(ConsoleCaptureEnd(),
+    EXPECT_EQ(SettleAsTheNextRun(home),
               "\n  Passed over " + home.File(".velquist-journal") + ", " + c.why + ": nothing was settled");
     EXPECT_FALSE(RunFailed());
     EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");

@@ -20,21 +20,25 @@ constexpr HostFile kNoHostFile = -1;
 #endif
 
 // ---------------------------------------------------------------------------
-// The fault seam of the primitives, the same on both hosts: a test's hook is
-// asked before each primitive below is carried out (with the host path it
-// concerns, empty for one on an open file; of a rename the name replaced),
-// and when it answers true the primitive fails as an input/output error of
-// the host would, without being carried out. Each host also has a seam of its own system calls
-// (posix/SystemCalls.h, windows/SystemCalls.h) for what only it does.
+// The fault seam of the layer, the same on both hosts and the only one: a
+// test's hook is asked before each primitive below is carried out (with the
+// host path it concerns, empty for one on an open file; of a rename the name
+// replaced). It answers 0 to let the primitive be carried out, or the host's
+// error code (an errno value, a Win32 error) with which the primitive then
+// fails, without being carried out, as it would had the system answered so.
 enum class Primitive {
-  CreateNew, OpenForReading, Read, Write, Flush, Close, Remove, Rename, Presence,
-  ListNames, ListDirectory, MakeBackup, OpenHomeLock, TryHomeLock,
+  CreateNew, OpenForReading, Read, Write, Flush, Seek, Close, Remove, Rename,
+  LookAt,          // a look at what stands at a name (stat, lstat, its attributes)
+  GiveRights,      // a new file given the mode, owner or attributes of the one it replaces
+  FlushDirectory,  // a directory's entries flushed to disk
+  ListNames, ListDirectory, MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
+  DriveState,      // whether a drive is there and answers (Windows)
 };
-using PrimitiveFault = bool (*)(Primitive primitive, const std::string& hostPath);
+using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.
 PrimitiveFault SetPrimitiveFault(PrimitiveFault fault);
 // Asked by each primitive first: true when the hook makes it fail (the
-// host's error is then an input/output error).
+// host's error is then the one the hook gave).
 bool PrimitiveFails(Primitive primitive, const std::string& hostPath = {});
 // Per host: the system's error code of an input/output error.
 int InputOutputErrorCode();

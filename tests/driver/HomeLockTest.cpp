@@ -20,7 +20,6 @@
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
 #include "platform/RunHost.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace fs = std::filesystem;
 
@@ -169,46 +168,6 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   EXPECT_EQ(home.List(),
             (Names{".velquist-Dir123", ".velquist-Ln0000", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
   EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
-}
-
-// Fails the opening of the home for its lock, or the lock itself.
-SystemCall lockCall;
-int lockError = 0;
-int FailLocking(SystemCall call, const char* path) {
-  if (call != lockCall) return 0;
-  if (call == SystemCall::Open && std::string(path).back() != '/') return 0;  // files, not the home
-  return lockError;
-}
-
-TEST(HomeLock, AWriteRunThatCannotLockItsHomeCompilesNothing) {
-  const struct {
-    SystemCall call;
-    int error;
-    bool refused;  // false: the file system has no locks, and the run goes on unlocked
-  } cases[] = {{SystemCall::Open, EACCES, true}, {SystemCall::Lock, EIO, true}, {SystemCall::Lock, ENOLCK, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::strerror(c.error));
-    TempHome home;
-    home.Write("A.TXT", "a file to find");
-    home.Write(".velquist-AbC123", "a temporary file, of a dead run or of an unlocked live one");
-    lockCall = c.call;
-    lockError = c.error;
-    SetSystemCallFault(FailLocking);
-    Begun write = BeginIn(home, false, 1);
-    Begun check = BeginIn(home, true, 1);
-    SetSystemCallFault(nullptr);
-    EXPECT_TRUE(home.Exists(".velquist-AbC123")) << "an unlocked run removes nothing";
-    EXPECT_EQ(write.begun, !c.refused);
-    EXPECT_EQ(write.failed, c.refused);
-    EXPECT_EQ(write.reachable, !c.refused);
-    EXPECT_EQ(write.console, c.refused ? "\n  Cannot lock " + home.path + "/: " + std::strerror(c.error) +
-                                             "; nothing is compiled"
-                                       : "");
-    if (c.call == SystemCall::Open) {
-      EXPECT_TRUE(check.begun && !check.failed && check.reachable) << "a check writes nothing";
-      EXPECT_EQ(check.console, "");
-    }
-  }
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 #include "platform/DirectoryIndex.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -48,12 +49,21 @@ std::string FirstOfOtherCase(const std::string& directory, const std::string& na
   return {};
 }
 
+// What stands at a host path: followed through links (Looked), or the name
+// itself (LookedAtName).
+bool Looked(const std::string& host, struct stat& info) {
+  return !PrimitiveFails(Primitive::LookAt, host) && stat(host.c_str(), &info) == 0;
+}
+bool LookedAtName(const std::string& host, struct stat& info) {
+  return !PrimitiveFails(Primitive::LookAt, host) && lstat(host.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 bool SameFile(const char* dosPathA, const char* dosPathB) {
   const std::string a = HostPath(dosPathA), b = HostPath(dosPathB);
   struct stat infoA, infoB;
-  return !a.empty() && !b.empty() && SysStat(a.c_str(), &infoA) == 0 && SysStat(b.c_str(), &infoB) == 0 &&
+  return !a.empty() && !b.empty() && Looked(a, infoA) && Looked(b, infoB) &&
          infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
@@ -63,7 +73,7 @@ DirectoryState StateOfDirectory(const char* dosPath) {
   // Without its last slash, so that a file of that name is seen as a file.
   if (host.size() > 1 && host.back() == '/') host.pop_back();
   struct stat info;
-  if (SysStat(host.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? DirectoryState::Directory : DirectoryState::NotDirectory;
+  if (Looked(host, info)) return S_ISDIR(info.st_mode) ? DirectoryState::Directory : DirectoryState::NotDirectory;
   return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreachable;
 }
 
@@ -86,7 +96,7 @@ std::string HostPath(const char* dosPath) {
   HostLocation where = LocateHost(dosPath);
   std::string exact = JoinHost(where.directory, where.name);
   struct stat info;
-  if (where.name.empty() || SysLstat(exact.c_str(), &info) == 0) return exact;
+  if (where.name.empty() || LookedAtName(exact, info)) return exact;
   // The first match in search order, from the directory's index. A name
   // the index holds but another program removed during the run (the exact
   // one included, which is gone) is forgotten, and the next one taken.
@@ -94,7 +104,7 @@ std::string HostPath(const char* dosPath) {
     std::string other = FirstOfOtherCase(where.directory, where.name);
     if (other.empty()) return exact;
     std::string host = JoinHost(where.directory, other);
-    if (other != where.name && SysLstat(host.c_str(), &info) == 0) return host;
+    if (other != where.name && LookedAtName(host, info)) return host;
     ForgetIndexedName(where.directory, other);
   }
 }
@@ -118,7 +128,7 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
     if (!HasExtension(indexed.folded, wanted)) continue;
     struct stat info;
     std::string host = JoinHost(where.directory, entry);
-    if (SysStat(host.c_str(), &info) != 0) {
+    if (!Looked(host, info)) {
       // Gone since the listing, or a link to nothing: no file. Anything else
       // (a link into a directory this user may not enter, a loop, an I/O
       // error) is a file that is there but cannot be looked at.

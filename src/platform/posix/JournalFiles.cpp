@@ -1,17 +1,19 @@
 // The file operations of the pair journal and of the recovery at start
-// (JournalFiles.h) on a POSIX host, each through the system-call seam.
+// (JournalFiles.h) on a POSIX host.
 #include "platform/JournalFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -23,20 +25,17 @@ FileChange ChangeMade(int result) {
 }  // namespace
 
 Presence PresenceOf(const std::string& path) {
-  if (PrimitiveFails(Primitive::Presence, path)) return Presence::Unknown;
   struct stat info;
-  if (SysLstat(path.c_str(), &info) == 0) return Presence::Present;
+  if (!PrimitiveFails(Primitive::LookAt, path) && lstat(path.c_str(), &info) == 0) return Presence::Present;
   return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
 FileChange RemoveEntry(const std::string& path) {
-  if (PrimitiveFails(Primitive::Remove, path)) return FileChange::Failed;
-  return ChangeMade(SysUnlink(path.c_str()));
+  return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlink(path.c_str()));
 }
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
-  if (PrimitiveFails(Primitive::Rename, to)) return FileChange::Failed;
-  return ChangeMade(SysRename(from.c_str(), to.c_str()));
+  return ChangeMade(PrimitiveFails(Primitive::Rename, to) ? -1 : std::rename(from.c_str(), to.c_str()));
 }
 
 // EINVAL: a file system that cannot flush a directory. The directory is
@@ -44,17 +43,24 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 bool FlushDirectoryToDisk(const std::string& directory) {
   std::string named = directory;
   if (named.size() > 1 && named.back() == '/') named.pop_back();
-  return SysSyncDirectory(named.c_str()) == 0 || errno == EINVAL;
+  int fd = PrimitiveFails(Primitive::FlushDirectory, named) ? -1 : open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool flushed = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) {
+    SystemErrorKept kept;
+    close(fd);
+  }
+  return flushed || errno == EINVAL;
 }
 
 Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion) {
   struct stat info;
-  if (SysLstat(path.c_str(), &info) != 0) return errno == ENOENT ? Trust::Missing : Trust::Unknown;
+  if (PrimitiveFails(Primitive::LookAt, path) || lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Trust::Missing : Trust::Unknown;
   if (S_ISLNK(info.st_mode)) return Trust::Link;
   if (!S_ISREG(info.st_mode)) return Trust::NotRegular;
   if (info.st_uid != geteuid()) {
     struct stat other;
-    bool companionsOwner = geteuid() == 0 && !companion.empty() && SysLstat(companion.c_str(), &other) == 0 &&
+    bool companionsOwner = geteuid() == 0 && !companion.empty() && !PrimitiveFails(Primitive::LookAt, companion) &&
+                           lstat(companion.c_str(), &other) == 0 &&
                            S_ISREG(other.st_mode) && other.st_uid == info.st_uid;
     if (!companionsOwner) return Trust::OtherOwner;
   }
@@ -67,9 +73,9 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
 // be read.
 bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   if (PrimitiveFails(Primitive::ListNames, directory)) return false;
-  DIR* handle = SysOpenDirectory(directory.c_str());
+  DIR* handle = opendir(directory.c_str());
   if (handle == nullptr) return false;
-  while (dirent* entry = SysReadDirectory(handle)) names.push_back(entry->d_name);
-  SysCloseDirectory(handle);
+  while (dirent* entry = readdir(handle)) names.push_back(entry->d_name);
+  closedir(handle);
   return true;
 }

@@ -10,18 +10,15 @@
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/posix/SystemCalls.h"
 
-// A record is opened for writing alone, the mode 0600 whatever the umask
-// (O_CREAT's mode can only be narrowed by it).
+// Never an existing name, nor through a link; mode 0600 whatever the umask
+// (O_CREAT's mode can only be narrowed by it): mkstemp's creation for a name
+// chosen beforehand. A record is opened for writing alone.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
-  if (PrimitiveFails(Primitive::CreateNew, hostPath)) {
-    nameTaken = false;
-    return kNoHostFile;
-  }
-  int fd = purpose == NewPurpose::Temporary
-               ? SysMakeTemporary(hostPath.c_str())
-               : SysOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  int access = purpose == NewPurpose::Temporary ? O_RDWR : O_WRONLY;
+  int fd = PrimitiveFails(Primitive::CreateNew, hostPath)
+               ? -1
+               : open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   nameTaken = fd < 0 && errno == EEXIST;
   return fd;
 }
@@ -29,7 +26,7 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
-    ssize_t put = SysWrite(file, data, size);
+    ssize_t put = write(file, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     data += put;
@@ -38,7 +35,7 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && SysSync(file) == 0; }
+bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && fsync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 
@@ -47,7 +44,7 @@ HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 // no temporary file can be made in a directory the user cannot write.
 std::string ForeseenWriteFailure(const std::string& hostPath) {
   struct stat info;
-  if (SysLstat(hostPath.c_str(), &info) == 0) {
+  if (!PrimitiveFails(Primitive::LookAt, hostPath) && lstat(hostPath.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return "Not a regular file";
   }

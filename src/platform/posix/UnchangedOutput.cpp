@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "platform/UnchangedOutput.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -24,13 +23,17 @@ bool KeptAsReplaced(const struct stat& info, std::uint64_t size, uid_t user) {
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
   struct stat named;
   uid_t user = geteuid();
-  if (SysLstat(file->finalPath.c_str(), &named) != 0 || !KeptAsReplaced(named, size, user)) return kNoHostFile;
-  int fd = SysOpen(file->finalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (PrimitiveFails(Primitive::LookAt, file->finalPath) || lstat(file->finalPath.c_str(), &named) != 0 ||
+      !KeptAsReplaced(named, size, user))
+    return kNoHostFile;
+  int fd = PrimitiveFails(Primitive::OpenForReading, file->finalPath)
+               ? -1
+               : open(file->finalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kNoHostFile;
   struct stat opened;
-  if (SysFstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
+  if (fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
       !KeptAsReplaced(opened, size, user)) {
-    SysClose(fd);
+    close(fd);
     return kNoHostFile;
   }
   return fd;

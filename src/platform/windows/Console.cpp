@@ -15,7 +15,7 @@
 #include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/RunHost.h"
-#include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 
 namespace {
 

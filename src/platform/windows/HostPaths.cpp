@@ -10,7 +10,6 @@
 #include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 #include "platform/DirectoryIndex.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -45,12 +44,12 @@ namespace {
 
 // The volume and file index of an existing file; false when it cannot be opened.
 bool FileIdentity(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
-  if (hostPath.empty()) return false;
-  HANDLE handle = SysOpenFile(WidePath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              FILE_FLAG_BACKUP_SEMANTICS);
+  if (hostPath.empty() || PrimitiveFails(Primitive::LookAt, hostPath)) return false;
+  HANDLE handle = OpenExisting(WidePath(hostPath), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(handle, &info) != 0;
-  SysCloseHandle(handle);
+  CloseHandle(handle);
   return known;
 }
 
@@ -68,7 +67,7 @@ DirectoryState StateOfDirectory(const char* dosPath) {
   // Without its last separator, so that a file of that name is seen as a file.
   if (path.size() > 1 && IsSeparator(path.back()) && !IsRootPath(path)) path.pop_back();
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (SysGetAttributes(WidePath(path).c_str(), &info)) {
+  if (AttributesOf(path, info)) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? DirectoryState::Directory
                                                                     : DirectoryState::NotDirectory;
   }

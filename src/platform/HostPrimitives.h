@@ -101,9 +101,51 @@ FileChange RemoveEntry(const std::string& path);
 // Renames from over to, replacing what to names.
 FileChange RenameReplacing(const std::string& from, const std::string& to);
 
-// Whether something stands at path (a link itself, never what it points to).
+// What stands at a name, as the host sees it: a regular file, a directory,
+// a link (a symbolic link or, on Windows, a reparse point), anything else (a
+// fifo, a device, a socket); Missing when nothing is there, Unknown when it
+// cannot be looked at (the system's error then tells why).
+enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
+struct EntryFacts {
+  EntryKind kind = EntryKind::Unknown;
+  std::uint64_t size = 0;
+  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
+};
+// Looks at the name itself (a link as a link) or, with follow, at what it
+// leads to.
+EntryFacts LookAtName(const std::string& hostPath, bool follow = false);
+
+// Who owns the file at a name (never followed) and how many names it has:
+// the running user (or the owner this process gives its new files), another
+// user, or unknown where the file system keeps no owners; ownerId the same
+// number for files of one owner (0 where the host has none); othersMayWrite
+// where the host's permission bits let others than the owner write.
+enum class Owner { Ours, Other, Unknown };
+struct OwnerFacts {
+  EntryKind kind = EntryKind::Unknown;
+  Owner owner = Owner::Unknown;
+  std::uint64_t ownerId = 0;
+  bool othersMayWrite = false;
+  unsigned links = 0;
+};
+OwnerFacts LookAtOwner(const std::string& hostPath);
+// Whether the run has the privileges of root (which gives a replaced file's
+// owner to its new file); never on Windows.
+bool RunsAsRoot();
+
+// Whether something stands at path (a link itself, never what it points
+// to); shared, from LookAtName.
 enum class Presence { Present, Absent, Unknown };
 Presence PresenceOf(const std::string& path);
+
+// The identity of the file a path leads to (device and inode, or volume and
+// file index); false when it cannot be looked at.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere

@@ -76,14 +76,22 @@ void RemoveBackup(const std::string& backup);
 // Everything of a commit but the move: the rest written, the data on disk,
 // the host's attributes or mode set and the file closed. False on a failure.
 bool FinishWriting(OutputFile* file);
-// False, with the reason in file->reason, when the output's name cannot be
-// replaced at all (a directory, or another file that is neither regular nor
-// a link; on Windows also a read-only file or one another program holds):
-// asked of both outputs of a pair before either is moved.
+// Shared (NameFacts.cpp): false, with the reason in file->reason, when the
+// output's name cannot be replaced at all (a directory, or another file that
+// is neither regular nor a link; on Windows also a read-only file or one
+// another program holds): asked of both outputs of a pair before either is
+// moved.
 bool NameCanBeReplaced(OutputFile* file);
 // For check mode: what a commit to hostPath would meet. Empty when nothing
 // is in the way, else the reason it would fail.
 std::string ForeseenWriteFailure(const std::string& hostPath);
+// The facts of the two above that only the host knows (NameFacts.cpp
+// decides): whether the file at the name can be taken away now (on Windows
+// not while another program holds it open without letting it go; true when
+// it is gone), and why no new file could be made in directory, as far as
+// the host can tell without making one (empty: nothing in the way).
+bool NameCanBeTakenAway(const std::string& hostPath);
+std::string NoNewFilesIn(const std::string& directory);
 // After a single output is in place: whatever makes its name durable later
 // (its directory flushed by FlushRenamedDirectories).
 void MakeDurableLater(const OutputFile* file);

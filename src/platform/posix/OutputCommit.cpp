@@ -68,16 +68,6 @@ void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
-// A directory of the output's name: the rename could only fail. A fifo, a
-// device or a socket of that name is no compiled file: it is left alone.
-bool NameCanBeReplaced(OutputFile* file) {
-  struct stat info;
-  if (PrimitiveFails(Primitive::LookAt, file->finalPath) || lstat(file->finalPath.c_str(), &info) != 0 ||
-      S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return true;
-  file->reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-  return false;
-}
-
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
   bool made = !PrimitiveFails(Primitive::MakeBackup, backup) &&
               linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) == 0;

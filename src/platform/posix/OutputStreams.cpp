@@ -39,16 +39,10 @@ bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && 
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 
-// What the commit would meet: the rename fails onto a directory, the name is
-// refused when it is held by a file that is neither regular nor a link, and
-// no temporary file can be made in a directory the user cannot write.
-std::string ForeseenWriteFailure(const std::string& hostPath) {
-  struct stat info;
-  if (!PrimitiveFails(Primitive::LookAt, hostPath) && lstat(hostPath.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return "Not a regular file";
-  }
-  const std::string directory = DirectoryOf(hostPath);
-  if (access(directory.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-  return {};
+// Nothing holds a file here that a rename could not replace.
+bool NameCanBeTakenAway(const std::string&) { return true; }
+
+// No temporary file can be made in a directory the user cannot write.
+std::string NoNewFilesIn(const std::string& directory) {
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
 }

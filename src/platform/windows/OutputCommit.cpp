@@ -35,17 +35,10 @@ bool FinishWriting(OutputFile* file) {
          SetFileAttributesW(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }
 
-// Not a directory of the output's name, a read-only file, or a file that
-// another program holds open without letting it go (the editor, say): the
-// move could only fail then.
-bool NameCanBeReplaced(OutputFile* file) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!AttributesOf(file->finalPath, info)) return true;  // a new file
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    file->reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Read-only file";
-    return false;
-  }
-  HANDLE old = OpenExisting(WidePath(file->finalPath), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+// Not a file that another program holds open without letting it go (the
+// editor, say): the move could only fail then.
+bool NameCanBeTakenAway(const std::string& hostPath) {
+  HANDLE old = OpenExisting(WidePath(hostPath), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
   CloseHandle(old);
   return true;

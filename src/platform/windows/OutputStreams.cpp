@@ -43,15 +43,9 @@ bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && 
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-// What the commit would meet: a directory or a read-only file of the name,
-// or no directory to put the temporary file in. (What the folder's access
+// No directory to put the temporary file in. (What the folder's access
 // rights allow is only found out by writing.)
-std::string ForeseenWriteFailure(const std::string& hostPath) {
+std::string NoNewFilesIn(const std::string& directory) {
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (AttributesOf(hostPath, info)) {
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "Is a directory";
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "Read-only file";
-  }
-  if (!AttributesOf(DirectoryOf(hostPath), info)) return SystemFailureReason();
-  return {};
+  return AttributesOf(directory, info) ? std::string() : SystemFailureReason();
 }

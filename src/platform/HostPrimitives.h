@@ -162,6 +162,26 @@ std::size_t LastComponentStart(const std::string& hostPath);
 std::uint64_t TemporaryNameSeed();
 
 // ---------------------------------------------------------------------------
+// The console's streams (ConsoleStreams.cpp decides what each is given).
+enum class ConsoleStream { Output, Error };
+// What a stream is: a pipe or a file, a terminal (which takes bytes), or a
+// console that takes characters (Windows).
+enum class StreamKind { File, Terminal, CharacterConsole };
+StreamKind StreamKindOf(ConsoleStream stream);
+// The character set of the locale (LC_ALL, LC_CTYPE, LANG): Plain for C,
+// POSIX or none (always on Windows, whose consoles take characters).
+enum class LocaleCharset { Plain, Utf8, Other };
+LocaleCharset CurrentLocaleCharset();
+// Writes bytes to the stream as they are (no line ends added); false when
+// the write fails. Flushes the stream; false on a failure.
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes);
+bool FlushStream(ConsoleStream stream);
+// Writes characters to a console that takes them.
+void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text);
+// Clears the screen of the console on standard output.
+void ClearConsoleScreen();
+
+// ---------------------------------------------------------------------------
 // The home's lock (HomeLock.cpp decides what a run does with it): on POSIX an
 // advisory lock on the home directory itself, on Windows, which locks no
 // directory, a lock on the hidden file HiddenFileName("lock") in the home.

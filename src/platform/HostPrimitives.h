@@ -110,10 +110,19 @@ struct EntryFacts {
   EntryKind kind = EntryKind::Unknown;
   std::uint64_t size = 0;
   bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
+  // A replacement would give the new file the same owner and permission
+  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
+  // sticky bit) and only root passes on the owner; always on Windows.
+  bool rightsPassOn = true;
 };
 // Looks at the name itself (a link as a link) or, with follow, at what it
 // leads to.
 EntryFacts LookAtName(const std::string& hostPath, bool follow = false);
+// Opens the file at hostPath for reading as itself (never through a link,
+// never waiting on a fifo; on Windows not one that another program writes,
+// nor anything but a file on a disk), with the facts of the file opened.
+// A fault of the primitive OpenForReading; kNoHostFile on a failure.
+HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened);
 
 // Who owns the file at a name (never followed) and how many names it has:
 // the running user (or the owner this process gives its new files), another

@@ -1,6 +1,7 @@
 // Names on a POSIX host: what stands at one (lstat, or stat to follow a
-// link), who owns it, its removal and its replacement by a rename, the flush
-// of a directory, and the names a directory holds.
+// link), the file at one opened as itself, who owns it, its removal and its
+// replacement by a rename, the flush of a directory, and the names a
+// directory holds.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,14 @@ EntryKind KindOf(const struct stat& info) {
   return S_ISLNK(info.st_mode) ? EntryKind::Link : EntryKind::Other;
 }
 
+// Only the permission bits pass on to a replacement, and only root passes
+// on the owner.
+EntryFacts FactsOf(const struct stat& info) {
+  const uid_t user = geteuid();
+  return {KindOf(info), static_cast<std::uint64_t>(info.st_size), false,
+          (info.st_mode & 07000) == 0 && (user == 0 || info.st_uid == user)};
+}
+
 EntryKind Failed() { return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown; }
 
 FileChange ChangeMade(int result) {
@@ -40,7 +49,19 @@ FileChange ChangeMade(int result) {
 EntryFacts LookAtName(const std::string& hostPath, bool follow) {
   struct stat info;
   if (!Status(hostPath, follow, info)) return {Failed()};
-  return {KindOf(info), static_cast<std::uint64_t>(info.st_size)};
+  return FactsOf(info);
+}
+
+HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) return kNoHostFile;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return kNoHostFile;
+  }
+  opened = FactsOf(info);
+  return fd;
 }
 
 OwnerFacts LookAtOwner(const std::string& hostPath) {

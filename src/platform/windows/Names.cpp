@@ -1,6 +1,6 @@
-// Names on a Windows host: what stands at one (its attributes), who owns it
-// (its security descriptor), its removal and its replacement by a move, and
-// the names a directory holds. A move is made with write-through
+// Names on a Windows host: what stands at one (its attributes), the file at
+// one opened as itself, who owns it (its security descriptor), its removal
+// and its replacement by a move, and the names a directory holds. A move is made with write-through
 // (MoveFileExW), so it is on disk when it returns: that is this system's
 // flush of a directory.
 #include <aclapi.h>
@@ -60,22 +60,42 @@ FileChange ChangeMade(bool done) {
 
 EntryKind Failed() { return FileIsMissing(GetLastError()) ? EntryKind::Missing : EntryKind::Unknown; }
 
+// A directory (a junction too), a link (any other reparse point, unless
+// what it leads to is asked for) or a file.
+EntryFacts FactsOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, bool follow) {
+  EntryFacts facts{EntryKind::Regular, (std::uint64_t{sizeHigh} << 32) | sizeLow,
+                   (attributes & FILE_ATTRIBUTE_READONLY) != 0};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = EntryKind::Directory;
+  } else if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.kind = EntryKind::Link;
+  }
+  return facts;
+}
+
 }  // namespace
 
-// A directory (a junction too), a link (any other reparse point) or a file;
-// the attributes never follow a link, which leads where a DOS program could
+// The attributes never follow a link, which leads where a DOS program could
 // not go anyway.
 EntryFacts LookAtName(const std::string& hostPath, bool follow) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (!AttributesOf(hostPath, info)) return {Failed()};
-  EntryFacts facts{EntryKind::Regular, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-                   (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    facts.kind = EntryKind::Directory;
-  } else if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    facts.kind = EntryKind::Link;
+  return FactsOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, follow);
+}
+
+// Shared for reading only: a file that another program writes is not read.
+HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) return kNoHostFile;
+  HANDLE file = OpenExisting(WidePath(hostPath), GENERIC_READ, FILE_SHARE_READ,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) return kNoHostFile;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) {
+    CloseHandle(file);
+    return kNoHostFile;
   }
-  return facts;
+  opened = FactsOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, false);
+  return file;
 }
 
 // A link (a reparse point) before a directory. The file is opened as itself

@@ -95,11 +95,21 @@ std::string NoNewFilesIn(const std::string& directory);
 // After a single output is in place: whatever makes its name durable later
 // (its directory flushed by FlushRenamedDirectories).
 void MakeDurableLater(const OutputFile* file);
-// Makes backup a second name for the file at path (a hard link, or a copy
-// flushed to disk where the file system has no links), so that a pair's
-// first output can be given back; false when it cannot, with nameTaken
-// telling whether something stood at backup already.
+// Shared (BackupNames.cpp): makes backup a second name for the file at path
+// (a hard link, or a copy flushed to disk where the file system has no
+// links), so that a pair's first output can be given back; false when it
+// cannot, with nameTaken telling whether something stood at backup already.
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
+// What the host can do for it: a hard link to path at backup (never
+// following a link): Made, Taken when something stands at backup,
+// Unsupported where the file system has no links (Windows: FAT, exFAT),
+// Failed. And a copy of path at backup (never over what is there), flushed
+// to disk: Flushed, NotFlushed (the copy is there but may not be on disk),
+// Failed (where links are always there, POSIX, it is never asked).
+enum class LinkMade { Made, Taken, Unsupported, Failed };
+LinkMade MakeHardLink(const std::string& path, const std::string& backup);
+enum class CopyMade { Flushed, NotFlushed, Failed };
+CopyMade CopyToNewName(const std::string& path, const std::string& backup);
 // While fatal signals (POSIX) or console controls (Windows) are held, their
 // handler waits: a pair's replacement runs held, so that no handler removes
 // a temporary file that the pair's record still counts on.

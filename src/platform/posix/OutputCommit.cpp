@@ -1,7 +1,7 @@
 // The steps of a commit on a POSIX host (the commit itself is shared,
 // OutputCommit.cpp): the temporary file given its mode (and, for root, its
 // owner), flushed to disk and renamed over its name; the directories of a
-// step's renames flushed once when the step ends; backup links for pairs.
+// step's renames flushed once when the step ends; a backup's link.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,12 +68,16 @@ void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
-bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+// Every file system the run writes to here has links: a link that fails is
+// a failure, and no copy is ever asked for.
+LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
   bool made = !PrimitiveFails(Primitive::MakeBackup, backup) &&
               linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) == 0;
-  nameTaken = !made && errno == EEXIST;
-  return made;
+  if (made) return LinkMade::Made;
+  return errno == EEXIST ? LinkMade::Taken : LinkMade::Failed;
 }
+
+CopyMade CopyToNewName(const std::string&, const std::string&) { return CopyMade::Failed; }
 
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {

@@ -2,7 +2,7 @@
 // OutputCommit.cpp): the temporary file flushed to disk, given the
 // attributes of the file it replaces and moved over its name (MoveFileExW,
 // replacing and writing through, so the move is on disk when it returns);
-// backups for pairs. A read-only or locked old file cannot be replaced: it
+// a backup's link, or its copy where the file system has no links. A read-only or locked old file cannot be replaced: it
 // stays as it was.
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -54,31 +54,25 @@ bool LinksUnsupported(DWORD error) {
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
 }
 
-// A copy of path as backup, on disk before the record counts on it.
-bool CopyBackup(const std::string& path, const std::string& backup) {
+}  // namespace
+
+LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
+  if (!PrimitiveFails(Primitive::MakeBackup, backup) &&
+      CreateHardLinkW(WidePath(backup).c_str(), WidePath(path).c_str(), nullptr))
+    return LinkMade::Made;
+  DWORD error = GetLastError();
+  if (LinksUnsupported(error)) return LinkMade::Unsupported;
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkMade::Taken : LinkMade::Failed;
+}
+
+CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
   std::wstring wide = WidePath(backup);
   if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
-    return false;
+    return CopyMade::Failed;
   HANDLE copy = OpenExisting(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
   bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
   if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
-  if (flushed) return true;
-  RemoveBackup(backup);
-  return false;
-}
-
-}  // namespace
-
-// A hard link, or a copy where the file system has no links.
-bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
-  nameTaken = false;
-  if (!PrimitiveFails(Primitive::MakeBackup, backup) &&
-      CreateHardLinkW(WidePath(backup).c_str(), WidePath(path).c_str(), nullptr))
-    return true;
-  DWORD error = GetLastError();
-  if (LinksUnsupported(error)) return CopyBackup(path, backup);
-  nameTaken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  return false;
+  return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }
 
 // Every rename into place is written through to disk by MoveFileExW itself,

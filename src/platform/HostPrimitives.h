@@ -191,21 +191,29 @@ void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text);
 void ClearConsoleScreen();
 
 // ---------------------------------------------------------------------------
-// The home's lock (HomeLock.cpp decides what a run does with it): on POSIX an
-// advisory lock on the home directory itself, on Windows, which locks no
-// directory, a lock on the hidden file HiddenFileName("lock") in the home.
-
-// Opens what is locked in the home's host directory; a run that writes
-// (shared false) makes the lock file where the host needs one. kNoHostFile
-// when there is nothing to lock, with absent true when that is no failure (no
-// home, or on Windows no lock file a run could wait for), false when the
-// host's reason (SystemFailureReason) tells of one.
-HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
+// The home's lock (HomeLock.cpp decides where it is and what a run does
+// with it). Whether the host locks a directory itself (POSIX: an advisory
+// lock on the home); Windows locks none, so there the lock is on a file.
+bool LocksDirectories();
+// Opens what is locked: the home's directory, or the lock file (made when
+// make is true, else opened only when it is there). kNoHostFile when there
+// is nothing to lock, with absent true when that is no failure (no home; on
+// Windows no lock file a run could wait for), false when the host's reason
+// (SystemFailureReason) tells of one.
+HostFile OpenLockTarget(const std::string& path, bool make, bool& absent);
 // One try of the lock, exclusive or shared, without waiting.
 enum class LockTry { Had, Taken, Unsupported, Failed };
 LockTry TryHomeLock(HostFile lock, bool shared);
-// Closes the lock (which releases it); with made, also removes the lock
+// Closes the lock, which releases it.
+void CloseLock(HostFile lock);
+// Removes the lock file when no other run has it open; true when it did.
+bool RemoveLockFileIfAlone(const std::string& path);
+
+// Shared: opens what is locked in the home's host directory; a run that
+// writes (shared false) makes the lock file where the host needs one; absent
+// as for OpenLockTarget. Closes the lock; with made, also removes the lock
 // file that this run made when no other run has it open.
+HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
 
 // A clock that only goes forward, in seconds, and a pause of the run.

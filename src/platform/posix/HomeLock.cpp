@@ -19,7 +19,9 @@ bool LocksUnsupported(int error) {
 
 }  // namespace
 
-HostFile OpenHomeLock(const std::string& directory, bool, bool& absent) {
+bool LocksDirectories() { return true; }
+
+HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
   int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
                ? -1
                : open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -34,8 +36,9 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
   return LocksUnsupported(errno) ? LockTry::Unsupported : LockTry::Failed;
 }
 
-// Closing the only descriptor releases the lock; nothing was made for it.
-void CloseHomeLock(HostFile lock, const std::string&, bool) { close(lock); }
+// Closing the only descriptor releases the lock; no lock file is ever made.
+void CloseLock(HostFile lock) { close(lock); }
+bool RemoveLockFileIfAlone(const std::string&) { return false; }
 
 double MonotonicSeconds() {
   timespec now{};

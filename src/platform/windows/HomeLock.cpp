@@ -1,15 +1,9 @@
-// The home's lock on a Windows host: a lock (LockFileEx) on the first byte
-// of the hidden lock file in the home. Windows locks no directory itself, so
-// the lock needs a file while runs use the home: a run that writes makes it,
-// and removes it at its end unless another run has it open (the last one out
-// removes it, so a home is left as it was); a run that only checks writes
-// nothing, so it only opens the file when it is there (when no run that
-// writes is at work, it has nothing to wait for). The system releases the
-// lock when the process ends, however; a lock file that a killed run left is
-// removed by the next run that writes.
+// The home's lock on a Windows host, which locks no directory: a lock
+// (LockFileEx) on the first byte of the lock file (HomeLock.cpp decides
+// where it is and who makes it); and the clock and the pause of a run that
+// waits for it.
 #include <string>
 
-#include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/windows/WideNames.h"
 
@@ -18,8 +12,6 @@ namespace {
 // Tries of an open that finds the lock file being removed (for a moment).
 constexpr int kOpenAttempts = 200;
 constexpr DWORD kOpenPauseMilliseconds = 10;
-
-std::string LockPath(const std::string& directory) { return JoinHost(directory, HiddenFileName("lock")); }
 
 // Opens the lock file for reading, shared for everything (created hidden
 // when create is true, else only when it is there). The last run out
@@ -38,14 +30,14 @@ HANDLE OpenLockFile(const std::string& path, bool create) {
 
 }  // namespace
 
+bool LocksDirectories() { return false; }
+
 // No lock file (a check while no run writes here, or a home where no file
 // can be made): nothing a run could wait for.
-HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
-  std::string path = LockPath(directory);
-  bool failed = PrimitiveFails(Primitive::OpenHomeLock, directory);
-  HANDLE file = failed ? INVALID_HANDLE_VALUE : OpenLockFile(path, !shared);
+HostFile OpenLockTarget(const std::string& path, bool make, bool& absent) {
+  bool failed = PrimitiveFails(Primitive::OpenHomeLock, path);
+  HANDLE file = failed ? INVALID_HANDLE_VALUE : OpenLockFile(path, make);
   absent = !failed && file == INVALID_HANDLE_VALUE;
-  if (!absent) IndexNameAdded(path);
   return file;
 }
 
@@ -60,16 +52,14 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
   return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::Taken : LockTry::Unsupported;
 }
 
-// Closing the handle releases its lock. The lock file is removed when no
-// other run has it open: opened alone, to be removed when it is closed, it
-// fails with a sharing violation while any other handle has it open.
-void CloseHomeLock(HostFile lock, const std::string& directory, bool made) {
-  CloseHandle(lock);
-  if (!made) return;
-  std::string path = LockPath(directory);
+// Closing the handle releases its lock.
+void CloseLock(HostFile lock) { CloseHandle(lock); }
+
+// Opened alone, to be removed when it is closed, the lock file fails with a
+// sharing violation while any other handle has it open.
+bool RemoveLockFileIfAlone(const std::string& path) {
   HANDLE alone = OpenExisting(WidePath(path), DELETE, 0, FILE_FLAG_DELETE_ON_CLOSE);
-  if (alone == INVALID_HANDLE_VALUE) return;
-  if (CloseHandle(alone)) NoteRemoved(path);
+  return alone != INVALID_HANDLE_VALUE && CloseHandle(alone);
 }
 
 double MonotonicSeconds() { return static_cast<double>(GetTickCount64()) / 1000.0; }

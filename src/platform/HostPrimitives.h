@@ -2,7 +2,12 @@
 // windows/), and that everything else of the layer is written once above.
 // A primitive does what the host can do and says how it went; the code
 // above it decides. Paths are host paths (as HostPath gives them); wide
-// names and the system's own path forms stay inside each host.
+// names and the system's own path forms stay inside each host. Beside the
+// primitives, each host gives only what follows a rule of its own: how a
+// DOS path becomes a host path and a directory is listed and searched
+// (HostFiles.h, DirectoryIndex.h), how a new file gets the rights of the one
+// it replaces and a rename becomes durable (OutputFile.h), the environment,
+// the drives and the signals (RunHost.h).
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "platform/HostFiles.h"
 #include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/HiddenFiles.h"
 
 namespace {
 

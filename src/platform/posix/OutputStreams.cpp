@@ -1,6 +1,6 @@
 // The file primitives of outputs on a POSIX host: a new file created
-// exclusively (mode 0600), writes to it, standard output, and what a commit
-// would meet (for check mode).
+// exclusively (mode 0600), writes to it, standard output, and whether a
+// directory takes new files (for check mode).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Names on a Windows host: what stands at one (its attributes), the file at
 // one opened as itself, who owns it (its security descriptor), its removal
-// and its replacement by a move, and the names a directory holds. A move is made with write-through
-// (MoveFileExW), so it is on disk when it returns: that is this system's
-// flush of a directory.
+// and its replacement by a move, and the names a directory holds. A move is
+// made with write-through (MoveFileExW), so it is on disk when it returns:
+// that is this system's flush of a directory.
 #include <aclapi.h>
 
 #include <string>

@@ -2,11 +2,11 @@
 // OutputCommit.cpp): the temporary file flushed to disk, given the
 // attributes of the file it replaces and moved over its name (MoveFileExW,
 // replacing and writing through, so the move is on disk when it returns);
-// a backup's link, or its copy where the file system has no links. A read-only or locked old file cannot be replaced: it
-// stays as it was.
+// a backup's link, or its copy where the file system has no links; whether
+// another program holds the old file (a read-only or locked old file cannot
+// be replaced: it stays as it was).
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/windows/Temporaries.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The file primitives of outputs on a Windows host: a new hidden file
-// (CREATE_NEW), writes to it, standard output, and what a commit would meet
-// (for check mode).
+// (CREATE_NEW), writes to it, standard output, and whether a directory
+// takes new files (for check mode).
 #include <algorithm>
 
 #include "platform/HostFiles.h"

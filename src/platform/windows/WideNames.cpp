@@ -1,4 +1,6 @@
-// DOS names in the OEM code page and the UTF-16 names of the system's wide API.
+// DOS names in the OEM code page and the UTF-16 names of the system's wide
+// API; the looks, opens and listings of the system that take them; no
+// dialog box of the system ever stops the run.
 #include "platform/windows/WideNames.h"
 
 #include "platform/HostFiles.h"

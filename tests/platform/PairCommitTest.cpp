@@ -301,31 +301,41 @@ TEST(PairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
 }
 
 #ifdef _WIN32
-// Windows: a file system without links; and, when indexMoveFails, the move of
-// the index failing too.
-bool indexMoveFails = false;
+// Windows: a file system without links; and the move of the index, or the
+// copy that stands in for the link, failing too.
+enum class AlsoFailing { Nothing, IndexMove, Copy };
+AlsoFailing alsoFailing = AlsoFailing::Nothing;
 int NoLinks(Primitive primitive, const std::string& path) {
   if (primitive == Primitive::MakeBackup) return 1;  // ERROR_INVALID_FUNCTION
   bool indexMove = primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
-  return indexMoveFails && indexMove ? kDenied : 0;
+  bool copy = primitive == Primitive::CopyBackup;
+  bool fails = alsoFailing == AlsoFailing::IndexMove ? indexMove : alsoFailing == AlsoFailing::Copy && copy;
+  return fails ? kDenied : 0;
 }
 
 TEST(PairCommit, WithoutLinksTheBackupIsACopy) {
-  // A file system without links (FAT, exFAT): the pair is replaced as well,
-  // and when the second move fails the copy gives the old text file back.
+  // A file system without links (FAT, exFAT): the pair is replaced as well;
+  // when the second move fails the copy gives the old text file back, and
+  // when no copy can be made either, nothing is replaced.
   const Pair fresh = PairOf(kNewSource);
-  for (bool fails : {false, true}) {
-    SCOPED_TRACE(fails);
+  const struct {
+    AlsoFailing failing;
+    const char* named;  // the output the complaint names; null: none
+  } cases[] = {{AlsoFailing::Nothing, nullptr},
+               {AlsoFailing::IndexMove, "MARLIX.RDX"},
+               {AlsoFailing::Copy, "MARLIX.RLN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.failing));
     TempHome home;
     const Pair before = PrepareHome(home);
-    indexMoveFails = fails;
+    alsoFailing = c.failing;
     SetPrimitiveFault(NoLinks);
     std::string console = RunInHome(home, CompileRandomSystem);
     SetPrimitiveFault(nullptr);
     EXPECT_EQ(console, "\nProcessing Random System." +
-                           (fails ? "\n  Cannot write " + home.File("MARLIX.RDX") + ": " + ReasonOf(kDenied)
-                                  : std::string()));
-    EXPECT_TRUE(ReadPair(home) == (fails ? before : fresh));
+                           (c.named != nullptr ? "\n  Cannot write " + home.File(c.named) + ": " + ReasonOf(kDenied)
+                                               : std::string()));
+    EXPECT_TRUE(ReadPair(home) == (c.named != nullptr ? before : fresh));
     EXPECT_EQ(home.List(), kPairHome);
   }
 }

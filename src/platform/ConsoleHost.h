@@ -1,6 +1,8 @@
-// Internal to the host layer: what each host gives the console's shared part
-// (ConsoleOutput.cpp), which formats the text, captures it for tests, turns
-// it into the form a stream is given and keeps track of the last line.
+// Internal to the host layer: the console's parts above the host's console
+// primitives (HostPrimitives.h): ConsoleOutput.cpp formats the text,
+// captures it for tests, turns it into the form a stream is given and keeps
+// track of the last line; ConsoleStreams.cpp decides each stream's form and
+// writes to it. Only ErrorsShareOutput is each host's own.
 #pragma once
 
 #include <cstdarg>
@@ -16,7 +18,7 @@ enum class ConsoleForm {
   Ascii,      // printable ASCII, line feed and tab; line drawing as - = | +, the rest '?'
 };
 
-// The form the host gives standard output and standard error: from the
+// The form standard output and standard error are given: from the
 // character set --console chose (ChosenConsoleCharset), else from what each
 // stream is (a terminal, a console, a pipe or a file) and the locale.
 ConsoleForm OutputForm();

@@ -3,9 +3,19 @@
 // shared for one that only checks. A run that finds the lock taken says so
 // once and waits for it, up to a limit; a run that holds the exclusive lock
 // then recovers what runs that died left behind.
+//
+// Where the host locks no directory (Windows), the lock is on the hidden
+// file HiddenFileName("lock") in the home, which exists while runs use the
+// home: a run that writes makes it, and removes it at its end unless another
+// run has it open (the last one out removes it, so a home is left as it
+// was); a run that only checks writes nothing, so it only opens the file
+// when it is there (when no run that writes is at work, it has nothing to
+// wait for). The system releases the lock when the process ends, however; a
+// lock file that a killed run left is removed by the next run that writes.
 #include <string>
 
 #include "platform/Complaints.h"
+#include "platform/HiddenFiles.h"
 #include "platform/HomeRecovery.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
@@ -42,7 +52,24 @@ LockTry WaitForLock(HostFile lock, bool shared, int waitSeconds) {
   }
 }
 
+std::string LockFilePath(const std::string& directory) { return JoinHost(directory, HiddenFileName("lock")); }
+
 }  // namespace
+
+HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
+  if (LocksDirectories()) return OpenLockTarget(directory, false, absent);
+  const std::string path = LockFilePath(directory);
+  HostFile lock = OpenLockTarget(path, !shared, absent);
+  if (lock != kNoHostFile) IndexNameAdded(path);
+  return lock;
+}
+
+void CloseHomeLock(HostFile lock, const std::string& directory, bool made) {
+  CloseLock(lock);
+  if (!made || LocksDirectories()) return;
+  const std::string path = LockFilePath(directory);
+  if (RemoveLockFileIfAlone(path)) NoteRemoved(path);
+}
 
 bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   EndHomeRun();

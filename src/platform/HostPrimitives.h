@@ -2,7 +2,12 @@
 // windows/), and that everything else of the layer is written once above.
 // A primitive does what the host can do and says how it went; the code
 // above it decides. Paths are host paths (as HostPath gives them); wide
-// names and the system's own path forms stay inside each host.
+// names and the system's own path forms stay inside each host. Beside the
+// primitives, each host gives only what follows a rule of its own: how a
+// DOS path becomes a host path and a directory is listed and searched
+// (HostFiles.h, DirectoryIndex.h), how a new file gets the rights of the one
+// it replaces and a rename becomes durable (OutputFile.h), the environment,
+// the drives and the signals (RunHost.h).
 #pragma once
 
 #include <cstddef>
@@ -20,21 +25,25 @@ constexpr HostFile kNoHostFile = -1;
 #endif
 
 // ---------------------------------------------------------------------------
-// The fault seam of the primitives, the same on both hosts: a test's hook is
-// asked before each primitive below is carried out (with the host path it
-// concerns, empty for one on an open file; of a rename the name replaced),
-// and when it answers true the primitive fails as an input/output error of
-// the host would, without being carried out. Each host also has a seam of its own system calls
-// (posix/SystemCalls.h, windows/SystemCalls.h) for what only it does.
+// The fault seam of the layer, the same on both hosts and the only one: a
+// test's hook is asked before each primitive below is carried out (with the
+// host path it concerns, empty for one on an open file; of a rename the name
+// replaced). It answers 0 to let the primitive be carried out, or the host's
+// error code (an errno value, a Win32 error) with which the primitive then
+// fails, without being carried out, as it would had the system answered so.
 enum class Primitive {
-  CreateNew, OpenForReading, Read, Write, Flush, Close, Remove, Rename, Presence,
-  ListNames, ListDirectory, MakeBackup, OpenHomeLock, TryHomeLock,
+  CreateNew, OpenForReading, Read, Write, Flush, Seek, Close, Remove, Rename,
+  LookAt,          // a look at what stands at a name (stat, lstat, its attributes)
+  GiveRights,      // a new file given the mode, owner or attributes of the one it replaces
+  FlushDirectory,  // a directory's entries flushed to disk
+  ListNames, ListDirectory, MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
+  DriveState,      // whether a drive is there and answers (Windows)
 };
-using PrimitiveFault = bool (*)(Primitive primitive, const std::string& hostPath);
+using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.
 PrimitiveFault SetPrimitiveFault(PrimitiveFault fault);
 // Asked by each primitive first: true when the hook makes it fail (the
-// host's error is then an input/output error).
+// host's error is then the one the hook gave).
 bool PrimitiveFails(Primitive primitive, const std::string& hostPath = {});
 // Per host: the system's error code of an input/output error.
 int InputOutputErrorCode();
@@ -97,9 +106,60 @@ FileChange RemoveEntry(const std::string& path);
 // Renames from over to, replacing what to names.
 FileChange RenameReplacing(const std::string& from, const std::string& to);
 
-// Whether something stands at path (a link itself, never what it points to).
+// What stands at a name, as the host sees it: a regular file, a directory,
+// a link (a symbolic link or, on Windows, a reparse point), anything else (a
+// fifo, a device, a socket); Missing when nothing is there, Unknown when it
+// cannot be looked at (the system's error then tells why).
+enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
+struct EntryFacts {
+  EntryKind kind = EntryKind::Unknown;
+  std::uint64_t size = 0;
+  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
+  // A replacement would give the new file the same owner and permission
+  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
+  // sticky bit) and only root passes on the owner; always on Windows.
+  bool rightsPassOn = true;
+};
+// Looks at the name itself (a link as a link) or, with follow, at what it
+// leads to.
+EntryFacts LookAtName(const std::string& hostPath, bool follow = false);
+// Opens the file at hostPath for reading as itself (never through a link,
+// never waiting on a fifo; on Windows not one that another program writes,
+// nor anything but a file on a disk), with the facts of the file opened.
+// A fault of the primitive OpenForReading; kNoHostFile on a failure.
+HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened);
+
+// Who owns the file at a name (never followed) and how many names it has:
+// the running user (or the owner this process gives its new files), another
+// user, or unknown where the file system keeps no owners; ownerId the same
+// number for files of one owner (0 where the host has none); othersMayWrite
+// where the host's permission bits let others than the owner write.
+enum class Owner { Ours, Other, Unknown };
+struct OwnerFacts {
+  EntryKind kind = EntryKind::Unknown;
+  Owner owner = Owner::Unknown;
+  std::uint64_t ownerId = 0;
+  bool othersMayWrite = false;
+  unsigned links = 0;
+};
+OwnerFacts LookAtOwner(const std::string& hostPath);
+// Whether the run has the privileges of root (which gives a replaced file's
+// owner to its new file); never on Windows.
+bool RunsAsRoot();
+
+// Whether something stands at path (a link itself, never what it points
+// to); shared, from LookAtName.
 enum class Presence { Present, Absent, Unknown };
 Presence PresenceOf(const std::string& path);
+
+// The identity of the file a path leads to (device and inode, or volume and
+// file index); false when it cannot be looked at.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere
@@ -116,21 +176,49 @@ std::size_t LastComponentStart(const std::string& hostPath);
 std::uint64_t TemporaryNameSeed();
 
 // ---------------------------------------------------------------------------
-// The home's lock (HomeLock.cpp decides what a run does with it): on POSIX an
-// advisory lock on the home directory itself, on Windows, which locks no
-// directory, a lock on the hidden file HiddenFileName("lock") in the home.
+// The console's streams (ConsoleStreams.cpp decides what each is given).
+enum class ConsoleStream { Output, Error };
+// What a stream is: a pipe or a file, a terminal (which takes bytes), or a
+// console that takes characters (Windows).
+enum class StreamKind { File, Terminal, CharacterConsole };
+StreamKind StreamKindOf(ConsoleStream stream);
+// The character set of the locale (LC_ALL, LC_CTYPE, LANG): Plain for C,
+// POSIX or none (always on Windows, whose consoles take characters).
+enum class LocaleCharset { Plain, Utf8, Other };
+LocaleCharset CurrentLocaleCharset();
+// Writes bytes to the stream as they are (no line ends added); false when
+// the write fails. Flushes the stream; false on a failure.
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes);
+bool FlushStream(ConsoleStream stream);
+// Writes characters to a console that takes them.
+void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text);
+// Clears the screen of the console on standard output.
+void ClearConsoleScreen();
 
-// Opens what is locked in the home's host directory; a run that writes
-// (shared false) makes the lock file where the host needs one. kNoHostFile
-// when there is nothing to lock, with absent true when that is no failure (no
-// home, or on Windows no lock file a run could wait for), false when the
-// host's reason (SystemFailureReason) tells of one.
-HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
+// ---------------------------------------------------------------------------
+// The home's lock (HomeLock.cpp decides where it is and what a run does
+// with it). Whether the host locks a directory itself (POSIX: an advisory
+// lock on the home); Windows locks none, so there the lock is on a file.
+bool LocksDirectories();
+// Opens what is locked: the home's directory, or the lock file (made when
+// make is true, else opened only when it is there). kNoHostFile when there
+// is nothing to lock, with absent true when that is no failure (no home; on
+// Windows no lock file a run could wait for), false when the host's reason
+// (SystemFailureReason) tells of one.
+HostFile OpenLockTarget(const std::string& path, bool make, bool& absent);
 // One try of the lock, exclusive or shared, without waiting.
 enum class LockTry { Had, Taken, Unsupported, Failed };
 LockTry TryHomeLock(HostFile lock, bool shared);
-// Closes the lock (which releases it); with made, also removes the lock
+// Closes the lock, which releases it.
+void CloseLock(HostFile lock);
+// Removes the lock file when no other run has it open; true when it did.
+bool RemoveLockFileIfAlone(const std::string& path);
+
+// Shared: opens what is locked in the home's host directory; a run that
+// writes (shared false) makes the lock file where the host needs one; absent
+// as for OpenLockTarget. Closes the lock; with made, also removes the lock
 // file that this run made when no other run has it open.
+HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
 
 // A clock that only goes forward, in seconds, and a pause of the run.

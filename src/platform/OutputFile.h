@@ -76,22 +76,40 @@ void RemoveBackup(const std::string& backup);
 // Everything of a commit but the move: the rest written, the data on disk,
 // the host's attributes or mode set and the file closed. False on a failure.
 bool FinishWriting(OutputFile* file);
-// False, with the reason in file->reason, when the output's name cannot be
-// replaced at all (a directory, or another file that is neither regular nor
-// a link; on Windows also a read-only file or one another program holds):
-// asked of both outputs of a pair before either is moved.
+// Shared (NameFacts.cpp): false, with the reason in file->reason, when the
+// output's name cannot be replaced at all (a directory, or another file that
+// is neither regular nor a link; on Windows also a read-only file or one
+// another program holds): asked of both outputs of a pair before either is
+// moved.
 bool NameCanBeReplaced(OutputFile* file);
 // For check mode: what a commit to hostPath would meet. Empty when nothing
 // is in the way, else the reason it would fail.
 std::string ForeseenWriteFailure(const std::string& hostPath);
+// The facts of the two above that only the host knows (NameFacts.cpp
+// decides): whether the file at the name can be taken away now (on Windows
+// not while another program holds it open without letting it go; true when
+// it is gone), and why no new file could be made in directory, as far as
+// the host can tell without making one (empty: nothing in the way).
+bool NameCanBeTakenAway(const std::string& hostPath);
+std::string NoNewFilesIn(const std::string& directory);
 // After a single output is in place: whatever makes its name durable later
 // (its directory flushed by FlushRenamedDirectories).
 void MakeDurableLater(const OutputFile* file);
-// Makes backup a second name for the file at path (a hard link, or a copy
-// flushed to disk where the file system has no links), so that a pair's
-// first output can be given back; false when it cannot, with nameTaken
-// telling whether something stood at backup already.
+// Shared (BackupNames.cpp): makes backup a second name for the file at path
+// (a hard link, or a copy flushed to disk where the file system has no
+// links), so that a pair's first output can be given back; false when it
+// cannot, with nameTaken telling whether something stood at backup already.
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
+// What the host can do for it: a hard link to path at backup (never
+// following a link): Made, Taken when something stands at backup,
+// Unsupported where the file system has no links (Windows: FAT, exFAT),
+// Failed. And a copy of path at backup (never over what is there), flushed
+// to disk: Flushed, NotFlushed (the copy is there but may not be on disk),
+// Failed (where links are always there, POSIX, it is never asked).
+enum class LinkMade { Made, Taken, Unsupported, Failed };
+LinkMade MakeHardLink(const std::string& path, const std::string& backup);
+enum class CopyMade { Flushed, NotFlushed, Failed };
+CopyMade CopyToNewName(const std::string& path, const std::string& backup);
 // While fatal signals (POSIX) or console controls (Windows) are held, their
 // handler waits: a pair's replacement runs held, so that no handler removes
 // a temporary file that the pair's record still counts on.

@@ -15,7 +15,9 @@ PrimitiveFault SetPrimitiveFault(PrimitiveFault fault) {
 }
 
 bool PrimitiveFails(Primitive primitive, const std::string& hostPath) {
-  if (installed == nullptr || !installed(primitive, hostPath)) return false;
-  RestoreSystemError(InputOutputErrorCode());
+  if (installed == nullptr) return false;
+  int error = installed(primitive, hostPath);
+  if (error == 0) return false;
+  RestoreSystemError(error);
   return true;
 }

@@ -17,6 +17,10 @@ constexpr std::size_t kComparedBlock = kOutputBufferSize;
 
 bool lastCommitUnchanged = false;
 
+bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
+  return facts.kind == EntryKind::Regular && facts.size == size && !facts.readOnly && facts.rightsPassOn;
+}
+
 // Reads exactly size bytes; false on a failure or an early end.
 bool ReadExactly(HostFile file, char* buffer, std::size_t size) {
   while (size > 0) {
@@ -75,6 +79,21 @@ bool SameAsOldFile(OutputFile* file) {
   CloseHostFile(old);
   return same;
 }
+
+}  // namespace
+
+// Looked at first, so that no file of another size is opened; then the file
+// opened is looked at itself.
+HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
+  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
+  EntryFacts opened;
+  HostFile old = OpenAsItself(file->finalPath, opened);
+  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
+  CloseHostFile(old);
+  return kNoHostFile;
+}
+
+namespace {
 
 void DropTemporary(OutputFile* file) {
   CloseHostFile(file->host);

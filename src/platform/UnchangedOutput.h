@@ -20,8 +20,9 @@
 bool LeaveUnchangedOutput(OutputFile* file);
 bool LeaveUnchangedPair(OutputFile* first, OutputFile* second);
 
-// Per host: the file at the output's name opened for reading, when it is a
-// regular file (never a link) of size bytes that a replacement would give
-// the same owner and permission bits, so that leaving it as it is changes
-// nothing that a replacement would set; kNoHostFile otherwise.
+// The file at the output's name opened for reading, when it is a regular
+// file (never a link) of size bytes that a replacement would give the same
+// owner and permission bits (and, on Windows, not read-only: such a file is
+// never replaced), so that leaving it as it is changes nothing that a
+// replacement would set; kNoHostFile otherwise.
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size);

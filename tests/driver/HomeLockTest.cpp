@@ -1,17 +1,12 @@
-// One run at a time in a home directory: a second run of the program waits
-// for the first, saying so once, and gives up after its limit; a run that
-// only checks shares the lock with others like it; and a run holding the
-// lock removes what runs that died left in the home.
+// One run at a time in a home directory, on both hosts: a second run of the
+// program waits for the first, saying so once (on standard error when it is
+// quiet), and then compiles; a run holding the lock removes what runs that
+// died left in the home. On Windows, which locks no directory, the lock is
+// on the home's hidden ".velquist-lock": a check creates nothing and the
+// last run out removes it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +15,6 @@
 #include "driver/Driver.h"
 #include "platform/Complaints.h"
 #include "platform/RunHost.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace fs = std::filesystem;
 
@@ -34,21 +28,6 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// Reads what the program has written so far until text appears (or 20 s pass).
-bool ReadUntil(int fd, std::string& output, const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (output.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char chunk[4096];
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    output.append(chunk, static_cast<std::size_t>(got));
-  }
-  return true;
 }
 
 // A keyboard source of invalid lines: its complaints fill a pipe that nobody
@@ -69,10 +48,10 @@ TEST(HomeLock, ASecondRunWaitsForTheFirstAndThenCompiles) {
   // full console.
   StartedProgram first = LaunchProgram(options);
   std::string firstOutput;
-  ASSERT_TRUE(ReadUntil(first.output, firstOutput, "\nProcessing Keyboard Definitions.")) << firstOutput;
+  ASSERT_TRUE(ReadUntil(first, firstOutput, "\nProcessing Keyboard Definitions.")) << firstOutput;
   StartedProgram second = LaunchProgram(options);
   std::string secondOutput;
-  ASSERT_TRUE(ReadUntil(second.output, secondOutput, kWaiting)) << secondOutput;
+  ASSERT_TRUE(ReadUntil(second, secondOutput, kWaiting)) << secondOutput;
   EXPECT_FALSE(home.Exists("MARLIX.HLX")) << "the second run must not work meanwhile";
   ProgramResult firstResult = FinishProgram(first);  // reading lets the first run go on
   ProgramResult secondResult = FinishProgram(second);
@@ -82,7 +61,7 @@ TEST(HomeLock, ASecondRunWaitsForTheFirstAndThenCompiles) {
   EXPECT_EQ(Occurrences(firstResult.output, kWaiting), 0u);
   EXPECT_EQ(secondResult.exitCode, 0);
   EXPECT_EQ(Occurrences(secondResult.output, kWaiting), 1u);
-  EXPECT_NE(secondResult.output.find(kWaiting + home.path + "/; waiting up to 60 seconds for it to end\n"),
+  EXPECT_NE(secondResult.output.find(kWaiting + home.File("") + "; waiting up to 60 seconds for it to end\n"),
             std::string::npos)
       << secondResult.output.substr(0, 300);
   EXPECT_EQ(secondResult.output.substr(secondResult.output.size() - 12), "\n\nFinished!\n");
@@ -90,44 +69,11 @@ TEST(HomeLock, ASecondRunWaitsForTheFirstAndThenCompiles) {
   EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX", "MARLIX.KBD", "MARLIX.KEY"}));
 }
 
-// A process that holds a lock on the directory (shared or exclusive) until
-// the object goes.
-struct LockHolder {
-  pid_t pid = -1;
-  int release = -1;
-  LockHolder(const std::string& directory, int operation) {
-    int ready[2], hold[2];
-    if (pipe(ready) != 0 || pipe(hold) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      close(hold[1]);
-      int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-      if (flock(fd, operation) != 0) _exit(1);
-      char byte = 1;
-      if (write(ready[1], &byte, 1) != 1) _exit(1);
-      while (read(hold[0], &byte, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(hold[0]);
-    release = hold[1];
-    char byte;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    close(release);
-    waitpid(pid, nullptr, 0);
-  }
-};
-
 // A quiet run has no console for the notice that it waits, so it says so on
 // standard error: it must not look hung.
 TEST(HomeLock, AQuietRunThatWaitsSaysSoOnStandardError) {
   TempHome home;
-  LockHolder writer(home.path, LOCK_EX);
+  HeldLock writer(home, true);
   RunOptions quiet;
   quiet.quiet = true;
   ResetRunStatus();
@@ -138,8 +84,8 @@ TEST(HomeLock, AQuietRunThatWaitsSaysSoOnStandardError) {
   ReleaseRun();
   const std::string console = ConsoleCaptureEnd();
   EXPECT_EQ(ConsoleCapturedErrors(),
-            kWaiting.substr(3).insert(0, "velquist: ") + home.path + "/; waiting up to 1 seconds for it to end\n");
-  EXPECT_EQ(console, "  The other run still uses " + home.path + "/ after 1 seconds: nothing is compiled");
+            kWaiting.substr(3).insert(0, "velquist: ") + home.File("") + "; waiting up to 1 seconds for it to end\n");
+  EXPECT_EQ(console, "  The other run still uses " + home.File("") + " after 1 seconds: nothing is compiled");
   SetUpReports({});
   SetFilesUnreachable(false);
   ResetRunStatus();
@@ -150,14 +96,19 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
   home.Write("NOTES.TXT", "the user's own file");
   home.Write(".velquist-AbC123", "a temporary file of a run that died");
-  fs::create_hard_link(home.File("NOTES.TXT"), home.File(".velquist-Zz9999"));  // a backup link
-  // Never one of ours: a run makes no symbolic links.
-  fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Ln0000"));
+  fs::create_hard_link(HostFsPath(home.File("NOTES.TXT")), HostFsPath(home.File(".velquist-Zz9999")));  // a backup link
   home.Write(".velquist-journal", std::string("velquist pair 1\n.velquist-Ab", 28));  // cut short
   home.Write(".velquist-notes", "not of that form: not ours");
-  fs::create_directory(home.File(".velquist-Dir123"));
-  const Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Ln0000", ".velquist-Zz9999",
-                            ".velquist-journal", ".velquist-notes", "MARLIX.HLP",       "NOTES.TXT"};
+  fs::create_directory(HostFsPath(home.File(".velquist-Dir123")));
+  Names everything = {".velquist-AbC123", ".velquist-Dir123", ".velquist-Zz9999", ".velquist-journal",
+                      ".velquist-notes",  "MARLIX.HLP",       "NOTES.TXT"};
+  Names left = {".velquist-Dir123", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"};
+  if (!kWindowsHost) {
+    // Never one of ours: a run makes no symbolic links.
+    fs::create_symlink(home.File("NOTES.TXT"), home.File(".velquist-Ln0000"));
+    everything.insert(everything.begin() + 2, ".velquist-Ln0000");
+    left.insert(left.begin() + 1, ".velquist-Ln0000");
+  }
   // A run that only checks (shared lock) may run beside another: it removes nothing.
   Begun check = BeginIn(home, true, 1);
   EXPECT_EQ(check.console, "");
@@ -166,49 +117,40 @@ TEST(HomeRecovery, ARunRemovesWhatDeadRunsLeftAndNothingElse) {
   options.marlix = home.path;
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(home.List(),
-            (Names{".velquist-Dir123", ".velquist-Ln0000", ".velquist-notes", "MARLIX.HLP", "MARLIX.HLX", "NOTES.TXT"}));
+  EXPECT_EQ(home.List(), left);
   EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
 }
 
-// Fails the opening of the home for its lock, or the lock itself.
-SystemCall lockCall;
-int lockError = 0;
-int FailLocking(SystemCall call, const char* path) {
-  if (call != lockCall) return 0;
-  if (call == SystemCall::Open && std::string(path).back() != '/') return 0;  // files, not the home
-  return lockError;
+#ifdef _WIN32
+TEST(HomeLock, ACheckCreatesNothingAndTheLastRunOutRemovesTheLockFile) {
+  TempHome home;
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nHello\r\n*E\r\n");
+  home.Write("GOOD.RAN", "Greeting\n- Hello\n");
+  ProgramOptions check;
+  check.setMarlix = false;
+  check.arguments = {"--check", home.path};
+  ProgramOptions write = check;
+  write.arguments = {home.path};
+  const auto before = home.Snapshot();
+  EXPECT_EQ(RunProgram(check).exitCode, 0);
+  EXPECT_EQ(home.Snapshot(), before) << "a check in a home without a lock file";
+  EXPECT_EQ(RunProgram(write).exitCode, 0);
+  EXPECT_EQ(home.List(), (Names{"GOOD.RAN", "GOOD.RDX", "GOOD.RLN", "MARLIX.HLP", "MARLIX.HLX"}))
+      << "the lock file goes with the last run";
+  // A lock file that a killed run left: a check shares it and changes
+  // nothing, the next run that writes removes it.
+  home.Write(".velquist-lock", "");
+  const auto killed = home.Snapshot();
+  EXPECT_EQ(RunProgram(check).exitCode, 0);
+  EXPECT_EQ(home.Snapshot(), killed);
+  EXPECT_EQ(RunProgram(write).exitCode, 0);
+  EXPECT_FALSE(home.Exists(".velquist-lock"));
+  // While another run has it open, it stays for that run.
+  HeldLock checker(home, false);
+  Begun run = BeginIn(home, false, 0);
+  EXPECT_FALSE(run.begun);
+  EXPECT_TRUE(home.Exists(".velquist-lock"));
 }
-
-TEST(HomeLock, AWriteRunThatCannotLockItsHomeCompilesNothing) {
-  const struct {
-    SystemCall call;
-    int error;
-    bool refused;  // false: the file system has no locks, and the run goes on unlocked
-  } cases[] = {{SystemCall::Open, EACCES, true}, {SystemCall::Lock, EIO, true}, {SystemCall::Lock, ENOLCK, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::strerror(c.error));
-    TempHome home;
-    home.Write("A.TXT", "a file to find");
-    home.Write(".velquist-AbC123", "a temporary file, of a dead run or of an unlocked live one");
-    lockCall = c.call;
-    lockError = c.error;
-    SetSystemCallFault(FailLocking);
-    Begun write = BeginIn(home, false, 1);
-    Begun check = BeginIn(home, true, 1);
-    SetSystemCallFault(nullptr);
-    EXPECT_TRUE(home.Exists(".velquist-AbC123")) << "an unlocked run removes nothing";
-    EXPECT_EQ(write.begun, !c.refused);
-    EXPECT_EQ(write.failed, c.refused);
-    EXPECT_EQ(write.reachable, !c.refused);
-    EXPECT_EQ(write.console, c.refused ? "\n  Cannot lock " + home.path + "/: " + std::strerror(c.error) +
-                                             "; nothing is compiled"
-                                       : "");
-    if (c.call == SystemCall::Open) {
-      EXPECT_TRUE(check.begun && !check.failed && check.reachable) << "a check writes nothing";
-      EXPECT_EQ(check.console, "");
-    }
-  }
-}
+#endif
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "platform/RunHost.h"
-#include "platform/posix/SystemCalls.h"
+#include "platform/HostPrimitives.h"
 #include "random/RandomSystem.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,17 +87,18 @@ TEST(DumpOutput, ReplacesALinkAndKeepsTheModeOfAFile) {
   EXPECT_EQ(small.Hidden(), "");
 }
 
-// A write that fails (a full disk through the system-call seam, a file-size
-// limit in a child) leaves the old file as it was and no temporary file.
-int NoSpace(SystemCall call, const char*) { return call == SystemCall::Write ? ENOSPC : 0; }
+// A write that fails (a full disk through the fault seam of the primitives, a
+// file-size limit in a child) leaves the old file as it was and no temporary
+// file.
+int NoSpace(Primitive primitive, const std::string&) { return primitive == Primitive::Write ? ENOSPC : 0; }
 
 TEST(DumpOutput, AFailedWriteKeepsTheOldFile) {
   SmallHome small;
   const TempHome& home = small.home;
   home.Write("keys.txt", "the old source\n");
-  SystemCallFault previous = SetSystemCallFault(NoSpace);
+  PrimitiveFault previous = SetPrimitiveFault(NoSpace);
   int error = WriteDumpOutput(home.File("keys.txt"), std::string(200000, 'k'));
-  SetSystemCallFault(previous);
+  SetPrimitiveFault(previous);
   EXPECT_EQ(error, ENOSPC);
   EXPECT_EQ(home.Read("keys.txt"), "the old source\n");
   EXPECT_EQ(small.Hidden(), "");

@@ -176,8 +176,8 @@ TEST(HelpFile, ManyBlocks) {
 // The source is rewritten when the compiler rewinds it for its second pass.
 const TempHome* changedHome = nullptr;
 std::string changedSource;
-SeamError RewriteSourceAtRewind(SystemCall call, SeamPath) {
-  if (call == SystemCall::Seek && changedHome != nullptr) {
+int RewriteSourceAtRewind(Primitive primitive, const std::string&) {
+  if (primitive == Primitive::Seek && changedHome != nullptr) {
     changedHome->Write("MARLIX.HLP", changedSource);
     changedHome = nullptr;
   }
@@ -194,9 +194,9 @@ TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
     home.Write("MARLIX.HLP", first);
     changedHome = &home;
     changedSource = second;
-    SetSystemCallFault(RewriteSourceAtRewind);
+    SetPrimitiveFault(RewriteSourceAtRewind);
     std::string console = RunInHome(home, CompileHelpFile);
-    SetSystemCallFault(nullptr);
+    SetPrimitiveFault(nullptr);
     EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");

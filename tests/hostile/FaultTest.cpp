@@ -260,17 +260,6 @@ std::vector<std::string> TemporaryFiles(const TempHome& home) {
   return names;
 }
 
-// Reads the program's output until text appears; false when it ends first.
-bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text) {
-  char chunk[4096];
-  while (output.find(text) == std::string::npos) {
-    ssize_t got = read(program.output, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    output.append(chunk, static_cast<std::size_t>(got));
-  }
-  return true;
-}
-
 // Interrupted, terminated or hung up while it writes the keyboard file: the
 // run removes its temporary file and dies by that signal; the previous
 // keyboard file stays.

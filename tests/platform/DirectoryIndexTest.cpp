@@ -33,10 +33,10 @@ std::string Dos(const TempHome& home, const std::string& name) {
   return path;
 }
 
-// Counts the directories opened while it is installed.
+// Counts the directories listed while it is installed.
 int directoriesOpened = 0;
-SeamError CountDirectoryOpens(SystemCall call, SeamPath) {
-  if (call == kListDirectory) ++directoriesOpened;
+int CountDirectoryOpens(Primitive primitive, const std::string&) {
+  if (primitive == Primitive::ListDirectory || primitive == Primitive::ListNames) ++directoriesOpened;
   return 0;
 }
 
@@ -70,9 +70,9 @@ TEST(DirectoryIndex, AWholeRunReadsTheHomeOnceFirstRunAndRepeat) {
   for (const char* round : {"first run", "outputs present"}) {
     SCOPED_TRACE(round);
     directoriesOpened = 0;
-    SetSystemCallFault(CountDirectoryOpens);
+    SetPrimitiveFault(CountDirectoryOpens);
     std::string console = RunInHome(home, EveryStep);
-    SetSystemCallFault(nullptr);
+    SetPrimitiveFault(nullptr);
     EXPECT_EQ(directoriesOpened, 1);
     EXPECT_EQ(console.find("Cannot"), std::string::npos) << console;
     EXPECT_FALSE(RunFailed());
@@ -188,10 +188,10 @@ TEST(DirectoryIndex, ADirectoryThatCannotBeReadFailsTheRunAndIsReadByTheNext) {
   home.Write("marlix.hlp", "x");
   ResetRunStatus();
   ConsoleCaptureBegin();
-  SetSystemCallFault([](SystemCall call, SeamPath) -> SeamError { return call == kReadDirectory ? 5 : 0; });
+  SetPrimitiveFault([](Primitive primitive, const std::string&) { return primitive == Primitive::ListDirectory ? IoError() : 0; });
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
   EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
-  SetSystemCallFault(nullptr);
+  SetPrimitiveFault(nullptr);
   // Not read again in this run: a search that saw nothing must not be
   // followed by one that sees everything (a stale output would then be any).
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));

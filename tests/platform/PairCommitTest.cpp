@@ -1,28 +1,35 @@
-// The replacement of a random text file and its index as one pair: stopped
-// at every system call of a run, by SIGKILL or by SIGTERM, and with each step
-// of the commit failing, the pair is always both old files or both new ones
-// once the next run has started; a run in a sticky directory whose index
-// belongs to another user keeps the old pair too.
+// The replacement of a random text file and its index as one pair, on both
+// hosts: stopped at every primitive of a run (on POSIX killed there, on
+// Windows with the system answering nothing from then on, which is what a
+// kill or a power cut leaves on disk) and with each step of the commit
+// failing, the pair is always both old files or both new ones once the next
+// run has started. POSIX also: terminated by a signal at every primitive, a
+// signal as a temporary file comes into being, a sticky directory whose
+// index belongs to another user. Windows also: where the file system has no
+// links, the backup of the old text file is a copy that serves as well.
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/RunHost.h"
-#include "platform/posix/SystemCalls.h"
 #include "random/RandomSystem.h"
-
-namespace fs = std::filesystem;
+#ifdef _WIN32
+#include "WindowsRun.h"
+#endif
 
 namespace {
 
@@ -30,6 +37,7 @@ using Names = std::vector<std::string>;
 
 const std::string kOldSource = "Greeting\n- Hello\n- Hi there\n";
 const std::string kNewSource = "Farewell\n- Bye\n- See you\n- Later\nGreeting\n- Hey\n";
+const Names kPairHome = {"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"};
 
 struct Pair {
   std::string texts;  // MARLIX.RLN, "" when missing
@@ -47,6 +55,15 @@ Pair PairOf(const std::string& source) {
   return ReadPair(home);
 }
 
+// A home with the old pair compiled (unless withPair is false) and the new
+// source in place; the pair before the compile.
+Pair PrepareHome(const TempHome& home, bool withPair = true) {
+  home.Write("MARLIX.RAN", kOldSource);
+  if (withPair) RunInHome(home, CompileRandomSystem);
+  home.Write("MARLIX.RAN", kNewSource);
+  return ReadPair(home);
+}
+
 // What the next run does first: take the lock, and with it settle what a run
 // that died left behind. Nothing is printed and nothing fails.
 void StartNextRun(const TempHome& home) {
@@ -54,26 +71,53 @@ void StartNextRun(const TempHome& home) {
   EXPECT_FALSE(RunFailed());
 }
 
-// The hook of the child: at the stopAt-th system call, stopSignal is raised.
+// The primitive at which a compile stops: the stopAt-th, or (stopAt 0) the
+// rename onto the index.
 int callsMade = 0;
 int stopAt = 0;
-int stopSignal = SIGKILL;
-int StopAtCall(SystemCall, const char*) {
-  if (++callsMade == stopAt) raise(stopSignal);
-  return 0;
+bool Stops(Primitive primitive, const std::string& path) {
+  ++callsMade;
+  if (stopAt != 0) return callsMade == stopAt;
+  return primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
 }
 
-// Compiles the random system of home in a child process that stops itself at
-// call number call; true when the child was stopped, false when the compile
-// ran to its end first.
-bool CompileStoppedAt(const TempHome& home, int call, int signal, bool handleSignals) {
+#ifdef _WIN32
+// From the stop on, no primitive is carried out: each fails at once.
+bool stopped = false;
+int StopAnswering(Primitive primitive, const std::string& path) {
+  if (Stops(primitive, path)) stopped = true;
+  return stopped ? 31 /* ERROR_GEN_FAILURE */ : 0;
+}
+#else
+// At the stop, stopSignal is raised.
+int stopSignal = SIGKILL;
+int RaiseAtStop(Primitive primitive, const std::string& path) {
+  if (Stops(primitive, path)) raise(stopSignal);
+  return 0;
+}
+#endif
+
+// Compiles the random system of home stopped at primitive number call (0:
+// at the rename onto the index); true when it was stopped, false when the
+// compile ran to its end first. On POSIX the compile runs in a child process
+// that is killed by signal there (with the program's own handling of
+// signals when handleSignals is true).
+bool CompileStoppedAt(const TempHome& home, int call, [[maybe_unused]] int signal = 9,
+                      [[maybe_unused]] bool handleSignals = false) {
+  callsMade = 0;
+  stopAt = call;
+#ifdef _WIN32
+  stopped = false;
+  SetPrimitiveFault(StopAnswering);
+  RunInHome(home, CompileRandomSystem);
+  SetPrimitiveFault(nullptr);
+  return stopped;
+#else
   pid_t child = fork();
   if (child == 0) {
     if (handleSignals) InstallSignalHandling();
-    callsMade = 0;
-    stopAt = call;
     stopSignal = signal;
-    SetSystemCallFault(StopAtCall);
+    SetPrimitiveFault(RaiseAtStop);
     RunInHome(home, CompileRandomSystem);
     _exit(0);
   }
@@ -85,9 +129,10 @@ bool CompileStoppedAt(const TempHome& home, int call, int signal, bool handleSig
   }
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
   return true;
+#endif
 }
 
-TEST(PairCommit, KilledAtEveryCallTheNextRunFindsBothOldOrBothNew) {
+TEST(PairCommit, StoppedAtEveryPrimitiveTheNextRunFindsBothOldOrBothNew) {
   const Pair fresh = PairOf(kNewSource);
   for (bool hadPair : {true, false}) {
     SCOPED_TRACE(hadPair ? "replacing a pair" : "a first pair");
@@ -95,28 +140,207 @@ TEST(PairCommit, KilledAtEveryCallTheNextRunFindsBothOldOrBothNew) {
     for (int call = 1;; ++call) {
       SCOPED_TRACE(call);
       TempHome home;
-      home.Write("MARLIX.RAN", kOldSource);
-      if (hadPair) RunInHome(home, CompileRandomSystem);
-      const Pair before = ReadPair(home);
-      home.Write("MARLIX.RAN", kNewSource);
-      if (!CompileStoppedAt(home, call, SIGKILL, false)) break;
-      Pair killed = ReadPair(home);
-      if (killed != before && killed != fresh) ++parted;
+      const Pair before = PrepareHome(home, hadPair);
+      if (!CompileStoppedAt(home, call)) break;
+      Pair left = ReadPair(home);
+      if (left != before && left != fresh) ++parted;
       StartNextRun(home);
       Pair now = ReadPair(home);
       EXPECT_TRUE(now == before || now == fresh) << "a parted pair";
       if (now == before) ++old;
       if (now == fresh) ++renewed;
-      Names expected = hadPair || now == fresh ? Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"} : Names{"MARLIX.RAN"};
+      Names expected = hadPair || now == fresh ? kPairHome : Names{"MARLIX.RAN"};
       EXPECT_EQ(home.List(), expected) << "no temporary file, backup or record stays";
     }
-    EXPECT_GT(parted, 0) << "never killed between the two renames";
+    EXPECT_GT(parted, 0) << "never stopped between the two renames";
     EXPECT_GT(old, 0);
     EXPECT_GT(renewed, 0);
   }
 }
 
-TEST(PairCommit, TerminatedAtEveryCallLeavesBothOldOrBothNewAndNoTemporaryFile) {
+// Fails the primitives of one kind whose path contains a part (any path when
+// the part is empty), except paths that contain the spared part.
+Primitive failing;
+const char* failingPart = "";
+const char* sparedPart = nullptr;
+int failingError = kDenied;
+int FailMatching(Primitive primitive, const std::string& path) {
+  if (primitive != failing || path.find(failingPart) == std::string::npos) return 0;
+  if (sparedPart != nullptr && path.find(sparedPart) != std::string::npos) return 0;
+  return failingError;
+}
+
+// Fails the writes or the flush of the intent record (neither has a path:
+// the record is the file created last).
+bool recordOpen = false;
+int FailOfRecord(Primitive primitive, const std::string& path) {
+  if (primitive == Primitive::CreateNew) recordOpen = path.find(".velquist-journal") != std::string::npos;
+  return primitive == failing && recordOpen ? failingError : 0;
+}
+
+TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
+  const struct {
+    Primitive primitive;
+    const char* part;
+    const char* named;  // the output the complaint names
+    int error;          // whose reason it gives, not that of the clean-up after it
+    bool ofRecord;
+  } cases[] = {
+      {Primitive::Rename, ".RLN", "MARLIX.RLN", kDenied, false},                // the first rename
+      {Primitive::Rename, ".RDX", "MARLIX.RDX", kDenied, false},                // the second: the first is undone
+      {Primitive::MakeBackup, "", "MARLIX.RLN", kDenied, false},                // no backup of the old text file
+      {Primitive::CreateNew, ".velquist-journal", "MARLIX.RLN", kDenied, false},  // no intent record
+      {Primitive::Write, "", "MARLIX.RLN", IoError(), true},                    // the record not written
+      {Primitive::Flush, "", "MARLIX.RLN", IoError(), true},                    // the record not on disk
+      {Primitive::FlushDirectory, "", "MARLIX.RLN", kDenied, false},            // nor its name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.primitive)) + " " + c.part);
+    TempHome home;
+    const Pair before = PrepareHome(home);
+    failing = c.primitive;
+    failingPart = c.part;
+    sparedPart = nullptr;
+    failingError = c.error;
+    recordOpen = false;
+    SetPrimitiveFault(c.ofRecord ? FailOfRecord : FailMatching);
+    std::string console = RunInHome(home, CompileRandomSystem);
+    SetPrimitiveFault(nullptr);
+    EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named) + ": " + ReasonOf(c.error));
+    EXPECT_TRUE(RunFailed());
+    EXPECT_TRUE(ReadPair(home) == before) << "not the old pair";
+    EXPECT_EQ(home.List(), kPairHome);
+  }
+}
+
+TEST(PairCommit, AReplacementThatCannotBeSettledIsSettledByTheNextRun) {
+  // The backup cannot be removed after both renames: the new pair is in
+  // place, the run says so and fails, and the record stays until the next
+  // run, which finishes the work.
+  const Pair fresh = PairOf(kNewSource);
+  TempHome home;
+  PrepareHome(home);
+  failing = Primitive::Remove;
+  failingPart = ".velquist-";
+  sparedPart = "journal";
+  failingError = kDenied;
+  SetPrimitiveFault(FailMatching);
+  std::string console = RunInHome(home, CompileRandomSystem);
+  SetPrimitiveFault(nullptr);
+  EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot finish replacing " + home.File("MARLIX.RLN") + " and " +
+                         home.File("MARLIX.RDX") + " together; the next run tries again");
+  EXPECT_TRUE(RunFailed());
+  EXPECT_TRUE(ReadPair(home) == fresh);
+  EXPECT_GT(home.List().size(), 3u);
+  StartNextRun(home);
+  EXPECT_TRUE(ReadPair(home) == fresh);
+  EXPECT_EQ(home.List(), kPairHome);
+}
+
+TEST(PairCommit, TheProgramSettlesAHalfDonePairBeforeItCompiles) {
+  // Stopped between the two renames: a new text file beside the old index.
+  // The next run of the program undoes that before anything else; its own
+  // pair then cannot be written (on POSIX a file-size limit of one byte, on
+  // Windows a read-only index), so what it leaves is what it found after
+  // settling.
+  TempHome home;
+  const Pair before = PrepareHome(home);
+  ASSERT_TRUE(CompileStoppedAt(home, 0));
+  ASSERT_NE(home.Read("MARLIX.RLN"), before.texts);
+  ASSERT_EQ(home.Read("MARLIX.RDX"), before.index);
+  ProgramOptions options;
+  options.marlix = home.path;
+#ifdef _WIN32
+  ASSERT_TRUE(SetReadOnly(home.File("MARLIX.RDX"), true));
+#else
+  options.fileSizeLimit = 1;
+#endif
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 1);
+  if (kWindowsHost) {
+    EXPECT_NE(WithoutReasons(result.output).find("\n  Cannot write " + home.File("MARLIX.RDX") + "\n"),
+              std::string::npos)
+        << result.output;
+  }
+  EXPECT_TRUE(ReadPair(home) == before);
+  EXPECT_EQ(home.List(), kPairHome);
+}
+
+// A record that this user's runs did not leave (a directory of its name, one
+// that names a file of the user's that is no random pair's) is passed over
+// with one line and stays; the run fails nothing and still replaces its pair.
+TEST(PairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
+  const Pair fresh = PairOf(kNewSource);
+  const struct {
+    const char* what;
+    bool directory;
+    const char* why;
+  } cases[] = {{"a directory", true, "which is no regular file"},
+               {"a record naming the user's notes", false, "which names other files than a random pair's"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    PrepareHome(home);
+    home.Write("NOTES.TXT", "the user's own file");
+    if (c.directory) {
+      std::filesystem::create_directory(HostFsPath(home.File(".velquist-journal")));
+    } else {
+      home.Write(".velquist-journal",
+                 std::string("velquist pair 1\n.velquist-AAAAAA\0NOTES.TXT\0\0.velquist-BBBBBB\0X.RDX\0end\n", 71));
+      home.Write(".velquist-BBBBBB", "");
+    }
+    EXPECT_EQ(SettleAsTheNextRun(home),
+              "\n  Passed over " + home.File(".velquist-journal") + ", " + c.why + ": nothing was settled");
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(home.Read("NOTES.TXT"), "the user's own file");
+    EXPECT_TRUE(home.Exists(".velquist-journal"));
+    RunInHome(home, CompileRandomSystem);
+    EXPECT_FALSE(RunFailed());
+    EXPECT_TRUE(ReadPair(home) == fresh);
+  }
+}
+
+#ifdef _WIN32
+// Windows: a file system without links; and the move of the index, or the
+// copy that stands in for the link, failing too.
+enum class AlsoFailing { Nothing, IndexMove, Copy };
+AlsoFailing alsoFailing = AlsoFailing::Nothing;
+int NoLinks(Primitive primitive, const std::string& path) {
+  if (primitive == Primitive::MakeBackup) return 1;  // ERROR_INVALID_FUNCTION
+  bool indexMove = primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
+  bool copy = primitive == Primitive::CopyBackup;
+  bool fails = alsoFailing == AlsoFailing::IndexMove ? indexMove : alsoFailing == AlsoFailing::Copy && copy;
+  return fails ? kDenied : 0;
+}
+
+TEST(PairCommit, WithoutLinksTheBackupIsACopy) {
+  // A file system without links (FAT, exFAT): the pair is replaced as well;
+  // when the second move fails the copy gives the old text file back, and
+  // when no copy can be made either, nothing is replaced.
+  const Pair fresh = PairOf(kNewSource);
+  const struct {
+    AlsoFailing failing;
+    const char* named;  // the output the complaint names; null: none
+  } cases[] = {{AlsoFailing::Nothing, nullptr},
+               {AlsoFailing::IndexMove, "MARLIX.RDX"},
+               {AlsoFailing::Copy, "MARLIX.RLN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.failing));
+    TempHome home;
+    const Pair before = PrepareHome(home);
+    alsoFailing = c.failing;
+    SetPrimitiveFault(NoLinks);
+    std::string console = RunInHome(home, CompileRandomSystem);
+    SetPrimitiveFault(nullptr);
+    EXPECT_EQ(console, "\nProcessing Random System." +
+                           (c.named != nullptr ? "\n  Cannot write " + home.File(c.named) + ": " + ReasonOf(kDenied)
+                                               : std::string()));
+    EXPECT_TRUE(ReadPair(home) == (c.named != nullptr ? before : fresh));
+    EXPECT_EQ(home.List(), kPairHome);
+  }
+}
+#else
+TEST(PairCommit, TerminatedAtEveryPrimitiveLeavesBothOldOrBothNewAndNoTemporaryFile) {
   // SIGTERM, with the program's own handling: the handler removes the
   // temporary files, and a pair being replaced is replaced first, so not even
   // the next run has anything to settle.
@@ -125,131 +349,14 @@ TEST(PairCommit, TerminatedAtEveryCallLeavesBothOldOrBothNewAndNoTemporaryFile) 
   for (int call = 1;; ++call) {
     SCOPED_TRACE(call);
     TempHome home;
-    home.Write("MARLIX.RAN", kOldSource);
-    RunInHome(home, CompileRandomSystem);
-    const Pair before = ReadPair(home);
-    home.Write("MARLIX.RAN", kNewSource);
+    const Pair before = PrepareHome(home);
     if (!CompileStoppedAt(home, call, SIGTERM, true)) break;
     ++stopped;
     Pair now = ReadPair(home);
     EXPECT_TRUE(now == before || now == fresh) << "a parted pair";
-    EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+    EXPECT_EQ(home.List(), kPairHome);
   }
   EXPECT_GT(stopped, 10);
-}
-
-// Fails the calls of one kind whose path contains a part (any path when the
-// part is empty), except paths that contain the spared part.
-SystemCall failingCall;
-const char* failingPart = "";
-const char* sparedPart = nullptr;
-int FailMatchingCalls(SystemCall call, const char* path) {
-  if (call != failingCall || std::strstr(path, failingPart) == nullptr) return 0;
-  if (sparedPart != nullptr && std::strstr(path, sparedPart) != nullptr) return 0;
-  return EPERM;
-}
-
-// Fails the writes into the intent record (a write has no path: the record
-// is the file opened last).
-bool recordOpen = false;
-int FailRecordWrite(SystemCall call, const char* path) {
-  if (call == SystemCall::Open) recordOpen = std::strstr(path, ".velquist-journal") != nullptr;
-  return call == SystemCall::Write && recordOpen ? EIO : 0;
-}
-
-TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
-  const struct {
-    SystemCall call;
-    const char* part;
-    const char* named;  // the output the complaint names
-    const char* reason;  // the failure's, not that of the clean-up after it
-  } cases[] = {
-      {SystemCall::Rename, ".RLN", "MARLIX.RLN", "Operation not permitted"},             // the first rename
-      {SystemCall::Rename, ".RDX", "MARLIX.RDX", "Operation not permitted"},             // the second: the first is undone
-      {SystemCall::Link, "", "MARLIX.RLN", "Operation not permitted"},                   // no backup of the old text file
-      {SystemCall::Open, ".velquist-journal", "MARLIX.RLN", "Operation not permitted"},  // no intent record
-      {SystemCall::Write, "", "MARLIX.RLN", "Input/output error"},                       // the record not written
-      {SystemCall::SyncDirectory, "", "MARLIX.RLN", "Operation not permitted"},          // the record not on disk
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + c.part);
-    TempHome home;
-    home.Write("MARLIX.RAN", kOldSource);
-    RunInHome(home, CompileRandomSystem);
-    const Pair before = ReadPair(home);
-    home.Write("MARLIX.RAN", kNewSource);
-    failingCall = c.call;
-    failingPart = c.part;
-    sparedPart = nullptr;
-    recordOpen = false;
-    SetSystemCallFault(c.call == SystemCall::Write ? FailRecordWrite : FailMatchingCalls);
-    std::string console = RunInHome(home, CompileRandomSystem);
-    SetSystemCallFault(nullptr);
-    EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named) + ": " + c.reason);
-    EXPECT_TRUE(RunFailed());
-    EXPECT_TRUE(ReadPair(home) == before) << "not the old pair";
-    EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
-  }
-}
-
-TEST(PairCommit, AReplacementThatCannotBeSettledIsSettledByTheNextRun) {
-  // The backup link cannot be removed after both renames: the new pair is in
-  // place, the run says so and fails, and the record stays until the next
-  // run, which finishes the work.
-  const Pair fresh = PairOf(kNewSource);
-  TempHome home;
-  home.Write("MARLIX.RAN", kOldSource);
-  RunInHome(home, CompileRandomSystem);
-  home.Write("MARLIX.RAN", kNewSource);
-  failingCall = SystemCall::Unlink;
-  failingPart = "/.velquist-";
-  sparedPart = "journal";
-  SetSystemCallFault(FailMatchingCalls);
-  std::string console = RunInHome(home, CompileRandomSystem);
-  SetSystemCallFault(nullptr);
-  EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot finish replacing " + home.File("MARLIX.RLN") + " and " +
-                         home.File("MARLIX.RDX") + " together; the next run tries again");
-  EXPECT_TRUE(RunFailed());
-  EXPECT_TRUE(ReadPair(home) == fresh);
-  EXPECT_GT(home.List().size(), 3u);
-  StartNextRun(home);
-  EXPECT_TRUE(ReadPair(home) == fresh);
-  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
-}
-
-int FailIndexRenameAfterKill(SystemCall call, const char* path) {
-  if (call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr) raise(SIGKILL);
-  return 0;
-}
-
-TEST(PairCommit, TheProgramSettlesAHalfDonePairBeforeItCompiles) {
-  // Killed between the two renames: a new text file beside the old index.
-  // The next run of the program undoes that before anything else; its own
-  // pair then fails to be written (a file-size limit of one byte), so what it
-  // leaves is what it found after settling.
-  TempHome home;
-  home.Write("MARLIX.RAN", kOldSource);
-  RunInHome(home, CompileRandomSystem);
-  const Pair before = ReadPair(home);
-  home.Write("MARLIX.RAN", kNewSource);
-  pid_t child = fork();
-  if (child == 0) {
-    SetSystemCallFault(FailIndexRenameAfterKill);
-    RunInHome(home, CompileRandomSystem);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_NE(home.Read("MARLIX.RLN"), before.texts);
-  ASSERT_EQ(home.Read("MARLIX.RDX"), before.index);
-  ProgramOptions options;
-  options.marlix = home.path;
-  options.fileSizeLimit = 1;
-  ProgramResult result = RunProgram(options);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(ReadPair(home) == before);
-  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
 }
 
 TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
@@ -258,10 +365,7 @@ TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to two users";
   constexpr int kNobody = 65534;
   TempHome home;
-  home.Write("MARLIX.RAN", kOldSource);
-  RunInHome(home, CompileRandomSystem);
-  const Pair before = ReadPair(home);
-  home.Write("MARLIX.RAN", kNewSource);
+  const Pair before = PrepareHome(home);
   ASSERT_EQ(chown(home.File("MARLIX.RLN").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chown(home.File("MARLIX.RAN").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
@@ -274,16 +378,16 @@ TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
             std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadPair(home) == before);
-  EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+  EXPECT_EQ(home.List(), kPairHome);
 }
 
 // The hook of a child: the temporary file comes into being, and at that very
 // moment a signal arrives (the hook makes the file itself, as the creation
-// would, and raises the signal before the call returns).
+// would, and raises the signal before the primitive returns).
 int createdSignal = SIGTERM;
-int SignalOnceCreated(SystemCall call, const char* path) {
-  if (call != SystemCall::MakeTemporary) return 0;
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+int SignalOnceCreated(Primitive primitive, const std::string& path) {
+  if (primitive != Primitive::CreateNew) return 0;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) close(fd);
   raise(createdSignal);
   return 0;
@@ -299,7 +403,7 @@ TEST(PairCommit, ASignalAsATemporaryFileIsCreatedLeavesNothingBehind) {
     if (child == 0) {
       InstallSignalHandling();
       createdSignal = signal;
-      SetSystemCallFault(SignalOnceCreated);
+      SetPrimitiveFault(SignalOnceCreated);
       RunInHome(home, CompileRandomSystem);
       _exit(0);
     }
@@ -309,5 +413,6 @@ TEST(PairCommit, ASignalAsATemporaryFileIsCreatedLeavesNothingBehind) {
     EXPECT_EQ(home.List(), (Names{"MARLIX.RAN"}));
   }
 }
+#endif
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/RunHost.h"
-#include "platform/posix/SystemCalls.h"
+#include "platform/HostPrimitives.h"
 #include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;
@@ -247,9 +247,9 @@ TEST(SharedHome, TheCleanupRemovesOnlyThisUsersTemporaryFiles) {
 // The mode the record has while the pair's renames are made.
 mode_t recordMode = 0;
 std::string recordPath;
-int NoteRecordMode(SystemCall call, const char* path) {
+int NoteRecordMode(Primitive primitive, const std::string& path) {
   struct stat info;
-  if (call == SystemCall::Rename && std::strstr(path, ".RLN") != nullptr && lstat(recordPath.c_str(), &info) == 0)
+  if (primitive == Primitive::Rename && path.find(".RLN") != std::string::npos && lstat(recordPath.c_str(), &info) == 0)
     recordMode = info.st_mode & 07777;
   return 0;
 }
@@ -260,17 +260,17 @@ TEST(SharedHome, TheRecordIsForItsOwnerAloneWhateverTheUmask) {
   recordPath = home.File(".velquist-journal");
   recordMode = 0;
   mode_t mask = umask(0);
-  SetSystemCallFault(NoteRecordMode);
+  SetPrimitiveFault(NoteRecordMode);
   RunInHome(home, CompileRandomSystem);
-  SetSystemCallFault(nullptr);
+  SetPrimitiveFault(nullptr);
   umask(mask);
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(recordMode, 0600u);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
 }
 
-int KillAtIndexRename(SystemCall call, const char* path) {
-  if (call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr) raise(SIGKILL);
+int KillAtIndexRename(Primitive primitive, const std::string& path) {
+  if (primitive == Primitive::Rename && path.find(".RDX") != std::string::npos) raise(SIGKILL);
   return 0;
 }
 
@@ -287,7 +287,7 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
   pid_t child = fork();
   if (child == 0) {
-    SetSystemCallFault(KillAtIndexRename);
+    SetPrimitiveFault(KillAtIndexRename);
     RunInHome(home, CompileRandomSystem);
     _exit(0);
   }
@@ -305,8 +305,8 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
 }
 
-int FailIndexRename(SystemCall call, const char* path) {
-  return call == SystemCall::Rename && std::strstr(path, ".RDX") != nullptr ? EIO : 0;
+int FailIndexRename(Primitive primitive, const std::string& path) {
+  return primitive == Primitive::Rename && path.find(".RDX") != std::string::npos ? EIO : 0;
 }
 
 TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFails) {
@@ -323,9 +323,9 @@ TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFail
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str());
   EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-  SetSystemCallFault(FailIndexRename);
+  SetPrimitiveFault(FailIndexRename);
   CompileRandomSystem(CurrentRun());
-  SetSystemCallFault(nullptr);
+  SetPrimitiveFault(nullptr);
   EndHomeRun();
   ReleaseRun();
   EXPECT_EQ(ConsoleCaptureEnd(), PassedOver(home, "which is no regular file") +

@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/posix/SystemCalls.h"
+#include "platform/HostPrimitives.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -177,12 +177,12 @@ TEST(UnchangedOutput, TheSameBytesInAFileAReplacementWouldChangeAreReplaced) {
   }
 }
 
-// Killed at every system call of a compile whose pair changes in its index
+// Killed at every primitive of a compile whose pair changes in its index
 // alone, the next run finds both old files or both new ones: the text file
 // of the same bytes is the old one (its inode) exactly when the index is.
 int callsMade = 0;
 int stopAt = 0;
-int StopAtCall(SystemCall, const char*) {
+int StopAtCall(Primitive, const std::string&) {
   if (++callsMade == stopAt) raise(SIGKILL);
   return 0;
 }
@@ -206,7 +206,7 @@ TEST(UnchangedOutput, KilledAtEveryCallAHalfChangedPairIsBothOldOrBothNew) {
     if (child == 0) {
       callsMade = 0;
       stopAt = call;
-      SetSystemCallFault(StopAtCall);
+      SetPrimitiveFault(StopAtCall);
       RunInHome(home, CompileRandomSystem);
       _exit(0);
     }

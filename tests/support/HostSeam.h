@@ -1,18 +1,24 @@
-// Test helper: the system-call seam of the host layer that the tests run on,
-// and the types of its hooks, so that a test of a call both seams have
-// (SystemCall::Seek, say) is written once.
+// Test helper: the errors that a test's hook of the host primitives
+// (SetPrimitiveFault) answers with, in the host's own codes, and the reasons
+// that the run's failures name for them.
 #pragma once
 
+#include <string>
+
+#include "platform/HostPrimitives.h"
+
+// An input/output error (EIO; ERROR_IO_DEVICE), and a refusal (EPERM;
+// ERROR_ACCESS_DENIED).
+inline int IoError() { return InputOutputErrorCode(); }
 #ifdef _WIN32
-#include "platform/windows/SystemCalls.h"
-using SeamError = DWORD;          // a Win32 error code
-using SeamPath = const wchar_t*;  // the wide path of the call
-constexpr SystemCall kListDirectory = SystemCall::FindFirst;
-constexpr SystemCall kReadDirectory = SystemCall::FindNext;
+constexpr int kDenied = 5;
 #else
-#include "platform/posix/SystemCalls.h"
-using SeamError = int;         // an errno value
-using SeamPath = const char*;  // the path of the call
-constexpr SystemCall kListDirectory = SystemCall::OpenDirectory;
-constexpr SystemCall kReadDirectory = SystemCall::ReadDirectory;
+constexpr int kDenied = 1;
 #endif
+
+// The system's reason for an error code, as a failure names it.
+inline std::string ReasonOf(int code) {
+  SystemErrorKept kept;
+  RestoreSystemError(code);
+  return SystemFailureReason();
+}

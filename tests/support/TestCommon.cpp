@@ -43,6 +43,28 @@ std::vector<std::string> TempHome::List() const {
   return names;
 }
 
+std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
+  std::map<std::string, EntryState> entries;
+  const fs::path base = HostFsPath(path);
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    EntryState state;
+    if (!LookAtEntry(entry.path(), state)) continue;
+    if (state.bytes.empty()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      state.bytes = content.str();
+    }
+    entries[FsName(entry.path().lexically_relative(base))] = state;
+  }
+  return entries;
+}
+
+ProgramResult RunProgram(const ProgramOptions& options) {
+  StartedProgram program = LaunchProgram(options);
+  return FinishProgram(program);
+}
+
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), bool release) {
   ResetRunStatus();
   ConsoleCaptureBegin();

@@ -11,11 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -38,26 +37,13 @@ TempHome::~TempHome() {
 
 std::string FsName(const fs::path& name) { return name.string(); }
 
-std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
-  std::map<std::string, EntryState> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(path)) {
-    struct stat info;
-    if (lstat(entry.path().c_str(), &info) != 0) continue;
-    EntryState state;
-    state.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    if (S_ISDIR(info.st_mode)) {
-      state.bytes = "<dir>";
-    } else if (S_ISFIFO(info.st_mode)) {
-      state.bytes = "<fifo>";  // never opened: that would wait for a writer
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      state.bytes = content.str();
-    }
-    entries[fs::relative(entry.path(), path).string()] = state;
-  }
-  return entries;
+bool LookAtEntry(const fs::path& entry, TempHome::EntryState& state) {
+  struct stat info;
+  if (lstat(entry.c_str(), &info) != 0) return false;
+  state.modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  if (S_ISDIR(info.st_mode)) state.bytes = "<dir>";
+  if (S_ISFIFO(info.st_mode)) state.bytes = "<fifo>";  // never opened: that would wait for a writer
+  return true;
 }
 
 std::filesystem::path HostFsPath(const std::string& hostPath) { return hostPath; }
@@ -165,7 +151,16 @@ ProgramResult FinishProgram(StartedProgram& program) {
   return result;
 }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  StartedProgram program = LaunchProgram(options);
-  return FinishProgram(program);
+bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (output.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd ready{program.output, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char chunk[4096];
+    ssize_t got = read(program.output, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    output.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
 }

@@ -1,7 +1,9 @@
 // Test helpers: private temporary home directories, running a compiler
 // in-process on one, and running the built velquist program. TestCommon.cpp
 // implements what is the same on every host; TestHome.cpp (POSIX) and
-// WindowsTestHome.cpp (Windows) only what each host does its own way.
+// WindowsTestHome.cpp (Windows) only what each host does its own way: making
+// and removing a home, looking at an entry, starting the program and
+// reading its output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -79,6 +81,11 @@ struct TempHome {
   };
   std::map<std::string, EntryState> Snapshot() const;
 };
+
+// Per host, for Snapshot: the entry's modification time, and "<dir>" or
+// "<fifo>" as its bytes where it is a directory or a fifo (what is never
+// read); false when it cannot be looked at.
+bool LookAtEntry(const std::filesystem::path& entry, TempHome::EntryState& state);
 
 // Runs one compiler step in-process with home as the home directory: the run
 // is set up as the driver does it, the console is captured, the step runs and
@@ -165,6 +172,10 @@ struct StartedProgram {
 StartedProgram LaunchProgram(const ProgramOptions& options);
 // Reads the rest of its output (appended to result.output) and waits for it.
 ProgramResult FinishProgram(StartedProgram& program);
+// Reads what the started program has written to standard output so far,
+// appending it to output, until text appears; false when 20 s pass first or
+// the pipe ends.
+bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text);
 
 // The console with the system's reason cut from each failure line ("Cannot
 // write X: Access is denied" becomes "Cannot write X"): where the reason's

@@ -39,10 +39,6 @@ struct BackgroundProgram {
 };
 BackgroundProgram* StartProgram(const ProgramOptions& options);
 
-// Reads what the started program has written to standard output so far,
-// appending it to output, until text appears; false when 20 s pass first or
-// the pipe ends.
-bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text);
 
 // What the console shows after a run of the program on the tests' own
 // console, whose output code page is codePage during the run. Before the

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "TestHome.h"
@@ -159,28 +157,13 @@ bool MakeNamedPipe(const std::string&) { return false; }
 
 bool RunningAsRoot() { return false; }
 
-std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
-  std::map<std::string, EntryState> entries;
-  const fs::path base = FsPath(path);
-  for (const auto& entry : fs::recursive_directory_iterator(base)) {
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(entry.path().c_str(), GetFileExInfoStandard, &info)) continue;
-    EntryState state;
-    state.modified = static_cast<long long>(static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32 |
-                                            info.ftLastWriteTime.dwLowDateTime);
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      state.bytes = "<dir>";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      state.bytes = content.str();
-    }
-    std::string name;
-    if (!OemText(entry.path().lexically_relative(base).wstring(), name)) name = "?";
-    entries[name] = state;
-  }
-  return entries;
+bool LookAtEntry(const fs::path& entry, TempHome::EntryState& state) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExW(entry.c_str(), GetFileExInfoStandard, &info)) return false;
+  state.modified = static_cast<long long>(static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                          info.ftLastWriteTime.dwLowDateTime);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) state.bytes = "<dir>";
+  return true;
 }
 
 StartedProgram LaunchProgram(const ProgramOptions& options) {
@@ -234,10 +217,6 @@ ProgramResult FinishProgram(StartedProgram& program) {
   return result;
 }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  StartedProgram program = LaunchProgram(options);
-  return FinishProgram(program);
-}
 
 bool ReadUntil(StartedProgram& program, std::string& output, const std::string& text) {
   ULONGLONG deadline = GetTickCount64() + 20000;

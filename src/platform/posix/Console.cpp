@@ -1,7 +1,7 @@
-// The console on a POSIX host: clearing the screen and showing CP437 text on
-// standard output and standard error (ConsoleHost.h), each stream in the
-// form its own kind and the locale ask for. Nothing a source or a file name
-// holds can ever reach a terminal as a control character or sequence.
+// The console's primitives on a POSIX host: what standard output and
+// standard error are (a terminal or not), the locale's character set, and
+// the writing of bytes; a terminal takes bytes, so a console of characters
+// is never met here.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,77 +10,42 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/Cp437.h"
 #include "platform/ConsoleHost.h"
-#include "platform/RunHost.h"
+#include "platform/HostPrimitives.h"
 
 namespace {
 
-enum class Locale { Plain, Utf8, Other };  // Plain: C, POSIX or none
+std::FILE* FileOf(ConsoleStream stream) { return stream == ConsoleStream::Output ? stdout : stderr; }
 
-Locale CurrentLocale() {
+}  // namespace
+
+StreamKind StreamKindOf(ConsoleStream stream) {
+  return isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) != 0 ? StreamKind::Terminal
+                                                                                      : StreamKind::File;
+}
+
+LocaleCharset CurrentLocaleCharset() {
   const char* locale = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     locale = std::getenv(variable);
     if (locale != nullptr && *locale != '\0') break;
   }
-  if (locale == nullptr || *locale == '\0') return Locale::Plain;
+  if (locale == nullptr || *locale == '\0') return LocaleCharset::Plain;
   std::string lowered = locale;
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos) return Locale::Utf8;
-  return lowered == "c" || lowered == "posix" ? Locale::Plain : Locale::Other;
+  if (lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos) return LocaleCharset::Utf8;
+  return lowered == "c" || lowered == "posix" ? LocaleCharset::Plain : LocaleCharset::Other;
 }
 
-ConsoleForm FormOf(int fd) {
-  const bool terminal = isatty(fd) != 0;
-  switch (ChosenConsoleCharset()) {
-    case ConsoleCharset::Cp437: return terminal ? ConsoleForm::SafeBytes : ConsoleForm::Bytes;
-    case ConsoleCharset::Utf8: return ConsoleForm::Utf8;
-    case ConsoleCharset::Ascii: return ConsoleForm::Ascii;
-    case ConsoleCharset::Exact:
-      if (!terminal) return ConsoleForm::Bytes;
-      break;
-    case ConsoleCharset::Automatic: break;
-  }
-  switch (CurrentLocale()) {
-    case Locale::Utf8: return ConsoleForm::Utf8;
-    case Locale::Plain: return terminal ? ConsoleForm::Ascii : ConsoleForm::Bytes;
-    case Locale::Other: break;
-  }
-  return ConsoleForm::Ascii;
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
+  std::FILE* file = FileOf(stream);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && !std::ferror(file);
 }
 
-bool outputGone = false;  // a write to standard output failed: its reader is gone
-bool errorGone = false;
+bool FlushStream(ConsoleStream stream) { return std::fflush(FileOf(stream)) == 0; }
 
-// Writes the bytes unless the stream is gone; a failed write ends the stream.
-void Write(std::FILE* stream, const std::string& bytes, bool& gone) {
-  if (gone) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::ferror(stream)) gone = true;
-}
-
-// The bytes in the stream's form; the original bytes are written as they are,
-// without a copy.
-void Show(std::FILE* stream, const std::string& bytes, ConsoleForm form, bool& gone) {
-  if (form == ConsoleForm::Bytes) {
-    Write(stream, bytes, gone);
-  } else {
-    Write(stream, InConsoleForm(bytes, form), gone);
-  }
-}
-
-}  // namespace
-
-// Asked once the options are read, on the first output, and kept.
-ConsoleForm OutputForm() {
-  static const ConsoleForm form = FormOf(STDOUT_FILENO);
-  return form;
-}
-
-ConsoleForm ErrorForm() {
-  static const ConsoleForm form = FormOf(STDERR_FILENO);
-  return form;
-}
+void WriteConsoleCharacters(ConsoleStream, const std::u16string&) {}
+void ClearConsoleScreen() {}
 
 bool ErrorsShareOutput() {
   static const bool shared = [] {
@@ -89,32 +54,4 @@ bool ErrorsShareOutput() {
            out.st_ino == err.st_ino;
   }();
   return shared;
-}
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
-
-// Only a terminal has a screen to clear.
-void ConsoleClear() {
-  if (ConsoleCapturing() || !isatty(STDOUT_FILENO)) return;
-  Write(stdout, "\x1b[H\x1b[2J", outputGone);
-}
-
-void ShowOnOutput(const std::string& bytes) { Show(stdout, bytes, OutputForm(), outputGone); }
-
-void ShowOnError(const std::string& bytes) {
-  Show(stderr, bytes, ErrorForm(), errorGone);
-  if (!errorGone && std::fflush(stderr) != 0) errorGone = true;
-}
-
-void ShowUnicodeOnOutput(const std::u16string& text) {
-  bool utf8 = OutputForm() == ConsoleForm::Utf8;
-  std::string shown;
-  for (char16_t c : text) {
-    if (utf8) {
-      AppendUtf8(shown, c);
-    } else {
-      shown.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-  }
-  Write(stdout, shown, outputGone);
 }

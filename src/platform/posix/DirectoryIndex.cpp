@@ -2,27 +2,27 @@
 // directory read into its names, folded and in search order.
 #include "platform/DirectoryIndex.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <vector>
 
 #include "platform/HostFiles.h"
-#include "platform/posix/SystemCalls.h"
 
 Listing ListHostDirectory(const std::string& directory, DirectoryEntries& names) {
-  if (PrimitiveFails(Primitive::ListDirectory, directory)) return Listing::Failed;
-  DIR* handle = SysOpenDirectory(directory.c_str());
+  DIR* handle = PrimitiveFails(Primitive::ListDirectory, directory) ? nullptr : opendir(directory.c_str());
   if (handle == nullptr) return errno == ENOENT || errno == ENOTDIR ? Listing::Missing : Listing::Failed;
   std::vector<IndexedName> entries;
   errno = 0;
-  while (dirent* entry = SysReadDirectory(handle)) {
+  while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name)});
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  SysCloseDirectory(handle);
+  closedir(handle);
   errno = error;
   if (error != 0) return error == ENOENT || error == ENOTDIR ? Listing::Missing : Listing::Failed;
   std::sort(entries.begin(), entries.end());

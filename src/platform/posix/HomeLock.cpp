@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/HostPrimitives.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -19,25 +19,26 @@ bool LocksUnsupported(int error) {
 
 }  // namespace
 
-HostFile OpenHomeLock(const std::string& directory, bool, bool& absent) {
-  if (PrimitiveFails(Primitive::OpenHomeLock, directory)) {
-    absent = false;
-    return kNoHostFile;
-  }
-  int fd = SysOpen(directory.c_str(), O_RDONLY | O_DIRECTORY);
+bool LocksDirectories() { return true; }
+
+HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
+  int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
+               ? -1
+               : open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   absent = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
   return fd;
 }
 
 LockTry TryHomeLock(HostFile lock, bool shared) {
-  if (PrimitiveFails(Primitive::TryHomeLock)) return LockTry::Failed;
-  if (SysLock(lock, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return LockTry::Had;
+  if (!PrimitiveFails(Primitive::TryHomeLock) && flock(lock, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+    return LockTry::Had;
   if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::Taken;
   return LocksUnsupported(errno) ? LockTry::Unsupported : LockTry::Failed;
 }
 
-// Closing the only descriptor releases the lock; nothing was made for it.
-void CloseHomeLock(HostFile lock, const std::string&, bool) { SysClose(lock); }
+// Closing the only descriptor releases the lock; no lock file is ever made.
+void CloseLock(HostFile lock) { close(lock); }
+bool RemoveLockFileIfAlone(const std::string&) { return false; }
 
 double MonotonicSeconds() {
   timespec now{};

@@ -11,7 +11,6 @@
 #include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 #include "platform/DirectoryIndex.h"
-#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -50,21 +49,17 @@ std::string FirstOfOtherCase(const std::string& directory, const std::string& na
 
 }  // namespace
 
-bool SameFile(const char* dosPathA, const char* dosPathB) {
-  const std::string a = HostPath(dosPathA), b = HostPath(dosPathB);
-  struct stat infoA, infoB;
-  return !a.empty() && !b.empty() && SysStat(a.c_str(), &infoA) == 0 && SysStat(b.c_str(), &infoB) == 0 &&
-         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-}
-
 DirectoryState StateOfDirectory(const char* dosPath) {
   std::string host = dosPath;
   std::replace(host.begin(), host.end(), '\\', '/');
   // Without its last slash, so that a file of that name is seen as a file.
   if (host.size() > 1 && host.back() == '/') host.pop_back();
-  struct stat info;
-  if (SysStat(host.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? DirectoryState::Directory : DirectoryState::NotDirectory;
-  return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreachable;
+  switch (LookAtName(host, true).kind) {
+    case EntryKind::Directory: return DirectoryState::Directory;
+    case EntryKind::Missing: return DirectoryState::Missing;
+    case EntryKind::Unknown: return errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreachable;
+    default: return DirectoryState::NotDirectory;
+  }
 }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
@@ -85,8 +80,7 @@ std::string HostPath(const char* dosPath) {
   if (FilesUnreachable() || NamesDrive(dosPath)) return {};
   HostLocation where = LocateHost(dosPath);
   std::string exact = JoinHost(where.directory, where.name);
-  struct stat info;
-  if (where.name.empty() || SysLstat(exact.c_str(), &info) == 0) return exact;
+  if (where.name.empty() || PresenceOf(exact) == Presence::Present) return exact;
   // The first match in search order, from the directory's index. A name
   // the index holds but another program removed during the run (the exact
   // one included, which is gone) is forgotten, and the next one taken.
@@ -94,7 +88,7 @@ std::string HostPath(const char* dosPath) {
     std::string other = FirstOfOtherCase(where.directory, where.name);
     if (other.empty()) return exact;
     std::string host = JoinHost(where.directory, other);
-    if (other != where.name && SysLstat(host.c_str(), &info) == 0) return host;
+    if (other != where.name && PresenceOf(host) == Presence::Present) return host;
     ForgetIndexedName(where.directory, other);
   }
 }
@@ -116,18 +110,16 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
     const std::string& entry = indexed.name;
     if (entry[0] == '.' || entry.find('\\') != std::string::npos) continue;
     if (!HasExtension(indexed.folded, wanted)) continue;
-    struct stat info;
     std::string host = JoinHost(where.directory, entry);
-    if (SysStat(host.c_str(), &info) != 0) {
-      // Gone since the listing, or a link to nothing: no file. Anything else
-      // (a link into a directory this user may not enter, a loop, an I/O
-      // error) is a file that is there but cannot be looked at.
-      if (errno == ENOENT) continue;
+    EntryKind kind = LookAtName(host, true).kind;
+    // Gone since the listing, or a link to nothing: no file. Anything else
+    // (a link into a directory this user may not enter, a loop, an I/O
+    // error) is a file that is there but cannot be looked at.
+    if (kind == EntryKind::Unknown) {
       ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), std::strerror(errno));
       if (unreadable != nullptr) unreadable->push_back(entry);
-      continue;
     }
-    if (S_ISREG(info.st_mode)) found.push_back(entry);
+    if (kind == EntryKind::Regular) found.push_back(entry);
   }
   return found;
 }

@@ -3,35 +3,30 @@
 // read, rewound and closed.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/HostPrimitives.h"
-#include "platform/posix/SystemCalls.h"
 
 // The file is opened and looked at once: a name that is not there fails
 // the open itself; O_NONBLOCK keeps a fifo from blocking the open, and is
 // cleared (the only status flag the open set) once the file is known to be
 // a regular one. A record is never opened through a link (O_NOFOLLOW).
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
-  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
-    missing = false;
-    reason = SystemFailureReason();
-    return kNoHostFile;
-  }
-  int flags = O_RDONLY | O_NONBLOCK | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
-  int fd = SysOpen(hostPath.c_str(), flags);
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
+  int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : open(hostPath.c_str(), flags);
   missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
   struct stat info;
-  if (fd < 0 || SysFstat(fd, &info) != 0) {
+  if (fd < 0 || fstat(fd, &info) != 0) {
     reason = SystemFailureReason();
-    if (fd >= 0) SysClose(fd);
+    if (fd >= 0) close(fd);
     return kNoHostFile;
   }
   if (!S_ISREG(info.st_mode)) {
-    SysClose(fd);
+    close(fd);
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     return kNoHostFile;
   }
@@ -42,16 +37,16 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   if (PrimitiveFails(Primitive::Read)) return -1;
   for (;;) {
-    ssize_t got = SysRead(file, buffer, size);
+    ssize_t got = read(file, buffer, size);
     if (got >= 0) return got;
     if (errno != EINTR) return -1;
   }
 }
 
-bool SeekHostFileStart(HostFile file) { return SysSeek(file, 0, SEEK_SET) == 0; }
+bool SeekHostFileStart(HostFile file) { return !PrimitiveFails(Primitive::Seek) && lseek(file, 0, SEEK_SET) == 0; }
 
 // A close that fails still lets the file go.
 bool CloseHostFile(HostFile file) {
   bool failed = PrimitiveFails(Primitive::Close);
-  return SysClose(file) == 0 && !failed;
+  return close(file) == 0 && !failed;
 }

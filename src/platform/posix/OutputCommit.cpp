@@ -1,12 +1,12 @@
 // The steps of a commit on a POSIX host (the commit itself is shared,
 // OutputCommit.cpp): the temporary file given its mode (and, for root, its
 // owner), flushed to disk and renamed over its name; the directories of a
-// step's renames flushed once when the step ends; backup links for pairs.
+// step's renames flushed once when the step ends; a backup's link.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +15,6 @@
 #include "platform/HostFiles.h"
 #include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/posix/SystemCalls.h"
-#include "platform/HiddenFiles.h"
 
 namespace {
 
@@ -29,23 +27,25 @@ namespace {
 // gives a new file of the usual mode: 0666 less the umask. lstat, not stat:
 // nothing is ever taken from what a link points to.
 bool SetModeAndOwner(OutputFile* file) {
+  if (PrimitiveFails(Primitive::GiveRights)) return false;
   struct stat info;
-  bool replacesRegular = SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  bool replacesRegular = !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
+                         lstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   if (!replacesRegular) {
     mode_t mask = umask(0);
     umask(mask);
-    return SysChangeMode(file->host, 0666 & ~mask) == 0;
+    return fchmod(file->host, 0666 & ~mask) == 0;
   }
   mode_t mode = info.st_mode & 0777;
   if (geteuid() == 0) {
-    if (SysChangeOwner(file->host, info.st_uid, info.st_gid) != 0) return false;
+    if (fchown(file->host, info.st_uid, info.st_gid) != 0) return false;
   } else {
     struct stat made;
-    if (SysFstat(file->host, &made) != 0) return false;
-    if (made.st_gid != info.st_gid && SysChangeOwner(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
+    if (fstat(file->host, &made) != 0) return false;
+    if (made.st_gid != info.st_gid && fchown(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
       mode &= ~(S_IRGRP | S_IWGRP);
   }
-  return SysChangeMode(file->host, mode) == 0;
+  return fchmod(file->host, mode) == 0;
 }
 
 // The outputs renamed into place whose directory has not been flushed since,
@@ -66,24 +66,16 @@ void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
 }
 
-// A directory of the output's name: the rename could only fail. A fifo, a
-// device or a socket of that name is no compiled file: it is left alone.
-bool NameCanBeReplaced(OutputFile* file) {
-  struct stat info;
-  if (SysLstat(file->finalPath.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return true;
-  file->reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-  return false;
+// Every file system the run writes to here has links: a link that fails is
+// a failure, and no copy is ever asked for.
+LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
+  bool made = !PrimitiveFails(Primitive::MakeBackup, backup) &&
+              linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) == 0;
+  if (made) return LinkMade::Made;
+  return errno == EEXIST ? LinkMade::Taken : LinkMade::Failed;
 }
 
-bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
-  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
-    nameTaken = false;
-    return false;
-  }
-  bool made = SysLink(path.c_str(), backup.c_str()) == 0;
-  nameTaken = !made && errno == EEXIST;
-  return made;
-}
+CopyMade CopyToNewName(const std::string&, const std::string&) { return CopyMade::Failed; }
 
 void FlushRenamedDirectories() {
   for (const auto& [directory, names] : unflushedRenames) {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 
 // One entry, under the key of its name: the name as the system stores it,
 // its OEM spelling (empty when the code page cannot spell it) and its

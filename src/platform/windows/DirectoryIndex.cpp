@@ -32,9 +32,9 @@ std::wstring NameKey(const std::wstring& name) {
 // An empty directory still has "." (a drive's root none): no entry at all is
 // no failure. A listing that fails before its end is.
 Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entries) {
-  if (PrimitiveFails(Primitive::ListDirectory, directory)) return Listing::Failed;
   WIN32_FIND_DATAW found;
-  HANDLE search = SysFindFirst(WidePath(JoinHost(directory, "*")).c_str(), &found);
+  HANDLE search = PrimitiveFails(Primitive::ListDirectory, directory) ? INVALID_HANDLE_VALUE
+                                                                       : FindFirstEntry(directory, found);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Listing::Listed;
@@ -46,9 +46,9 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
     IndexedEntry entry{name, {}, found.dwFileAttributes};
     if (!OemText(name, entry.oem)) entry.oem.clear();
     entries.emplace(NameKey(name), std::move(entry));
-  } while (SysFindNext(search, &found));
+  } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
-  SysFindClose(search);
+  FindClose(search);
   SetLastError(error);
   if (error == ERROR_NO_MORE_FILES) return Listing::Listed;
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
@@ -58,7 +58,7 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
 void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& oem) {
   std::wstring name = WideText(oem);
   WIN32_FILE_ATTRIBUTE_DATA info;
-  DWORD attributes = SysGetAttributes(WidePath(hostPath).c_str(), &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = AttributesOf(hostPath, info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
   auto existing = EntryOf(entries, name);
   if (existing != entries.end()) entries.erase(existing);
   entries.emplace(NameKey(name), IndexedEntry{name, oem, attributes});

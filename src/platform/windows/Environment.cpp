@@ -2,8 +2,8 @@
 // values in the OEM code page, and the drives that a home may name.
 #include <string>
 
+#include "platform/HostPrimitives.h"
 #include "platform/RunHost.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -48,9 +48,15 @@ const char* EnvironmentValue(const char* name) {
 DriveState HomeDriveState(const char* homeDirectory) {
   if (!NamesDrive(homeDirectory)) return DriveState::Usable;
   const wchar_t root[] = {static_cast<wchar_t>(static_cast<unsigned char>(homeDirectory[0])), L':', L'\\', L'\0'};
-  if (SysGetDriveType(root) == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
+  // A fault of the primitive answers as the system would: ERROR_INVALID_DRIVE
+  // for a drive that is not there, else as the volume's failure.
+  const bool failed = PrimitiveFails(Primitive::DriveState, std::string(homeDirectory, 2));
+  if (failed ? GetLastError() == ERROR_INVALID_DRIVE : GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
+    return DriveState::Absent;
   // The volume of a drive that is there answers unless it cannot be reached
   // (no medium, a network drive that is gone); denied access is no such case.
-  if (!SysGetVolume(root) && GetLastError() != ERROR_ACCESS_DENIED) return DriveState::NotReady;
+  if ((failed || !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+      GetLastError() != ERROR_ACCESS_DENIED)
+    return DriveState::NotReady;
   return DriveState::Usable;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/HostFiles.h"
-#include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 
 int SystemErrorCode() { return static_cast<int>(GetLastError()); }
 void RestoreSystemError(int code) { SetLastError(static_cast<DWORD>(code)); }

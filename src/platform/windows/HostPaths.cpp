@@ -10,7 +10,6 @@
 #include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 #include "platform/DirectoryIndex.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -41,38 +40,16 @@ bool IsRootPath(const std::string& path) {
 
 }  // namespace
 
-namespace {
-
-// The volume and file index of an existing file; false when it cannot be opened.
-bool FileIdentity(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION& info) {
-  if (hostPath.empty()) return false;
-  HANDLE handle = SysOpenFile(WidePath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              FILE_FLAG_BACKUP_SEMANTICS);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool known = GetFileInformationByHandle(handle, &info) != 0;
-  SysCloseHandle(handle);
-  return known;
-}
-
-}  // namespace
-
-bool SameFile(const char* dosPathA, const char* dosPathB) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return FileIdentity(HostPath(dosPathA), a) && FileIdentity(HostPath(dosPathB), b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
 DirectoryState StateOfDirectory(const char* dosPath) {
   std::string path = dosPath;
   // Without its last separator, so that a file of that name is seen as a file.
   if (path.size() > 1 && IsSeparator(path.back()) && !IsRootPath(path)) path.pop_back();
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (SysGetAttributes(WidePath(path).c_str(), &info)) {
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? DirectoryState::Directory
-                                                                    : DirectoryState::NotDirectory;
+  switch (LookAtName(path, true).kind) {
+    case EntryKind::Directory: return DirectoryState::Directory;
+    case EntryKind::Missing: return DirectoryState::Missing;
+    case EntryKind::Unknown: return DirectoryState::Unreachable;
+    default: return DirectoryState::NotDirectory;
   }
-  return FileIsMissing(GetLastError()) ? DirectoryState::Missing : DirectoryState::Unreachable;
 }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/HostPrimitives.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -18,24 +17,20 @@ constexpr std::size_t kLargestRead = 1u << 30;
 // link (a reparse point); a source is shared for reading only.
 HANDLE OpenAsPurpose(const std::wstring& wide, ReadPurpose purpose) {
   if (purpose == ReadPurpose::Record) {
-    return SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       FILE_FLAG_OPEN_REPARSE_POINT);
+    return OpenExisting(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        FILE_FLAG_OPEN_REPARSE_POINT);
   }
-  return SysOpenFile(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+  return OpenExisting(wide, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 }  // namespace
 
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
-  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) {
-    missing = false;
-    reason = SystemFailureReason();
-    return kNoHostFile;
-  }
   std::wstring wide = WidePath(hostPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;
-  if (!SysGetAttributes(wide.c_str(), &info)) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath) ||
+      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &info)) {
     missing = FileIsMissing(GetLastError());
     reason = SystemFailureReason();
     return kNoHostFile;
@@ -52,8 +47,8 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = SystemFailureReason();
     return kNoHostFile;
   }
-  if (SysGetFileType(handle) != FILE_TYPE_DISK) {
-    SysCloseHandle(handle);
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
     reason = "Not a file on a disk";
     return kNoHostFile;
   }
@@ -64,14 +59,19 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   if (PrimitiveFails(Primitive::Read)) return -1;
   DWORD got = 0;
-  if (!SysReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got)) return -1;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got, nullptr)) return -1;
   return got;
 }
 
-bool SeekHostFileStart(HostFile file) { return SysSeekStart(file) != FALSE; }
+bool SeekHostFileStart(HostFile file) {
+  LARGE_INTEGER start{};
+  return !PrimitiveFails(Primitive::Seek) && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
+}
 
 // A close that fails still lets the file go.
 bool CloseHostFile(HostFile file) {
-  bool failed = PrimitiveFails(Primitive::Close);
-  return SysCloseHandle(file) != FALSE && !failed;
+  if (!PrimitiveFails(Primitive::Close)) return CloseHandle(file) != FALSE;
+  SystemErrorKept kept;
+  CloseHandle(file);
+  return false;
 }

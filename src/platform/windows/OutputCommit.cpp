@@ -2,12 +2,11 @@
 // OutputCommit.cpp): the temporary file flushed to disk, given the
 // attributes of the file it replaces and moved over its name (MoveFileExW,
 // replacing and writing through, so the move is on disk when it returns);
-// backups for pairs. A read-only or locked old file cannot be replaced: it
-// stays as it was.
+// a backup's link, or its copy where the file system has no links; whether
+// another program holds the old file (a read-only or locked old file cannot
+// be replaced: it stays as it was).
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/windows/SystemCalls.h"
-#include "platform/windows/Temporaries.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -20,7 +19,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // archive attribute of a file changed since the last backup.
 DWORD AttributesForNewFile(const std::string& finalPath) {
   WIN32_FILE_ATTRIBUTE_DATA info;
-  DWORD kept = SysGetAttributes(WidePath(finalPath).c_str(), &info) ? info.dwFileAttributes & kKeptAttributes : 0;
+  DWORD kept = AttributesOf(finalPath, info) ? info.dwFileAttributes & kKeptAttributes : 0;
   return kept | FILE_ATTRIBUTE_ARCHIVE;
 }
 
@@ -32,23 +31,16 @@ bool FinishWriting(OutputFile* file) {
   FlushOutput(file);
   bool ok = !file->failed && FlushHostFile(file->host);
   ok = CloseHostFile(file->host) && ok;
-  return ok && SysSetAttributes(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
+  return ok && !PrimitiveFails(Primitive::GiveRights, file->tempPath) &&
+         SetFileAttributesW(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }
 
-// Not a directory of the output's name, a read-only file, or a file that
-// another program holds open without letting it go (the editor, say): the
-// move could only fail then.
-bool NameCanBeReplaced(OutputFile* file) {
-  std::wstring wide = WidePath(file->finalPath);
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!SysGetAttributes(wide.c_str(), &info)) return true;  // a new file
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    file->reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Read-only file";
-    return false;
-  }
-  HANDLE old = SysOpenFile(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+// Not a file that another program holds open without letting it go (the
+// editor, say): the move could only fail then.
+bool NameCanBeTakenAway(const std::string& hostPath) {
+  HANDLE old = OpenExisting(WidePath(hostPath), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
-  SysCloseHandle(old);
+  CloseHandle(old);
   return true;
 }
 
@@ -62,32 +54,25 @@ bool LinksUnsupported(DWORD error) {
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
 }
 
-// A copy of path as backup, on disk before the record counts on it.
-bool CopyBackup(const std::string& path, const std::string& backup) {
-  std::wstring wide = WidePath(backup);
-  if (!SysCopy(WidePath(path).c_str(), wide.c_str())) return false;
-  HANDLE copy = SysOpenFile(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
-  bool flushed = copy != INVALID_HANDLE_VALUE && SysFlush(copy);
-  if (copy != INVALID_HANDLE_VALUE) flushed = SysCloseHandle(copy) && flushed;
-  if (flushed) return true;
-  RemoveBackup(backup);
-  return false;
-}
-
 }  // namespace
 
-// A hard link, or a copy where the file system has no links.
-bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
-  if (PrimitiveFails(Primitive::MakeBackup, backup)) {
-    nameTaken = false;
-    return false;
-  }
-  nameTaken = false;
-  if (SysLink(WidePath(path).c_str(), WidePath(backup).c_str())) return true;
+LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
+  if (!PrimitiveFails(Primitive::MakeBackup, backup) &&
+      CreateHardLinkW(WidePath(backup).c_str(), WidePath(path).c_str(), nullptr))
+    return LinkMade::Made;
   DWORD error = GetLastError();
-  if (LinksUnsupported(error)) return CopyBackup(path, backup);
-  nameTaken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  return false;
+  if (LinksUnsupported(error)) return LinkMade::Unsupported;
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkMade::Taken : LinkMade::Failed;
+}
+
+CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
+  std::wstring wide = WidePath(backup);
+  if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
+    return CopyMade::Failed;
+  HANDLE copy = OpenExisting(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+  bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
+  if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
+  return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }
 
 // Every rename into place is written through to disk by MoveFileExW itself,

@@ -1,11 +1,10 @@
 // The file primitives of outputs on a Windows host: a new hidden file
-// (CREATE_NEW), writes to it, standard output, and what a commit would meet
-// (for check mode).
+// (CREATE_NEW), writes to it, standard output, and whether a directory
+// takes new files (for check mode).
 #include <algorithm>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -15,13 +14,14 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 
 }  // namespace
 
-// CREATE_NEW never opens what stands at the name, a link included.
+// CREATE_NEW never opens what stands at the name, a link included. Shared for
+// deletion, so that a console's Ctrl+C handler can remove the file while it
+// is being written; hidden until it is committed.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTaken) {
-  if (PrimitiveFails(Primitive::CreateNew, hostPath)) {
-    nameTaken = false;
-    return kNoHostFile;
-  }
-  HANDLE handle = SysCreateTemporary(WidePath(hostPath).c_str());
+  HANDLE handle = PrimitiveFails(Primitive::CreateNew, hostPath)
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(WidePath(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   DWORD error = GetLastError();
   nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
   return handle;
@@ -32,26 +32,20 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     DWORD part = static_cast<DWORD>(std::min(size, kLargestWrite));
-    if (!SysWriteFile(file, data, part, &put) || put == 0) return false;
+    if (!WriteFile(file, data, part, &put, nullptr) || put == 0) return false;
     data += put;
     size -= put;
   }
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && SysFlush(file) != FALSE; }
+bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && FlushFileBuffers(file) != FALSE; }
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-// What the commit would meet: a directory or a read-only file of the name,
-// or no directory to put the temporary file in. (What the folder's access
+// No directory to put the temporary file in. (What the folder's access
 // rights allow is only found out by writing.)
-std::string ForeseenWriteFailure(const std::string& hostPath) {
+std::string NoNewFilesIn(const std::string& directory) {
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (SysGetAttributes(WidePath(hostPath).c_str(), &info)) {
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "Is a directory";
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "Read-only file";
-  }
-  if (!SysGetAttributes(WidePath(DirectoryOf(hostPath)).c_str(), &info)) return SystemFailureReason();
-  return {};
+  return AttributesOf(directory, info) ? std::string() : SystemFailureReason();
 }

@@ -7,7 +7,7 @@
 // hence nothing like SIGXFSZ, and a closed pipe fails the write instead of
 // ending the process (no SIGPIPE).
 #include "platform/RunHost.h"
-#include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 #include "platform/windows/Temporaries.h"
 
 namespace {

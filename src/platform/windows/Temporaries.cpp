@@ -8,7 +8,6 @@
 #include <cwchar>
 
 #include "platform/HostFiles.h"
-#include "platform/windows/SystemCalls.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

@@ -1,9 +1,16 @@
-// DOS names in the OEM code page and the UTF-16 names of the system's wide API.
+// DOS names in the OEM code page and the UTF-16 names of the system's wide
+// API; the looks, opens and listings of the system that take them; no
+// dialog box of the system ever stops the run.
 #include "platform/windows/WideNames.h"
 
-#include "platform/windows/SystemCalls.h"
+#include "platform/HostFiles.h"
+
 
 namespace {
+
+// A batch program must never stop for a system dialog box ("There is no disk
+// in the drive"): such errors are returned to the caller instead.
+const UINT kNoErrorDialogs = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
 // Paths from this length on get the "\\?\" prefix: a directory path must
 // leave room for an 8.3 name within the classic limit.
@@ -53,4 +60,19 @@ bool SameNameToSystem(const std::wstring& a, const std::wstring& b) {
 bool FileIsMissing(unsigned long error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
          error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY;
+}
+
+bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info) {
+  if (PrimitiveFails(Primitive::LookAt, hostPath)) return false;
+  return GetFileAttributesExW(WidePath(hostPath).c_str(), GetFileExInfoStandard, &info) != FALSE;
+}
+
+HANDLE OpenExisting(const std::wstring& wide, DWORD access, DWORD share, DWORD flags) {
+  return CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry) {
+  std::wstring pattern = WidePath(JoinHost(directory, "*"));
+  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
 }

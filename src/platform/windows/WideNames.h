@@ -1,7 +1,19 @@
-// Internal to the Windows host layer: DOS names are bytes in the OEM code
-// page (the code page of DOS programs on this system); the system's wide API
-// takes UTF-16. These turn one into the other.
+// Internal to the Windows host layer: the system's headers, and DOS names,
+// which are bytes in the OEM code page (the code page of DOS programs on this
+// system), while the system's wide API takes UTF-16. These turn one into the
+// other.
 #pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The host layer has a DeleteFile of its own (Platform.h); the system's is
+// reached as DeleteFileW.
+#undef DeleteFile
 
 #include <string>
 
@@ -25,3 +37,14 @@ bool SameNameToSystem(const std::wstring& a, const std::wstring& b);
 // True when a Win32 error code means that the file named is not there (or
 // cannot be, by its name: a DOS program could not have made it either).
 bool FileIsMissing(unsigned long error);
+
+// A look at what stands at a host path (GetFileAttributesExW), a fault of the
+// primitive LookAt included; false on a failure, with the system's error.
+bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info);
+
+// An existing file opened (CreateFileW, OPEN_EXISTING) with the access,
+// sharing and flags given.
+HANDLE OpenExisting(const std::wstring& wide, DWORD access, DWORD share, DWORD flags);
+
+// The first entry of a directory's listing (FindFirstFileExW of "*").
+HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry);

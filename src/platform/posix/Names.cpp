@@ -1,0 +1,114 @@
+// Names on a POSIX host: what stands at one (lstat, or stat to follow a
+// link), the file at one opened as itself, who owns it, its removal and its
+// replacement by a rename, the flush of a directory, and the names a
+// directory holds.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/HostPrimitives.h"
+#include "platform/JournalFiles.h"
+
+namespace {
+
+// The status of a name, a fault of the primitive LookAt included.
+bool Status(const std::string& path, bool follow, struct stat& info) {
+  if (PrimitiveFails(Primitive::LookAt, path)) return false;
+  return (follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) == 0;
+}
+
+EntryKind KindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return EntryKind::Regular;
+  if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
+  return S_ISLNK(info.st_mode) ? EntryKind::Link : EntryKind::Other;
+}
+
+// Only the permission bits pass on to a replacement, and only root passes
+// on the owner.
+EntryFacts FactsOf(const struct stat& info) {
+  const uid_t user = geteuid();
+  return {KindOf(info), static_cast<std::uint64_t>(info.st_size), false,
+          (info.st_mode & 07000) == 0 && (user == 0 || info.st_uid == user)};
+}
+
+EntryKind Failed() { return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown; }
+
+FileChange ChangeMade(int result) {
+  if (result == 0) return FileChange::Done;
+  return errno == ENOENT ? FileChange::Missing : FileChange::Failed;
+}
+
+}  // namespace
+
+EntryFacts LookAtName(const std::string& hostPath, bool follow) {
+  struct stat info;
+  if (!Status(hostPath, follow, info)) return {Failed()};
+  return FactsOf(info);
+}
+
+HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
+  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) return kNoHostFile;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return kNoHostFile;
+  }
+  opened = FactsOf(info);
+  return fd;
+}
+
+OwnerFacts LookAtOwner(const std::string& hostPath) {
+  struct stat info;
+  if (!Status(hostPath, false, info)) return {Failed()};
+  return {KindOf(info), info.st_uid == geteuid() ? Owner::Ours : Owner::Other, info.st_uid,
+          (info.st_mode & (S_IWGRP | S_IWOTH)) != 0, static_cast<unsigned>(info.st_nlink)};
+}
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
+  struct stat info;
+  if (!Status(hostPath, true, info)) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+FileChange RemoveEntry(const std::string& path) {
+  return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlink(path.c_str()));
+}
+
+FileChange RenameReplacing(const std::string& from, const std::string& to) {
+  return ChangeMade(PrimitiveFails(Primitive::Rename, to) ? -1 : std::rename(from.c_str(), to.c_str()));
+}
+
+// EINVAL: a file system that cannot flush a directory. The directory is
+// named to the system without the separator that ends it ("/" stays "/").
+bool FlushDirectoryToDisk(const std::string& directory) {
+  std::string named = directory;
+  if (named.size() > 1 && named.back() == '/') named.pop_back();
+  int fd = PrimitiveFails(Primitive::FlushDirectory, named) ? -1 : open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool flushed = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) {
+    SystemErrorKept kept;
+    close(fd);
+  }
+  return flushed || errno == EINVAL;
+}
+
+// The names of a directory, "." and ".." among them; false when it cannot
+// be read.
+bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
+  DIR* handle = opendir(directory.c_str());
+  if (handle == nullptr) return false;
+  while (dirent* entry = readdir(handle)) names.push_back(entry->d_name);
+  closedir(handle);
+  return true;
+}

@@ -8,7 +8,7 @@
 #include "platform/RunHost.h"
 
 // The host directory and the host name of the last component of a DOS path
-// (backslashes turned into slashes; directory "." for a bare name).
+// (on POSIX backslashes turned into slashes; directory "." for a bare name).
 struct HostLocation {
   std::string directory;
   std::string name;
@@ -26,6 +26,10 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // A host directory as messages name it: its path (as LocateHost spells it,
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
+
+// Where the last component of a host path begins: after its last separator
+// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
+std::size_t LastComponentStart(const std::string& hostPath);
 
 // The directory part of a host path, up to and with its last separator
 // ("C:" for "C:NAME" on Windows, "." for a bare name), as LocateHost spells

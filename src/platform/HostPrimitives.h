@@ -6,8 +6,8 @@
 // primitives, each host gives only what follows a rule of its own: its
 // listing of a directory and its matching of names (DirectoryIndex.h), how a
 // new file gets the rights of the one it replaces and a rename becomes
-// durable (OutputFile.h), the environment, the drives and the signals
-// (RunHost.h).
+// durable (OutputFile.h), the state of a drive (HostFiles.h), the
+// environment and the signals (RunHost.h).
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Host paths from DOS paths, the same on every host above its facts (its
 // separator, whether paths begin with drives): where a path's last component
 // begins, the directory and the name of a path, a directory and a name
-// joined, and what stands at a home directory.
+// joined, and what stands at a home directory and its drive.
 #include <algorithm>
 
 #include "platform/HostFiles.h"
@@ -69,4 +69,8 @@ DirectoryState StateOfDirectory(const char* dosPath) {
       return IsMissingNameError(SystemErrorCode()) ? DirectoryState::Missing : DirectoryState::Unreachable;
     default: return DirectoryState::NotDirectory;
   }
+}
+
+DriveState HomeDriveState(const char* homeDirectory) {
+  return NamesDrive(homeDirectory) ? StateOfDrive(homeDirectory) : DriveState::Usable;
 }

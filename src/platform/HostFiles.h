@@ -1,5 +1,5 @@
-// Internal to the host layer: how DOS paths become host paths, and the run
-// state that its parts share.
+// Internal to the host layer: how DOS paths become host paths (PathForms.cpp,
+// HostPaths.cpp), and the run state that its parts share.
 #pragma once
 
 #include <string>
@@ -60,7 +60,7 @@ void NoteRemoved(const std::string& hostPath);
 
 bool WrittenThisRun(const std::string& hostPath);
 
-// Each host keeps an index of the directories a run reads, so that no
+// The index of the directories a run reads (DirectoryIndex.h), so that no
 // directory is read twice in a run; the two notes above keep it true, and a
 // new run (ResetRunStatus) drops it, since files may change between runs.
 void IndexNameAdded(const std::string& hostPath);

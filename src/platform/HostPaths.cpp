@@ -9,7 +9,7 @@
 #include "platform/Complaints.h"
 #include "platform/DirectoryIndex.h"
 #include "platform/HostFiles.h"
-#include "platform/RunHost.h"
+#include "platform/Platform.h"
 
 namespace {
 

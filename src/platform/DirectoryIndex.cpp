@@ -55,6 +55,11 @@ void IndexNameAdded(const std::string& hostPath) {
   }
 }
 
+bool NameKnownAbsent(const std::string& hostPath) {
+  const DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath));
+  return entries != nullptr && !IndexMayHoldName(*entries, BaseName(hostPath));
+}
+
 void IndexNameRemoved(const std::string& hostPath) { ForgetIndexedName(DirectoryOf(hostPath), BaseName(hostPath)); }
 
 void DropDirectoryIndex() {

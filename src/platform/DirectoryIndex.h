@@ -32,3 +32,6 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
 // host takes for the same name), or without name.
 void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& name);
 void RemoveIndexedName(DirectoryEntries& entries, const std::string& name);
+// Per host: whether entries may hold an entry of exactly that name (where
+// the host matches names itself, always).
+bool IndexMayHoldName(const DirectoryEntries& entries, const std::string& name);

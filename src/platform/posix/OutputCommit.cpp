@@ -86,6 +86,7 @@ bool MakeBackupName(const std::string& path, const std::string& backup, bool& na
 }
 
 void FlushRenamedDirectories() {
+  SettleHeldOutputs();
   for (const auto& [directory, names] : unflushedRenames) {
     if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();

@@ -92,4 +92,4 @@ bool MakeBackupName(const std::string& path, const std::string& backup, bool& na
 
 // Every rename into place is written through to disk by MoveFileExW itself,
 // so no directory is left to flush.
-void FlushRenamedDirectories() {}
+void FlushRenamedDirectories() { SettleHeldOutputs(); }

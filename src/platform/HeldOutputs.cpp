@@ -114,6 +114,7 @@ bool SettleBatch() {
 void HoldStepOutputs() {
   holding = true;
   heldLimit = HeldFileLimit(kHeldOutputLimit);
+  KeepProcessIdentity(true);
 }
 
 bool HoldOutput(OutputFile* first, OutputFile* second) {
@@ -154,6 +155,7 @@ void SettleIfHeld(const std::string& finalPath) {
 void SettleHeldOutputs() {
   SettleBatch();
   holding = false;
+  KeepProcessIdentity(false);
 }
 
 bool LastCommitHeld() { return lastCommitHeld; }

@@ -62,5 +62,8 @@ void IndexNameAdded(const std::string& hostPath);
 // as absent, which only the move into place meets). False when the
 // directory has not been read, or where the host resolves names itself.
 bool NameKnownAbsent(const std::string& hostPath);
+// What the index tells of that name: Present when it holds exactly that
+// name (on POSIX), Absent as NameKnownAbsent, else Unknown.
+Presence IndexedPresence(const std::string& hostPath);
 void IndexNameRemoved(const std::string& hostPath);
 void DropDirectoryIndex();

@@ -167,3 +167,8 @@ void StartWriteback(HostFile file);
 // at most the given ceiling; 0 where outputs are not held (Windows, whose
 // moves are each written through to disk anyway).
 std::size_t HeldFileLimit(std::size_t ceiling);
+// While true (the driver's steps that hold their outputs), what the host
+// tells of the process for every output alike (on POSIX the umask and the
+// effective user) is read once and kept; false forgets it, and it is read
+// at each use again (a program may change its umask between commits).
+void KeepProcessIdentity(bool keep);

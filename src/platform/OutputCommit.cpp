@@ -134,7 +134,10 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
     }
     return;
   }
-  for (HeldPair* pair : begun) RenamePair(*pair);
+  for (std::size_t at = 0; at < begun.size(); ++at) {
+    RenamePair(*begun[at]);
+    intent.pairs[at].knownPlaced = begun[at]->placed;
+  }
   PairOutcome outcome = SettleIntent(intent);
   for (HeldPair* pair : begun) {
     if (!pair->firstPlaced) {

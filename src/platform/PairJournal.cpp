@@ -180,7 +180,7 @@ bool UndoFirst(const std::string& directory, const PairNames& pair) {
 // One pair of a record brought to a whole state, its backup removed.
 bool SettlePair(const std::string& directory, const PairNames& pair) {
   auto at = [&](const std::string& name) { return JoinHost(directory, name); };
-  Presence second = PresenceOf(at(pair.secondTemporary));
+  Presence second = pair.knownPlaced ? Presence::Absent : PresenceOf(at(pair.secondTemporary));
   if (second == Presence::Unknown) return false;
   if (second == Presence::Present) {  // step 5 was not made
     Presence first = PresenceOf(at(pair.firstTemporary));

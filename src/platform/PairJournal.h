@@ -29,6 +29,10 @@ struct PairNames {
   std::string firstTemporary, firstName;
   std::string firstBackup;  // empty when the first name had no file
   std::string secondTemporary, secondName;
+  // Not in the record: set by the commit that has just moved both files
+  // into place, so that settling does not look for the second temporary
+  // file, known to be gone.
+  bool knownPlaced = false;
 };
 
 // The most pairs one record names: a step's batch of held outputs.

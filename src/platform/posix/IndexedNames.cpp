@@ -3,6 +3,6 @@
 #include "platform/DirectoryIndex.h"
 #include "platform/HostFiles.h"
 
-bool IndexMayHoldName(const DirectoryEntries& entries, const std::string& name) {
-  return entries.count({FoldedName(name), name}) != 0;
+Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
+  return entries.count({FoldedName(name), name}) != 0 ? Presence::Present : Presence::Absent;
 }

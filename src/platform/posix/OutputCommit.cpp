@@ -15,6 +15,7 @@
 #include "platform/HostFiles.h"
 #include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
+#include "platform/posix/ProcessIdentity.h"
 #include "platform/posix/SystemCalls.h"
 #include "platform/HiddenFiles.h"
 
@@ -27,23 +28,24 @@ namespace {
 // not, the new file is of the user's group, which gets no read or write bit
 // that it did not have on the old file. A symbolic link, or no file at all,
 // gives a new file of the usual mode: 0666 less the umask. lstat, not stat:
-// nothing is ever taken from what a link points to.
+// nothing is ever taken from what a link points to; a name the directory
+// index knows to be free is not looked at. The mode of a file that was
+// looked at already is set only when it differs.
 bool SetModeAndOwner(OutputFile* file) {
   struct stat info;
-  bool replacesRegular = SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  if (!replacesRegular) {
-    mode_t mask = umask(0);
-    umask(mask);
-    return SysChangeMode(file->host, 0666 & ~mask) == 0;
-  }
+  bool replacesRegular =
+      !NameKnownAbsent(file->finalPath) && SysLstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (!replacesRegular) return SysChangeMode(file->host, 0666 & ~ProcessUmask()) == 0;
   mode_t mode = info.st_mode & 0777;
-  if (geteuid() == 0) {
+  if (EffectiveUser() == 0) {
     if (SysChangeOwner(file->host, info.st_uid, info.st_gid) != 0) return false;
   } else {
     struct stat made;
     if (SysFstat(file->host, &made) != 0) return false;
     if (made.st_gid != info.st_gid && SysChangeOwner(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
       mode &= ~(S_IRGRP | S_IWGRP);
+    else if ((made.st_mode & 07777) == mode)
+      return true;
   }
   return SysChangeMode(file->host, mode) == 0;
 }
@@ -70,6 +72,7 @@ void MakeDurableLater(const OutputFile* file) {
 // device or a socket of that name is no compiled file: it is left alone.
 bool NameCanBeReplaced(OutputFile* file) {
   struct stat info;
+  if (NameKnownAbsent(file->finalPath)) return true;
   if (SysLstat(file->finalPath.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return true;
   file->reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
   return false;

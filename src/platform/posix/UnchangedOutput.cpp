@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/UnchangedOutput.h"
+#include "platform/HostFiles.h"
+#include "platform/posix/ProcessIdentity.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
@@ -23,7 +25,8 @@ bool KeptAsReplaced(const struct stat& info, std::uint64_t size, uid_t user) {
 
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
   struct stat named;
-  uid_t user = geteuid();
+  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
+  uid_t user = EffectiveUser();
   if (SysLstat(file->finalPath.c_str(), &named) != 0 || !KeptAsReplaced(named, size, user)) return kNoHostFile;
   int fd = SysOpen(file->finalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kNoHostFile;

@@ -6,3 +6,6 @@
 void StartWriteback(HostFile) {}
 
 std::size_t HeldFileLimit(std::size_t) { return 0; }
+
+// Nothing of the process is read for each output.
+void KeepProcessIdentity(bool) {}

@@ -185,8 +185,8 @@ std::map<std::string, TempHome::EntryState> TempHome::Snapshot() const {
 
 StartedProgram LaunchProgram(const ProgramOptions& options) {
   StartedProgram started;
-  if (options.fileSizeLimit >= 0 || options.uid != -1) {
-    ADD_FAILURE() << "a file-size limit and another user are POSIX only";
+  if (options.fileSizeLimit >= 0 || options.openFileLimit >= 0 || options.uid != -1) {
+    ADD_FAILURE() << "a file-size limit, a limit of open files and another user are POSIX only";
     return started;
   }
   HANDLE outputRead, outputWrite, errorRead = nullptr, errorWrite = nullptr;

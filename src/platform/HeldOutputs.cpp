@@ -35,15 +35,17 @@ struct FatalSignalsHeld {
   FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
 };
 
-// An output that failed before it was held: its temporary file removed, and
-// named when it failed itself.
-void DropUnheld(OutputFile* file, bool failed) {
+// An output that is not put in place (it failed, or its pair's other file
+// did): its temporary file closed and removed, and named when it failed
+// itself.
+void Drop(OutputFile* file, bool failed) {
   if (failed) {
     Abandon(file);
-  } else {
-    CloseHostFile(file->host);
-    RemoveTemporary(file);
+    return;
   }
+  if (file->host != kNoHostFile) CloseHostFile(file->host);
+  file->host = kNoHostFile;
+  RemoveTemporary(file);
 }
 
 // The flush of every file held. An output alone that fails is named; of a
@@ -56,14 +58,8 @@ void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
     const bool secondReady = pair.second == nullptr || ReadyToMove(pair.second);
     entry->ready = firstReady && secondReady;
     if (entry->ready) continue;
-    for (auto [file, ready] : {std::pair{pair.first, firstReady}, std::pair{pair.second, secondReady}}) {
-      if (file == nullptr) continue;
-      if (ready) {
-        RemoveTemporary(file);
-      } else {
-        Abandon(file);
-      }
-    }
+    Drop(pair.first, !firstReady);
+    if (pair.second != nullptr) Drop(pair.second, !secondReady);
   }
 }
 
@@ -122,8 +118,8 @@ bool HoldOutput(OutputFile* first, OutputFile* second) {
   const bool firstReady = ReadyToHold(first);
   const bool secondReady = second == nullptr || ReadyToHold(second);
   if (!firstReady || !secondReady) {
-    DropUnheld(first, !firstReady);
-    if (second != nullptr) DropUnheld(second, !secondReady);
+    Drop(first, !firstReady);
+    if (second != nullptr) Drop(second, !secondReady);
     delete first;
     delete second;
     return false;

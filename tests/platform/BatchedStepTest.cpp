@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,13 +32,16 @@ void TablesAndRandomSystem(const RunContext& run) {
   CompileRandomSystem(run);
 }
 
+// A charset table that names its second character set.
+std::string Table(const std::string& name) { return "1\n0\n2\nIBMPC\n" + name + "\nC\n"; }
+
 void WriteOldSources(const TempHome& home) {
-  for (const char* name : {"A", "B"}) home.Write(std::string(name) + ".CHS", "Old\nx\n");
+  for (const char* name : {"A", "B"}) home.Write(std::string(name) + ".CHS", Table("OLD"));
   for (const char* name : {"P", "Q"}) home.Write(std::string(name) + ".RAN", "G\n- old\n");
 }
 
 void WriteNewSources(const TempHome& home) {
-  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", std::string("New ") + name + "\ny\n");
+  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table(std::string("NEW-") + name));
   for (const char* name : kPairs) home.Write(std::string(name) + ".RAN", std::string("G\n- new ") + name + "\nH\n- more\n");
 }
 
@@ -102,6 +106,7 @@ TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
     RunInHome(home, TablesAndRandomSystem);
     fresh = Outputs(home);
   }
+  for (const auto& [name, bytes] : fresh) EXPECT_NE(bytes, before[name]) << name;
   for (int signal : {SIGKILL, SIGTERM}) {
     SCOPED_TRACE(signal == SIGKILL ? "killed" : "terminated");
     int stops = 0, mixed = 0, parted = 0;
@@ -142,11 +147,44 @@ TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
       }
     }
     EXPECT_GT(stops, 20);
-    EXPECT_GT(mixed, 0) << "never stopped between the renames of a batch";
     if (signal == SIGKILL) {
+      EXPECT_GT(mixed, 0) << "never killed between the renames of a batch";
       EXPECT_GT(parted, 0) << "never killed between the two renames of a pair";
+    } else {
+      EXPECT_EQ(mixed, 0) << "the renames of a batch wait for no signal that can be caught";
     }
   }
+}
+
+// A rename that fails in the middle of a batch: that file alone keeps its
+// old self and is named, with the reason; the others are in place, and
+// --verbose names only those, once they are.
+const char* failingRenameOf = "";
+bool FailRenameOf(Primitive primitive, const std::string& path) {
+  return primitive == Primitive::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
+}
+
+TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
+  TempHome home;
+  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table("OLD"));
+  RunInHome(home, CompileCharsetTables);
+  const std::string old = home.Read("B.CHX");
+  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table("NEW"));
+  RunOptions options;
+  options.quiet = true;
+  options.verbose = true;
+  failingRenameOf = "/B.CHX";
+  SetPrimitiveFault(FailRenameOf);
+  const std::string console = RunInHome(home, CompileCharsetTables, options);
+  SetPrimitiveFault(nullptr);
+  EXPECT_EQ(console, "  Cannot write " + home.File("B.CHX") + ": " + std::strerror(InputOutputErrorCode()) +
+                         "\n  A.CHX: 256 entries, written\n  C.CHX: 256 entries, written\n");
+  EXPECT_TRUE(RunFailed());
+  EXPECT_EQ(home.Read("B.CHX"), old);
+  EXPECT_NE(home.Read("A.CHX"), old);
+  EXPECT_EQ(home.Read("C.CHX"), home.Read("A.CHX"));
+  EXPECT_FALSE(AnyHiddenFile(home));
+  ResetRunStatus();
 }
 
 // 20,000 sources, more than the open files allowed: the batch is settled

@@ -155,6 +155,7 @@ void SettleHeldOutputs() {
 }
 
 bool LastCommitHeld() { return lastCommitHeld; }
+void BeginCommit() { lastCommitHeld = false; }
 
 void DeferVerboseLine(const std::string& line) {
   if (lastCommitHeld && !held.empty()) held.back()->verboseLines.push_back(line);

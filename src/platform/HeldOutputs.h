@@ -29,8 +29,10 @@ bool HoldOutput(OutputFile* first, OutputFile* second);
 void SettleIfHeld(const std::string& finalPath);
 
 // True right after HoldOutput took an output that is still held: its
-// --verbose line waits until it is in place (DeferVerboseLine).
+// --verbose line waits until it is in place (DeferVerboseLine). Each commit
+// begins with BeginCommit, which makes it false.
 bool LastCommitHeld();
+void BeginCommit();
 // The --verbose line of the output held last, shown when the batch has put
 // it in place; never when its replacement fails.
 void DeferVerboseLine(const std::string& line);

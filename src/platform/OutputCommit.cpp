@@ -157,6 +157,7 @@ bool MoveIntoPlace(OutputFile* file) {
 }
 
 bool CommitOutput(OutputFile* file) {
+  BeginCommit();
   if (!file->nowhere && !file->toStandardOutput) SettleIfHeld(file->finalPath);
   if (LeaveUnchangedOutput(file)) {
     delete file;
@@ -178,6 +179,7 @@ bool CommitOutput(OutputFile* file) {
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  BeginCommit();
   if (!first->nowhere) {
     SettleIfHeld(first->finalPath);
     SettleIfHeld(second->finalPath);

@@ -158,7 +158,8 @@ TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
 
 // A rename that fails in the middle of a batch: that file alone keeps its
 // old self and is named, with the reason; the others are in place, and
-// --verbose names only those, once they are.
+// --verbose names only those, once they are (a file left unchanged at
+// once).
 const char* failingRenameOf = "";
 bool FailRenameOf(Primitive primitive, const std::string& path) {
   return primitive == Primitive::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
@@ -169,7 +170,7 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table("OLD"));
   RunInHome(home, CompileCharsetTables);
   const std::string old = home.Read("B.CHX");
-  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table("NEW"));
+  for (const char* name : {"A", "B"}) home.Write(std::string(name) + ".CHS", Table("NEW"));
   RunOptions options;
   options.quiet = true;
   options.verbose = true;
@@ -177,12 +178,12 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   SetPrimitiveFault(FailRenameOf);
   const std::string console = RunInHome(home, CompileCharsetTables, options);
   SetPrimitiveFault(nullptr);
-  EXPECT_EQ(console, "  Cannot write " + home.File("B.CHX") + ": " + std::strerror(InputOutputErrorCode()) +
-                         "\n  A.CHX: 256 entries, written\n  C.CHX: 256 entries, written\n");
+  EXPECT_EQ(console, "  C.CHX: 256 entries, unchanged\n  Cannot write " + home.File("B.CHX") + ": " +
+                         std::strerror(InputOutputErrorCode()) + "\n  A.CHX: 256 entries, written\n");
   EXPECT_TRUE(RunFailed());
   EXPECT_EQ(home.Read("B.CHX"), old);
   EXPECT_NE(home.Read("A.CHX"), old);
-  EXPECT_EQ(home.Read("C.CHX"), home.Read("A.CHX"));
+  EXPECT_EQ(home.Read("C.CHX"), old);
   EXPECT_FALSE(AnyHiddenFile(home));
   ResetRunStatus();
 }

@@ -55,6 +55,13 @@ void IndexNameAdded(const std::string& hostPath) {
   }
 }
 
+Presence IndexedPresence(const std::string& hostPath) {
+  const DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath));
+  return entries == nullptr ? Presence::Unknown : IndexHoldsName(*entries, BaseName(hostPath));
+}
+
+bool NameKnownAbsent(const std::string& hostPath) { return IndexedPresence(hostPath) == Presence::Absent; }
+
 void IndexNameRemoved(const std::string& hostPath) { ForgetIndexedName(DirectoryOf(hostPath), BaseName(hostPath)); }
 
 void DropDirectoryIndex() {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/HostPrimitives.h"
+
 #if defined(_WIN32)
 #include "platform/windows/DirectoryEntries.h"
 #else
@@ -32,3 +34,6 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
 // host takes for the same name), or without name.
 void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& name);
 void RemoveIndexedName(DirectoryEntries& entries, const std::string& name);
+// Per host: whether entries hold an entry of exactly that name; Unknown
+// where the host matches names itself.
+Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name);

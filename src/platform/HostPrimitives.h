@@ -241,3 +241,22 @@ constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters an
 bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
 // Removes the file of that name; safe in a signal handler.
 void RemoveInHandler(const RemovalChar* name);
+
+// ---------------------------------------------------------------------------
+// Held outputs (HeldOutputs.cpp). A compiler step may hold its finished
+// temporary files open, to flush them all at its end.
+
+// Starts writing the file's data to disk without waiting for it, so that
+// the flush that follows has less to wait for (on Linux sync_file_range);
+// nothing where the host has no such call. Nothing is promised by it.
+void StartWriteback(HostFile file);
+// How many finished temporary files a step may hold open at once besides
+// what the run opens itself: what the limit of open files leaves (POSIX),
+// at most the given ceiling; 0 where outputs are not held (Windows, whose
+// moves are each written through to disk anyway).
+std::size_t HeldFileLimit(std::size_t ceiling);
+// While true (the driver's steps that hold their outputs), what the host
+// tells of the process for every output alike (on POSIX the umask and the
+// effective user) is read once and kept; false forgets it, and it is read
+// at each use again (a program may change its umask between commits).
+void KeepProcessIdentity(bool keep);

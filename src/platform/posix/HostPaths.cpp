@@ -80,7 +80,16 @@ std::string HostPath(const char* dosPath) {
   if (FilesUnreachable() || NamesDrive(dosPath)) return {};
   HostLocation where = LocateHost(dosPath);
   std::string exact = JoinHost(where.directory, where.name);
-  if (where.name.empty() || PresenceOf(exact) == Presence::Present) return exact;
+  if (where.name.empty()) return exact;
+  // A name the directory's index holds exactly is taken as it is; one that
+  // it knows to be free is not looked for on the disk.
+  switch (IndexedPresence(exact)) {
+    case Presence::Present: return exact;
+    case Presence::Absent: break;
+    case Presence::Unknown:
+      if (PresenceOf(exact) == Presence::Present) return exact;
+      break;
+  }
   // The first match in search order, from the directory's index. A name
   // the index holds but another program removed during the run (the exact
   // one included, which is gone) is forgotten, and the next one taken.

@@ -75,24 +75,10 @@ int StopAtPrimitive(Primitive, const std::string&) {
 // a child that stops itself at primitive number call; true when it was
 // stopped, false when the compile ran to its end first.
 bool CompileStoppedAt(const TempHome& home, int call, int signal) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (signal != SIGKILL) InstallSignalHandling();
-    primitivesMade = 0;
-    stopAt = call;
-    stopSignal = signal;
-    SetPrimitiveFault(StopAtPrimitive);
-    RunInHome(home, TablesAndRandomSystem);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) {
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return false;
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-  return true;
+  primitivesMade = 0;
+  stopAt = call;
+  stopSignal = signal;
+  return RunStepInChild(home, TablesAndRandomSystem, StopAtPrimitive, signal, signal != SIGKILL);
 }
 
 TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {

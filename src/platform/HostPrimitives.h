@@ -153,3 +153,31 @@ constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters an
 bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
 // Removes the file of that name; safe in a signal handler.
 void RemoveInHandler(const RemovalChar* name);
+
+// ---------------------------------------------------------------------------
+// Copies from one file into another, and the stamp of a file's content.
+
+// What became of a copy of a range: all of it copied; the source ended
+// before the range did (what came before its end is copied); or a read or a
+// write failed (the system's reason then tells why).
+enum class RangeCopy { Copied, SourceEnded, ReadFailed, WriteFailed };
+// Copies size bytes of from, from offset on, to to at its position (which
+// moves past them). The bytes need not pass through a buffer of the caller:
+// on POSIX the source is mapped a window at a time and written from the
+// mapping, so they are copied once, by the system; on Windows they go
+// through a buffer. The position of from is the host's business afterwards.
+// The fault hook is asked as by a read (of from) and a write (to to).
+RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size);
+
+// The size of an open file and the times of its last change, as the host
+// keeps them: two stamps of one file that differ mean it was written in
+// between. False when the host cannot say.
+bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed);
+
+// ---------------------------------------------------------------------------
+// Write-back started early.
+
+// Starts putting the file's written bytes on disk without waiting for them
+// (POSIX: sync_file_range); the flush that follows has less left to wait
+// for. Nothing where the host has no such call. Promises nothing by itself.
+void StartHostWriteBack(HostFile file);

@@ -279,3 +279,17 @@ bool SameStamp(const InputStamp& a, const InputStamp& b);
 // output, in check mode or after a failed write; it changes no promise.
 void StartWriteBack(OutputFile* file);
 constexpr std::uint64_t kWriteBackStride = 8 * 1024 * 1024;
+
+// ---------------------------------------------------------------------------
+// Input lines in bulk
+
+// Lines read in bulk where they stand: the bytes from the reading position
+// on that ReadLineInPlace would deliver as they are stored, up to the first
+// that it would not (a CR that text mode drops, a Ctrl-Z) or that ends a
+// line's text (a NUL byte), or to the end of the stream's buffer, which is
+// filled first when it is used up. Null, with nothing read, at the end of
+// the file or when the next byte is such a byte. The caller takes whole
+// lines of at most the piece size from the front itself, and passes what it
+// took with PassInPlace; the bytes stay valid until the next read.
+const char* BytesInPlace(InputFile* file, std::size_t* size);
+void PassInPlace(InputFile* file, std::size_t size);

@@ -293,3 +293,13 @@ constexpr std::uint64_t kWriteBackStride = 8 * 1024 * 1024;
 // took with PassInPlace; the bytes stay valid until the next read.
 const char* BytesInPlace(InputFile* file, std::size_t* size);
 void PassInPlace(InputFile* file, std::size_t size);
+
+// ---------------------------------------------------------------------------
+// Output formatted by the compiler
+
+// Appends bytes exactly as they are to be stored, in text mode too (the
+// caller has put a CR before each line feed itself): for a compiler that
+// gathers a large block of short lines and hands it over in one piece,
+// since the system stores a large write at a smaller cost a byte. A block
+// of a buffer's size or more goes straight to the file.
+void WriteStoredBytes(OutputFile* file, const void* data, std::size_t size);

@@ -12,6 +12,7 @@
 #include "platform/Complaints.h"
 #include "platform/LongLines.h"
 #include "platform/Platform.h"
+#include "random/GatheredWrites.h"
 #include "random/RandomGroups.h"
 
 namespace {
@@ -128,16 +129,33 @@ const char* SkipWhite(const char* at, const char* end) {
   return at;
 }
 
+// The item texts, each with its CR LF, gathered and handed to the text file
+// a megabyte at a time. They are handed over before any text is written
+// otherwise, and at the end, so the text file keeps the order of the items.
+GatheredWrites gatheredTexts;
+
+void HandOverTexts() { HandOver(gatheredTexts); }
+
+// Where the next text begins in the text file, the texts gathered counted.
+std::uint64_t TextPosition() { return OutputPosition(textFile) + gatheredTexts.size; }
+
+// A text and its line's CR LF, gathered.
+void GatherText(const char* text, std::size_t length) {
+  Gather(gatheredTexts, text, length);
+  Gather(gatheredTexts, "\r\n", kTextLineEnd);
+}
+
 // Writes an item's text, from text to the end of the piece's text, as one
 // line of the random text file: a piece holds a line feed at its end only.
 void WriteItemText(const char* text) {
   const char* end = piece + beforeNul;
   if (text == end) return;  // nothing but white space: the line feed after a NUL is white space too
   if (lineFeedAfterNul) {
-    WriteLine(textFile, text, static_cast<std::size_t>(end - text));
+    GatherText(text, static_cast<std::size_t>(end - text));
   } else if (end[-1] == '\n') {
-    WriteLine(textFile, text, static_cast<std::size_t>(end - text) - 1);
+    GatherText(text, static_cast<std::size_t>(end - text) - 1);
   } else {
+    HandOverTexts();
     WriteBytes(textFile, text, static_cast<std::size_t>(end - text));
   }
 }
@@ -160,7 +178,7 @@ void HandleItem(const char* start, int list) {
   }
   // An offset past 32 bits is cut here, but then the whole source is refused
   // (kMaxRandomTextSize): no cut offset ever reaches an index.
-  EntryResult entry = AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)));
+  EntryResult entry = AddEntry(list, static_cast<std::uint32_t>(TextPosition()));
   if (entry != EntryResult::Added) {
     ComplainOfEntry(entry, start);
     return;
@@ -272,12 +290,12 @@ void HandleLine() {
 
 // Item lines taken straight from the reader's buffer while they stand there
 // whole: the bulk of a large source, at the cost of a search for the line
-// feed, an entry and a write each. The position of each text is counted
-// here (its bytes and the CR LF that ends it in the text file) rather than
-// asked of the output. Stops before the first line that is no item of the
-// current group with a text, that a piece would cut, that follows a cut
-// piece or that the buffer does not hold whole: ReadSourcePiece takes that
-// one. False when it took none.
+// feed, an entry and a copy of the text each. The position of each text is
+// counted here (its bytes and the CR LF that ends it in the text file)
+// rather than asked of the output. Stops before the first line that is no
+// item of the current group with a text, that a piece would cut, that
+// follows a cut piece or that the buffer does not hold whole:
+// ReadSourcePiece takes that one. False when it took none.
 bool HandleItemsInPlace() {
   if (CurrentGroup() == kNoGroup || longLines.previousCut) return false;
   std::size_t size = 0;
@@ -285,7 +303,8 @@ bool HandleItemsInPlace() {
   if (bytes == nullptr) return false;
   const char* at = bytes;
   const char* end = bytes + size;
-  std::uint64_t position = OutputPosition(textFile);
+  std::uint64_t position = TextPosition();
+  GroupSlot& group = GroupAt(CurrentGroup());
   while (at < end) {
     std::size_t window = std::min(static_cast<std::size_t>(end - at), sizeof line - 1);
     auto* lineFeed = static_cast<const char*>(std::memchr(at, '\n', window));
@@ -296,10 +315,13 @@ bool HandleItemsInPlace() {
     const char* text = SkipWhite(first + 1, lineFeed);
     if (text == lineFeed) break;  // no text: HandleItem warns of it
     ++lineNumber;
-    EntryResult entry = AddEntry(list, static_cast<std::uint32_t>(position));
+    EntryResult entry = AddEntryInRoom(group, list, static_cast<std::uint32_t>(position))
+                            ? EntryResult::Added
+                            : AddEntry(list, static_cast<std::uint32_t>(position));
     if (entry == EntryResult::Added) {
-      WriteLine(textFile, text, static_cast<std::size_t>(lineFeed - text));
-      position += static_cast<std::size_t>(lineFeed - text) + kTextLineEnd;
+      std::size_t length = static_cast<std::size_t>(lineFeed - text);
+      GatherText(text, length);
+      position += length + kTextLineEnd;
     } else {
       piece = at;
       beforeNul = lineLength = static_cast<std::size_t>(lineFeed - at) + 1;
@@ -328,10 +350,12 @@ void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   lineNumber = 0;
   longLines = LongLineWatch{};
   writeBackAt = kWriteBackStride;
+  StartGathering(gatheredTexts, output);
   for (;;) {
     if (HandleItemsInPlace()) continue;
     if (!ReadSourcePiece()) break;
     HandleLine();
   }
+  FinishGathering(gatheredTexts);
   FlushWarnings();
 }

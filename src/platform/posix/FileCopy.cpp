@@ -18,8 +18,7 @@ namespace {
 
 // The bytes of the source mapped at a time, and so written at a time: they
 // count as the process's memory while they are mapped, and a larger write
-// is stored for less a byte (768 KB took 256 MB of blocks a sixth faster
-// than 512 KB, 2 MB a fifth faster again, at a megabyte and a half more).
+// is stored for less a byte (docs/performance.md has the measurements).
 constexpr std::uint64_t kCopyWindow = 768 * 1024;
 
 // The size of the open file, or -1.

@@ -163,8 +163,8 @@ void RemoveInHandler(const RemovalChar* name);
 enum class RangeCopy { Copied, SourceEnded, ReadFailed, WriteFailed };
 // Copies size bytes of from, from offset on, to to at its position (which
 // moves past them). The bytes need not pass through a buffer of the caller:
-// on POSIX the source is mapped a window at a time and written from the
-// mapping, so they are copied once, by the system; on Windows they go
+// on Linux the source's pages move through a pipe (splice), so they are
+// copied once, by the system, in writes of a megabyte; elsewhere they go
 // through a buffer. The position of from is the host's business afterwards.
 // The fault hook is asked as by a read (of from) and a write (to to).
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size);

@@ -1,10 +1,10 @@
-// Copies from one file into another on a POSIX host: the source mapped a
-// window at a time and written from the mapping, so that its bytes are
-// copied once, by the system, and never through a buffer of ours (a read
-// into a buffer, where no mapping can be had); and the stamp of a file's
-// content from fstat. Nothing here touches the mapped bytes itself: a
-// source cut short meanwhile makes the write fail, never the process.
-#include <sys/mman.h>
+// Copies from one file into another on a POSIX host: on Linux the source's
+// pages are moved through a pipe of a megabyte (splice), so that its bytes
+// are copied once, by the system, in large writes, and never through memory
+// of the process; elsewhere, or where the file systems do not splice, they
+// are read into a buffer and written. And the stamp of a file's content,
+// from fstat.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +16,11 @@
 
 namespace {
 
-// The bytes of the source mapped at a time, and so written at a time: they
-// count as the process's memory while they are mapped, and a larger write
-// is stored for less a byte (docs/performance.md has the measurements).
-constexpr std::uint64_t kCopyWindow = 768 * 1024;
+// The bytes a write takes at most: a larger write is stored for less a byte
+// (docs/performance.md has the measurements).
+constexpr std::size_t kCopyBlock = 1024 * 1024;
+// The buffer of a copy that reads: what the process holds for it.
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 // The size of the open file, or -1.
 long long SizeOf(HostFile file) {
@@ -27,63 +28,95 @@ long long SizeOf(HostFile file) {
   return fstat(file, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
-// The write of a window failed: because the source no longer holds its
-// bytes (cut short since it was mapped), or for a reason of the output.
+// A failure that may be the source's: cut short meanwhile (its pages gone
+// from the pipe), or the write's own.
 RangeCopy WriteFailure(HostFile from, std::uint64_t end) {
-  if (errno != EFAULT) return RangeCopy::WriteFailed;
+  if (errno != ENODATA && errno != EFAULT) return RangeCopy::WriteFailed;
   long long size = SizeOf(from);
-  if (size < 0) return RangeCopy::ReadFailed;
-  if (static_cast<std::uint64_t>(size) < end) return RangeCopy::SourceEnded;
+  if (size >= 0 && static_cast<std::uint64_t>(size) < end) return RangeCopy::SourceEnded;
   errno = EIO;
   return RangeCopy::ReadFailed;
 }
 
-// One window, [offset, offset + size), written from a mapping; false when
-// none can be had (the caller reads instead).
-bool CopyMapped(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size, RangeCopy& result) {
-  static const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  std::uint64_t start = offset - offset % page;
-  std::size_t length = static_cast<std::size_t>(offset + size - start);
-  void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, from, static_cast<off_t>(start));
-  if (mapped == MAP_FAILED) return false;
-  bool written = WriteHostFile(to, static_cast<const char*>(mapped) + (offset - start), static_cast<std::size_t>(size));
-  result = written ? RangeCopy::Copied : WriteFailure(from, offset + size);
-  munmap(mapped, length);
+// The copy by reading into a buffer and writing.
+RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
+  std::unique_ptr<char[]> buffer(new char[kReadBlock]);
+  while (size > 0) {
+    if (PrimitiveFails(Primitive::Read)) return RangeCopy::ReadFailed;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBlock));
+    ssize_t got = pread(from, buffer.get(), want, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return RangeCopy::ReadFailed;
+    if (got == 0) return RangeCopy::SourceEnded;
+    if (!WriteHostFile(to, buffer.get(), static_cast<std::size_t>(got))) return RangeCopy::WriteFailed;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::uint64_t>(got);
+  }
+  return RangeCopy::Copied;
+}
+
+#if defined(__linux__)
+
+// Moves what the pipe holds to the file.
+bool Drain(int pipeOut, HostFile to, std::size_t size) {
+  while (size > 0) {
+    if (PrimitiveFails(Primitive::Write)) return false;
+    ssize_t put = splice(pipeOut, nullptr, to, nullptr, size, SPLICE_F_MOVE);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    size -= static_cast<std::size_t>(put);
+  }
   return true;
 }
 
-// One window read into a buffer and written.
-RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
-  std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t part = pread(from, buffer.get() + got, static_cast<std::size_t>(size) - got,
-                         static_cast<off_t>(offset + got));
-    if (part < 0 && errno == EINTR) continue;
-    if (part < 0) return RangeCopy::ReadFailed;
-    if (part == 0) break;
-    got += static_cast<std::size_t>(part);
+// The copy through a pipe; false, with nothing copied, when the files do
+// not splice (the caller reads instead).
+bool CopySpliced(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size, RangeCopy& result) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kCopyBlock));  // a smaller pipe only makes smaller writes
+  const std::uint64_t end = offset + size;
+  bool spliced = false;
+  result = RangeCopy::Copied;
+  while (offset < end) {
+    if (PrimitiveFails(Primitive::Read)) {
+      result = RangeCopy::ReadFailed;
+      break;
+    }
+    auto at = static_cast<loff_t>(offset);
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kCopyBlock));
+    ssize_t got = splice(from, &at, ends[1], nullptr, want, SPLICE_F_MOVE);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && !spliced && (errno == EINVAL || errno == ENOSYS)) break;
+    spliced = true;
+    if (got <= 0) {
+      result = got == 0 ? RangeCopy::SourceEnded : RangeCopy::ReadFailed;
+      break;
+    }
+    if (!Drain(ends[0], to, static_cast<std::size_t>(got))) {
+      result = WriteFailure(from, offset + static_cast<std::uint64_t>(got));
+      break;
+    }
+    offset += static_cast<std::uint64_t>(got);
   }
-  if (!WriteHostFile(to, buffer.get(), got)) return RangeCopy::WriteFailed;
-  return got == size ? RangeCopy::Copied : RangeCopy::SourceEnded;
+  {
+    SystemErrorKept kept;
+    close(ends[0]);
+    close(ends[1]);
+  }
+  return spliced || result != RangeCopy::Copied;
 }
+
+#endif
 
 }  // namespace
 
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
-  long long fileSize = SizeOf(from);
-  if (fileSize < 0) return RangeCopy::ReadFailed;
-  std::uint64_t end = offset + size;
-  std::uint64_t available = std::min(end, static_cast<std::uint64_t>(fileSize));
-  for (std::uint64_t at = offset; at < available;) {
-    if (PrimitiveFails(Primitive::Read)) return RangeCopy::ReadFailed;
-    std::uint64_t part = std::min(kCopyWindow - at % kCopyWindow, available - at);
-    RangeCopy result = RangeCopy::Copied;
-    if (!CopyMapped(from, at, to, part, result)) result = CopyRead(from, at, to, part);
-    if (result != RangeCopy::Copied) return result;
-    at += part;
-  }
-  return available == end ? RangeCopy::Copied : RangeCopy::SourceEnded;
+#if defined(__linux__)
+  RangeCopy result = RangeCopy::Copied;
+  if (CopySpliced(from, offset, to, size, result)) return result;
+#endif
+  return CopyRead(from, offset, to, size);
 }
 
 bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed) {

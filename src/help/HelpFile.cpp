@@ -72,13 +72,32 @@ void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) 
   ParseBlockTitle(line, length, record.title);
 }
 
-// Copies the blocks and fills the index from marker to marker (HelpScan.h),
-// the blocks written in runs; the results are those of CopyBlocks.
-CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
-  HelpScan scan;
-  StartHelpScan(scan, source, output);
+// The index as a scan fills it: grown as blocks are found, or of the size
+// that a first reading counted.
+struct GrowingIndex {
+  HelpIndexRecord* records = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+};
+
+// Room for one more record; false when there is no memory for it.
+bool MakeRoom(GrowingIndex& index) {
+  if (index.count < index.capacity) return true;
+  std::size_t capacity = index.capacity == 0 ? 64 : 2 * index.capacity;
+  if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(HelpIndexRecord)) return false;
+  void* grown = std::realloc(index.records, capacity * sizeof(HelpIndexRecord));
+  if (grown == nullptr) return false;
+  index.records = static_cast<HelpIndexRecord*>(grown);
+  index.capacity = capacity;
+  return true;
+}
+
+// Fills the index from marker to marker (HelpScan.h) while the scan passes
+// the blocks on. A growing index takes every block (OutOfMemory when it
+// cannot); one of a fixed size finding more blocks than it holds is Changed.
+// TooLarge when an offset would not fit its 32-bit field.
+CopyResult ScanIndex(HelpScan& scan, GrowingIndex& index, bool growing) {
   CopyResult result = CopyResult::Copied;
-  std::size_t k = 0;
   while (std::size_t length = NextMarkerPiece(scan)) {
     const char* piece = scan.window + scan.at;
     bool start = IsStartLine(piece, length);
@@ -88,17 +107,28 @@ CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
         result = CopyResult::TooLarge;
         break;
       }
-      if (k == blocks) {
-        result = CopyResult::Changed;  // more blocks than counted
+      if (!(growing ? MakeRoom(index) : index.count < index.capacity)) {
+        result = growing ? CopyResult::OutOfMemory : CopyResult::Changed;  // more blocks than counted
         break;
       }
-      FillRecord(index[k], piece, length);
-      index[k++].offset = static_cast<std::int32_t>(offset);
+      FillRecord(index.records[index.count], piece, length);
+      index.records[index.count++].offset = static_cast<std::int32_t>(offset);
     }
     PassPiece(scan, length, start, IsEndLine(piece, length));
   }
   FinishHelpScan(scan);
-  return result == CopyResult::Copied && k != blocks ? CopyResult::Changed : result;
+  return result;
+}
+
+// Copies the blocks and fills the index of the blocks counted from marker
+// to marker, the blocks written in runs; the results are those of
+// CopyBlocks.
+CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
+  HelpScan scan;
+  StartHelpScan(scan, source, output);
+  GrowingIndex counted{index, 0, blocks};
+  CopyResult result = ScanIndex(scan, counted, false);
+  return result == CopyResult::Copied && counted.count != blocks ? CopyResult::Changed : result;
 }
 
 // Copies the blocks and fills the index line by line, each line looked at
@@ -147,50 +177,12 @@ void Conclude(InputFile* source, OutputFile* output, const char* outputPath, Cop
   }
 }
 
-// The index as the one reading fills it: grown as blocks are found.
-struct GrowingIndex {
-  HelpIndexRecord* records = nullptr;
-  std::size_t count = 0;
-  std::size_t capacity = 0;
-};
-
-// Room for one more record; false when there is no memory for it.
-bool MakeRoom(GrowingIndex& index) {
-  if (index.count < index.capacity) return true;
-  std::size_t capacity = index.capacity == 0 ? 64 : 2 * index.capacity;
-  if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(HelpIndexRecord)) return false;
-  void* grown = std::realloc(index.records, capacity * sizeof(HelpIndexRecord));
-  if (grown == nullptr) return false;
-  index.records = static_cast<HelpIndexRecord*>(grown);
-  index.capacity = capacity;
-  return true;
-}
-
 // Reads the source once: the records filled, their offsets counted from the
 // first block's byte, and the blocks' stretches noted.
 CopyResult IndexBlocks(InputFile* source, GrowingIndex& index, HelpRuns& runs) {
   HelpScan scan;
   StartHelpScan(scan, source, nullptr, &runs);
-  CopyResult result = CopyResult::Copied;
-  while (std::size_t length = NextMarkerPiece(scan)) {
-    const char* piece = scan.window + scan.at;
-    bool start = IsStartLine(piece, length);
-    if (start) {
-      std::uint64_t offset = HelpOutputPosition(scan) + length;
-      if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        result = CopyResult::TooLarge;
-        break;
-      }
-      if (!MakeRoom(index)) {
-        result = CopyResult::OutOfMemory;
-        break;
-      }
-      FillRecord(index.records[index.count], piece, length);
-      index.records[index.count++].offset = static_cast<std::int32_t>(offset);
-    }
-    PassPiece(scan, length, start, IsEndLine(piece, length));
-  }
-  FinishHelpScan(scan);
+  CopyResult result = ScanIndex(scan, index, true);
   return result == CopyResult::Copied && (runs.outOfMemory || !MakeRoom(index)) ? CopyResult::OutOfMemory : result;
 }
 

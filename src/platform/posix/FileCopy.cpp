@@ -57,8 +57,8 @@ RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64
 
 #if defined(__linux__)
 
-// Moves what the pipe holds to the file.
-bool Drain(int pipeOut, HostFile to, std::size_t size) {
+// Moves what the pipe holds to the file; size is what is left in it.
+bool Drain(int pipeOut, HostFile to, std::size_t& size) {
   while (size > 0) {
     if (PrimitiveFails(Primitive::Write)) return false;
     ssize_t put = splice(pipeOut, nullptr, to, nullptr, size, SPLICE_F_MOVE);
@@ -69,34 +69,58 @@ bool Drain(int pipeOut, HostFile to, std::size_t size) {
   return true;
 }
 
-// The copy through a pipe; false, with nothing copied, when the files do
-// not splice (the caller reads instead).
-bool CopySpliced(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size, RangeCopy& result) {
+// For an output that takes no splice: what the pipe holds read out of it
+// and written.
+RangeCopy WriteFromPipe(int pipeOut, HostFile to, std::size_t size) {
+  std::unique_ptr<char[]> buffer(new char[kReadBlock]);
+  while (size > 0) {
+    ssize_t got = read(pipeOut, buffer.get(), std::min(size, kReadBlock));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return RangeCopy::ReadFailed;
+    if (!WriteHostFile(to, buffer.get(), static_cast<std::size_t>(got))) return RangeCopy::WriteFailed;
+    size -= static_cast<std::size_t>(got);
+  }
+  return RangeCopy::Copied;
+}
+
+// The copy through a pipe; false when the files do not splice (the caller
+// reads the rest instead, from offset on).
+bool CopySpliced(HostFile from, std::uint64_t& offset, HostFile to, std::uint64_t size, RangeCopy& result) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kCopyBlock));  // a smaller pipe only makes smaller writes
   const std::uint64_t end = offset + size;
-  bool spliced = false;
+  bool settled = false;  // the result is the copy's: the source splices, or a failure ended it
+  bool written = false;  // bytes have gone from the pipe into the output
   result = RangeCopy::Copied;
   while (offset < end) {
     if (PrimitiveFails(Primitive::Read)) {
       result = RangeCopy::ReadFailed;
+      settled = true;
       break;
     }
     auto at = static_cast<loff_t>(offset);
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kCopyBlock));
     ssize_t got = splice(from, &at, ends[1], nullptr, want, SPLICE_F_MOVE);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && !spliced && (errno == EINVAL || errno == ENOSYS)) break;
-    spliced = true;
+    if (got < 0 && !settled && (errno == EINVAL || errno == ENOSYS)) break;
+    settled = true;
     if (got <= 0) {
       result = got == 0 ? RangeCopy::SourceEnded : RangeCopy::ReadFailed;
       break;
     }
-    if (!Drain(ends[0], to, static_cast<std::size_t>(got))) {
+    std::size_t left = static_cast<std::size_t>(got);
+    if (!Drain(ends[0], to, left)) {
+      if (!written && errno == EINVAL && left == static_cast<std::size_t>(got)) {
+        result = WriteFromPipe(ends[0], to, left);
+        offset += static_cast<std::uint64_t>(got);
+        settled = result != RangeCopy::Copied;  // the rest is read, unless this failed
+        break;
+      }
       result = WriteFailure(from, offset + static_cast<std::uint64_t>(got));
       break;
     }
+    written = true;
     offset += static_cast<std::uint64_t>(got);
   }
   {
@@ -104,7 +128,7 @@ bool CopySpliced(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t
     close(ends[0]);
     close(ends[1]);
   }
-  return spliced || result != RangeCopy::Copied;
+  return settled;
 }
 
 #endif
@@ -113,8 +137,10 @@ bool CopySpliced(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t
 
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
 #if defined(__linux__)
+  const std::uint64_t end = offset + size;
   RangeCopy result = RangeCopy::Copied;
   if (CopySpliced(from, offset, to, size, result)) return result;
+  size = end - offset;
 #endif
   return CopyRead(from, offset, to, size);
 }

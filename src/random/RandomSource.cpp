@@ -140,7 +140,7 @@ void HandOverTexts() { HandOver(gatheredTexts); }
 std::uint64_t TextPosition() { return OutputPosition(textFile) + gatheredTexts.size; }
 
 // A text and its line's CR LF, gathered.
-void GatherText(const char* text, std::size_t length) {
+inline void GatherText(const char* text, std::size_t length) {
   Gather(gatheredTexts, text, length);
   Gather(gatheredTexts, "\r\n", kTextLineEnd);
 }

@@ -129,7 +129,7 @@ bool HoldOutput(OutputFile* first, OutputFile* second) {
   entry->outputs.second = second;
   for (OutputFile* file : {first, second}) {
     if (file == nullptr) continue;
-    StartWriteback(file->host);
+    StartHostWriteBack(file->host);
     file->buffer.reset();  // nothing more is written: its memory goes
     heldNames.insert(file->finalPath);
     ++heldFiles;

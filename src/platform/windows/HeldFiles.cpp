@@ -3,8 +3,6 @@
 // temporary files, and each output is committed as it is finished.
 #include "platform/HostPrimitives.h"
 
-void StartWriteback(HostFile) {}
-
 std::size_t HeldFileLimit(std::size_t) { return 0; }
 
 // Nothing of the process is read for each output.

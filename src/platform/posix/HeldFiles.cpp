@@ -1,7 +1,5 @@
-// Held outputs on a POSIX host: the write-back of a finished temporary file
-// started early (Linux), and how many may be held open under the limit of
-// open files (ulimit -n).
-#include <fcntl.h>
+// Held outputs on a POSIX host: how many may be held open under the limit
+// of open files (ulimit -n).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,14 +15,6 @@ namespace {
 constexpr rlim_t kDescriptorsKept = 32;
 
 }  // namespace
-
-void StartWriteback(HostFile file) {
-#if defined(__linux__)
-  sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-  (void)file;
-#endif
-}
 
 std::size_t HeldFileLimit(std::size_t ceiling) {
   struct rlimit limit {};

@@ -133,6 +133,7 @@ int CompileHome(const CommandLine& line) {
   BeginHomeRun(run.homeDirectory, run.options.check);
   for (auto step : {CompileCharsetTables, CompileEscapeTables, CompileLanguage, CompileKeyboard, CompileRandomSystem,
                     CompileHelpFile}) {
+    HoldStepOutputs();
     step(run);
     FlushRenamedDirectories();
   }

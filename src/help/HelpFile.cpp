@@ -1,8 +1,12 @@
 // The help file compiler. The source's blocks ("*B id,title" ... "*E") are
-// copied byte for byte behind an index of their numbers, titles and offsets.
-// The source is read twice (once to count the blocks, once to copy them) so
-// that only a window of the source and the index are ever held in memory;
-// the index is written first as zeros and again, filled, after a rewind.
+// copied byte for byte behind an index of their numbers, titles and offsets,
+// holding only a window of the source and the index in memory. The source
+// is read once: the index is filled and the stretches of blocks noted; then
+// the index is written and the system copies the stretches from the source
+// file behind it. Where no such copy can serve (standard output, held in
+// memory) or every line is looked at (the warnings), the source is read
+// twice instead: once to count the blocks, once to copy them, the index
+// written first as zeros and again, filled, after a rewind.
 #include "help/HelpFile.h"
 
 #include <cstdlib>
@@ -49,14 +53,14 @@ std::size_t CountStartLines(InputFile* source) {
   StartHelpScan(scan, source, nullptr);
   std::size_t blocks = 0;
   while (std::size_t length = NextMarkerPiece(scan)) {
-    if (IsStartLine(scan.window.get() + scan.at, length)) ++blocks;
+    if (IsStartLine(scan.window + scan.at, length)) ++blocks;
     PassPiece(scan, length, false, false);
   }
   FinishHelpScan(scan);
   return blocks;
 }
 
-enum class CopyResult { Copied, TooLarge, Changed };
+enum class CopyResult { Copied, TooLarge, Changed, OutOfMemory };
 
 // The record of the block whose start line is the piece: its number and
 // title; the offset is set by the caller.
@@ -68,15 +72,34 @@ void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) 
   ParseBlockTitle(line, length, record.title);
 }
 
-// Copies the blocks and fills the index from marker to marker (HelpScan.h),
-// the blocks written in runs; the results are those of CopyBlocks.
-CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
-  HelpScan scan;
-  StartHelpScan(scan, source, output);
+// The index as a scan fills it: grown as blocks are found, or of the size
+// that a first reading counted.
+struct GrowingIndex {
+  HelpIndexRecord* records = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+};
+
+// Room for one more record; false when there is no memory for it.
+bool MakeRoom(GrowingIndex& index) {
+  if (index.count < index.capacity) return true;
+  std::size_t capacity = index.capacity == 0 ? 64 : 2 * index.capacity;
+  if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(HelpIndexRecord)) return false;
+  void* grown = std::realloc(index.records, capacity * sizeof(HelpIndexRecord));
+  if (grown == nullptr) return false;
+  index.records = static_cast<HelpIndexRecord*>(grown);
+  index.capacity = capacity;
+  return true;
+}
+
+// Fills the index from marker to marker (HelpScan.h) while the scan passes
+// the blocks on. A growing index takes every block (OutOfMemory when it
+// cannot); one of a fixed size finding more blocks than it holds is Changed.
+// TooLarge when an offset would not fit its 32-bit field.
+CopyResult ScanIndex(HelpScan& scan, GrowingIndex& index, bool growing) {
   CopyResult result = CopyResult::Copied;
-  std::size_t k = 0;
   while (std::size_t length = NextMarkerPiece(scan)) {
-    const char* piece = scan.window.get() + scan.at;
+    const char* piece = scan.window + scan.at;
     bool start = IsStartLine(piece, length);
     if (start) {
       std::uint64_t offset = HelpOutputPosition(scan) + length;
@@ -84,17 +107,28 @@ CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
         result = CopyResult::TooLarge;
         break;
       }
-      if (k == blocks) {
-        result = CopyResult::Changed;  // more blocks than counted
+      if (!(growing ? MakeRoom(index) : index.count < index.capacity)) {
+        result = growing ? CopyResult::OutOfMemory : CopyResult::Changed;  // more blocks than counted
         break;
       }
-      FillRecord(index[k], piece, length);
-      index[k++].offset = static_cast<std::int32_t>(offset);
+      FillRecord(index.records[index.count], piece, length);
+      index.records[index.count++].offset = static_cast<std::int32_t>(offset);
     }
     PassPiece(scan, length, start, IsEndLine(piece, length));
   }
   FinishHelpScan(scan);
-  return result == CopyResult::Copied && k != blocks ? CopyResult::Changed : result;
+  return result;
+}
+
+// Copies the blocks and fills the index of the blocks counted from marker
+// to marker, the blocks written in runs; the results are those of
+// CopyBlocks.
+CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
+  HelpScan scan;
+  StartHelpScan(scan, source, output);
+  GrowingIndex counted{index, 0, blocks};
+  CopyResult result = ScanIndex(scan, counted, false);
+  return result == CopyResult::Copied && counted.count != blocks ? CopyResult::Changed : result;
 }
 
 // Copies the blocks and fills the index line by line, each line looked at
@@ -124,7 +158,78 @@ CopyResult CopyBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* in
   return k == blocks ? CopyResult::Copied : CopyResult::Changed;
 }
 
-void CompileSource(InputFile* source, OutputFile* output, const char* outputPath, bool warnings) {
+// The output committed, or discarded with the complaint of what went wrong.
+void Conclude(InputFile* source, OutputFile* output, const char* outputPath, CopyResult copied, std::size_t blocks) {
+  if (InputFailed(source)) {
+    ReportUnreadable(source);
+    DiscardOutput(output);
+  } else if (copied == CopyResult::OutOfMemory) {
+    ReportFailure("Not enough memory for the index of %zu help blocks", blocks);
+    DiscardOutput(output);
+  } else if (copied == CopyResult::TooLarge) {
+    ReportFailure("Help file too large: block offsets past 2 GB do not fit the index");
+    DiscardOutput(output);
+  } else if (copied == CopyResult::Changed) {
+    ReportFailure("Changed while being read: %s", VisibleName(InputName(source)).c_str());
+    DiscardOutput(output);
+  } else if (CommitOutput(output)) {
+    ReportCompiledFile(outputPath, std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"));
+  }
+}
+
+// Reads the source once: the records filled, their offsets counted from the
+// first block's byte, and the blocks' stretches noted.
+CopyResult IndexBlocks(InputFile* source, GrowingIndex& index, HelpRuns& runs) {
+  HelpScan scan;
+  StartHelpScan(scan, source, nullptr, &runs);
+  CopyResult result = ScanIndex(scan, index, true);
+  return result == CopyResult::Copied && (runs.outOfMemory || !MakeRoom(index)) ? CopyResult::OutOfMemory : result;
+}
+
+// The records' offsets moved behind the marker line, the index and the
+// separator, and the terminator added; TooLarge when the last no longer
+// fits its field (offsets grow in source order).
+CopyResult PlaceIndex(GrowingIndex& index) {
+  std::uint64_t header = kHelpIndexOffset + sizeof(HelpIndexRecord) * (index.count + 1) + kHelpSeparatorSize;
+  if (index.count > 0 && static_cast<std::uint64_t>(index.records[index.count - 1].offset) + header >
+                             static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    return CopyResult::TooLarge;
+  for (std::size_t k = 0; k < index.count; ++k) index.records[k].offset += static_cast<std::int32_t>(header);
+  index.records[index.count] = HelpIndexRecord{};
+  index.records[index.count].offset = -1;
+  return CopyResult::Copied;
+}
+
+// One reading of the source, then the index written and the blocks copied
+// from the source by the system. A source written to meanwhile (another
+// stamp, or cut short) would not fit the index: Changed.
+void CompileInOneReading(InputFile* source, OutputFile* output, const char* outputPath) {
+  const InputStamp before = StampOfInput(source);
+  GrowingIndex index;
+  HelpRuns runs;
+  CopyResult result = IndexBlocks(source, index, runs);
+  if (result == CopyResult::Copied) result = PlaceIndex(index);
+  if (result == CopyResult::Copied && !InputFailed(source)) {
+    // Back to the first byte, as a second reading would begin; the system
+    // copies the blocks from the file by their offsets.
+    RewindInput(source);
+    WriteBytes(output, kHelpIndexMarker, 4);
+    WriteIndex(output, index.records, index.count + 1);
+    WriteBytes(output, kHelpSeparator, 4);
+    for (std::size_t i = 0; i < runs.count && result == CopyResult::Copied; ++i) {
+      if (!AppendSourceRange(output, source, runs.items[i].from, runs.items[i].size)) result = CopyResult::Changed;
+    }
+    if (result == CopyResult::Copied && !SameStamp(before, StampOfInput(source))) result = CopyResult::Changed;
+  }
+  std::size_t blocks = index.count + (result == CopyResult::OutOfMemory ? 1 : 0);
+  std::free(index.records);
+  FreeHelpRuns(runs);
+  Conclude(source, output, outputPath, result, blocks);
+}
+
+// Two readings of the source: the blocks counted, then copied behind the
+// index, which is filled on the way and written again after a rewind.
+void CompileInTwoReadings(InputFile* source, OutputFile* output, const char* outputPath, bool warnings) {
   std::size_t blocks = CountStartLines(source);
   auto* index = static_cast<HelpIndexRecord*>(std::calloc(blocks + 1, sizeof(HelpIndexRecord)));
   if (index == nullptr) {
@@ -149,18 +254,7 @@ void CompileSource(InputFile* source, OutputFile* output, const char* outputPath
   WriteBytes(output, kHelpIndexMarker, 4);
   WriteIndex(output, index, blocks + 1);
   FreeAndNull(&index);
-  if (InputFailed(source)) {
-    ReportUnreadable(source);
-    DiscardOutput(output);
-  } else if (copied == CopyResult::TooLarge) {
-    ReportFailure("Help file too large: block offsets past 2 GB do not fit the index");
-    DiscardOutput(output);
-  } else if (copied == CopyResult::Changed) {
-    ReportFailure("Changed while being read: %s", VisibleName(InputName(source)).c_str());
-    DiscardOutput(output);
-  } else if (CommitOutput(output)) {
-    ReportCompiledFile(outputPath, std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"));
-  }
+  Conclude(source, output, outputPath, copied, blocks);
 }
 
 }  // namespace
@@ -177,6 +271,14 @@ void CompileHelpFileAt(const RunContext& run, const char* sourcePath, const char
   InputFile* source = OpenInput(sourcePath, InputMode::Binary);
   if (source == nullptr) return;
   OutputFile* output = CreateOutput(outputFile.c_str(), OutputMode::Binary);
-  if (output != nullptr) CompileSource(source, output, outputFile.c_str(), run.options.warnings);
+  if (output == nullptr) {
+    CloseInput(source);
+    return;
+  }
+  if (run.options.warnings || !OutputTakesSourceRanges(output)) {
+    CompileInTwoReadings(source, output, outputFile.c_str(), run.options.warnings);
+  } else {
+    CompileInOneReading(source, output, outputFile.c_str());
+  }
   CloseInput(source);
 }

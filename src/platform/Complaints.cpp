@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ConsoleHost.h"
+#include "platform/HeldOutputs.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -226,7 +227,12 @@ std::string CompiledFileOutcome(bool unchanged) {
 void ReportCompiledFile(const char* dosPath, const std::string& contents) {
   if (!verbose) return;
   const std::string name = std::strcmp(dosPath, kStandardOutputPath) == 0 ? "standard output" : FileName(HostPath(dosPath));
-  ShowVerbose("\n  " + name + ": " + contents + ", " + CompiledFileOutcome(LastCommitUnchanged()));
+  const std::string line = "\n  " + name + ": " + contents + ", " + CompiledFileOutcome(LastCommitUnchanged());
+  if (LastCommitHeld()) {
+    DeferVerboseLine(line);  // said once the file is in place
+  } else {
+    ShowVerbose(line);
+  }
 }
 
 void ReportDeletedFile(const std::string& hostPath) {

@@ -40,6 +40,14 @@ DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string&
   return entries.end();
 }
 
+// Whether the entries hold exactly that name. Unknown where the system
+// matches names itself (letter case, short names): a name the index lacks
+// may stand there all the same.
+Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
+  if (kSystemIgnoresCase) return Presence::Unknown;
+  return entries.count({KeyOfName(name), name}) != 0 ? Presence::Present : Presence::Absent;
+}
+
 void RemoveIndexedName(DirectoryEntries& entries, const std::string& name) {
   auto existing = EntryOf(entries, name);
   if (existing != entries.end()) entries.erase(existing);
@@ -78,6 +86,13 @@ void IndexNameAdded(const std::string& hostPath) {
     entries->insert({KeyOfName(name), name, kListingTellsKinds && ListedAsOrdinary(hostPath)});
   }
 }
+
+Presence IndexedPresence(const std::string& hostPath) {
+  const DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath));
+  return entries == nullptr ? Presence::Unknown : IndexHoldsName(*entries, BaseName(hostPath));
+}
+
+bool NameKnownAbsent(const std::string& hostPath) { return IndexedPresence(hostPath) == Presence::Absent; }
 
 void IndexNameRemoved(const std::string& hostPath) { ForgetIndexedName(DirectoryOf(hostPath), BaseName(hostPath)); }
 

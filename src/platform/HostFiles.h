@@ -64,5 +64,14 @@ bool WrittenThisRun(const std::string& hostPath);
 // directory is read twice in a run; the two notes above keep it true, and a
 // new run (ResetRunStatus) drops it, since files may change between runs.
 void IndexNameAdded(const std::string& hostPath);
+// True when the index of the name's directory, read already in this run,
+// holds no entry of exactly that name: the run knows without looking that
+// nothing stands there (a name made since by another program is then taken
+// as absent, which only the move into place meets). False when the
+// directory has not been read, or where the host resolves names itself.
+bool NameKnownAbsent(const std::string& hostPath);
+// What the index tells of that name: Present when it holds exactly that
+// name (on POSIX), Absent as NameKnownAbsent, else Unknown.
+Presence IndexedPresence(const std::string& hostPath);
 void IndexNameRemoved(const std::string& hostPath);
 void DropDirectoryIndex();

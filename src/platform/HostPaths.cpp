@@ -55,10 +55,16 @@ std::string FirstOfOtherCase(const std::string& directory, const std::string& na
   return {};
 }
 
-// Whether the name stands in its directory spelt exactly so. Where the
-// system ignores case a look at the name cannot tell its spelling, and the
-// index is asked.
+// Whether the name stands in its directory spelt exactly so. A name the
+// directory's index holds exactly is taken as it is; one that it knows to
+// be free is not looked for on the disk. Where the system ignores case a
+// look at the name cannot tell its spelling: the index's entries are asked.
 bool ExactNameThere(const HostLocation& where, const std::string& exact) {
+  switch (IndexedPresence(exact)) {
+    case Presence::Present: return true;
+    case Presence::Absent: return false;
+    case Presence::Unknown: break;
+  }
   if (!kSystemIgnoresCase) return PresenceOf(exact) == Presence::Present;
   const DirectoryEntries* entries = IndexedDirectory(where.directory);
   return entries != nullptr && entries->count({KeyOfName(where.name), where.name}) != 0;

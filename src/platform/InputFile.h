@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/AlignedBuffers.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -20,7 +21,7 @@ struct InputFile {
   HostFile host = kNoHostFile;
   InputMode mode = InputMode::Binary;
   std::string name;
-  std::unique_ptr<char[]> buffer{new char[kStreamBufferSize]};
+  AlignedBuffer buffer{NewAlignedBuffer(kStreamBufferSize)};
   std::size_t next = 0;
   std::size_t end = 0;
   // Text mode: where the next CR and the next Ctrl-Z stand in the buffer

@@ -166,3 +166,18 @@ void RewindInput(InputFile* file) {
 bool InputFailed(const InputFile* file) { return file->failed; }
 const char* InputName(const InputFile* file) { return file->name.c_str(); }
 void ReportUnreadable(const InputFile* file) { ComplainUnreadable(file->name, file->reason); }
+
+// The stretch ReadLineInPlace would deliver as stored, line after line: up
+// to the next CR (text mode), Ctrl-Z (text mode) or NUL byte.
+const char* BytesInPlace(InputFile* file, std::size_t* size) {
+  if (!HasBytes(file)) return nullptr;
+  std::size_t stop = NextOf(file, '\0', file->nextNul);
+  if (file->mode == InputMode::Text) {
+    stop = std::min({stop, NextOf(file, '\r', file->nextCr), NextOf(file, kCtrlZ, file->nextCtrlZ)});
+  }
+  if (stop == file->next) return nullptr;
+  *size = stop - file->next;
+  return file->buffer.get() + file->next;
+}
+
+void PassInPlace(InputFile* file, std::size_t size) { file->next += size; }

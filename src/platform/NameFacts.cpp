@@ -58,6 +58,7 @@ Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, co
 
 // Nothing there (or nothing to be seen) is a new file's name.
 bool NameCanBeReplaced(OutputFile* file) {
+  if (NameKnownAbsent(file->finalPath)) return true;
   const EntryFacts facts = LookAtName(file->finalPath);
   if (facts.kind == EntryKind::Missing || facts.kind == EntryKind::Unknown) return true;
   file->reason = RefusalOf(facts);

@@ -1,8 +1,11 @@
 // The commit of outputs, the same on every host: a finished temporary file
 // moved over its name, alone, or as a pair that only makes sense together,
 // replaced under an intent record (PairJournal.h) so that whatever happens,
-// a kill included, both old files stay or both new ones replace them. Each
-// host gives the steps (OutputFile.h).
+// a kill included, both old files stay or both new ones replace them. A
+// commit hands its output to the step's batch (HeldOutputs.cpp), which
+// settles it with the steps below. Each host gives the steps of
+// OutputFile.h.
+#include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -12,30 +15,6 @@
 namespace {
 
 constexpr int kBackupNameAttempts = 100;
-
-// Holds the fatal signals for the length of a scope.
-struct FatalSignalsHeld {
-  FatalSignalsHeld() { HoldFatalSignals(); }
-  ~FatalSignalsHeld() { ReleaseFatalSignals(); }
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-};
-
-// Removes the temporary file of an output that failed, with its complaint
-// and the reason of its failure (taken before the removal).
-void Abandon(OutputFile* file) {
-  const std::string reason = FailureReasonOf(file);
-  RemoveTemporary(file);
-  ComplainUnwritable(file->finalPath, reason);
-}
-
-// Everything of a commit but the move; on a failure its reason is kept with
-// the output, as the calls that follow may change the system's.
-bool ReadyToMove(OutputFile* file) {
-  if (FinishWriting(file) && NameCanBeReplaced(file)) return true;
-  file->reason = FailureReasonOf(file);
-  return false;
-}
 
 // A second name for the file at path, so that it can be given back. Empty
 // when none can be made.
@@ -52,7 +31,7 @@ std::string MakeBackup(const std::string& path, const std::string& directory) {
 // True, with backup empty, when no file is there; false when there is one
 // and no backup can be made.
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
-  switch (PresenceOf(path)) {
+  switch (NameKnownAbsent(path) ? Presence::Absent : PresenceOf(path)) {
     case Presence::Absent: return true;
     case Presence::Unknown: return false;
     case Presence::Present: break;
@@ -61,49 +40,114 @@ bool BackUpOldFile(const std::string& path, const std::string& directory, std::s
   return !backup.empty();
 }
 
-// Steps 2 and 3 of a pair replacement: the backup of the old first file and
-// the record.
-bool PreparePair(const OutputFile* first, const OutputFile* second, PairIntent& intent) {
-  intent.directory = DirectoryOf(first->finalPath);
-  if (DirectoryOf(second->finalPath) != intent.directory) return false;
-  intent.firstTemporary = BaseName(first->tempPath);
-  intent.firstName = BaseName(first->finalPath);
-  intent.secondTemporary = BaseName(second->tempPath);
-  intent.secondName = BaseName(second->finalPath);
+// Step 2 of a pair replacement: the backup of its old first file, and its
+// names for the record. False when no backup can be made.
+bool PreparePair(const HeldPair& pair, const std::string& directory, PairNames& names) {
+  names.firstTemporary = BaseName(pair.first->tempPath);
+  names.firstName = BaseName(pair.first->finalPath);
+  names.secondTemporary = BaseName(pair.second->tempPath);
+  names.secondName = BaseName(pair.second->finalPath);
   std::string backup;
-  if (!BackUpOldFile(first->finalPath, intent.directory, backup)) return false;
-  if (!backup.empty()) intent.firstBackup = BaseName(backup);
-  if (WriteIntent(intent) != IntentWrite::Failed) return true;
-  SystemErrorKept kept;
-  if (!backup.empty()) RemoveBackup(backup);
-  return false;
+  if (!BackUpOldFile(pair.first->finalPath, directory, backup)) return false;
+  if (!backup.empty()) names.firstBackup = BaseName(backup);
+  return true;
 }
 
-// Steps 2 to 6, with both temporary files complete. The fatal signals wait
-// meanwhile; a kill is settled by the next run.
-bool ReplacePair(OutputFile* first, OutputFile* second) {
-  FatalSignalsHeld held;
-  PairIntent intent;
-  if (!PreparePair(first, second, intent)) {
-    Abandon(first);
-    RemoveTemporary(second);
-    return false;
-  }
-  bool firstPlaced = MoveIntoPlace(first);
-  std::string reason = firstPlaced ? std::string() : SystemFailureReason();
-  bool secondPlaced = firstPlaced && MoveIntoPlace(second);
-  if (firstPlaced && !secondPlaced) reason = SystemFailureReason();
-  PairOutcome outcome = SettleIntent(intent);
-  if (!firstPlaced) {
-    ComplainUnwritable(first->finalPath, reason);
-  } else if (!secondPlaced) {
-    ComplainUnwritable(second->finalPath, reason);
-  }
-  if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
-  return secondPlaced;
+// A pair that is not begun: its first file named, its second one removed
+// quietly.
+void GiveUpPair(HeldPair& pair) {
+  Abandon(pair.first);
+  RemoveTemporary(pair.second);
+}
+
+// Steps 4 and 5 of one pair; the reason of a failed rename is kept.
+void RenamePair(HeldPair& pair) {
+  pair.firstPlaced = MoveIntoPlace(pair.first);
+  pair.reason = pair.firstPlaced ? std::string() : SystemFailureReason();
+  pair.placed = pair.firstPlaced && MoveIntoPlace(pair.second);
+  if (pair.firstPlaced && !pair.placed) pair.reason = SystemFailureReason();
 }
 
 }  // namespace
+
+bool ReadyToHold(OutputFile* file) {
+  FlushOutput(file);
+  if (!file->failed && NameCanBeReplaced(file)) return true;
+  file->reason = FailureReasonOf(file);
+  return false;
+}
+
+// Everything of a commit but the move; on a failure its reason is kept with
+// the output, as the calls that follow may change the system's. The file is
+// closed either way.
+bool ReadyToMove(OutputFile* file) {
+  const bool ready = FinishWriting(file);
+  file->host = kNoHostFile;
+  if (ready) return true;
+  file->reason = FailureReasonOf(file);
+  return false;
+}
+
+// The temporary file of an output that failed removed (closed first when it
+// is still open), with its complaint and the reason of its failure (taken
+// before the removal).
+void Abandon(OutputFile* file) {
+  const std::string reason = FailureReasonOf(file);
+  if (file->host != kNoHostFile) CloseHostFile(file->host);
+  file->host = kNoHostFile;
+  RemoveTemporary(file);
+  ComplainUnwritable(file->finalPath, reason);
+}
+
+bool PlaceSingle(OutputFile* file) {
+  if (MoveIntoPlace(file)) {
+    MakeDurableLater(file);
+    return true;
+  }
+  Abandon(file);
+  return false;
+}
+
+// Steps 2 to 6 for the pairs of one directory, with all their temporary
+// files complete and on disk and the fatal signals waiting; a kill is
+// settled by the next run.
+void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
+  PairIntent intent;
+  intent.directory = directory;
+  std::vector<HeldPair*> begun;
+  for (HeldPair* pair : pairs) {
+    PairNames names;
+    if (DirectoryOf(pair->second->finalPath) != directory || !PreparePair(*pair, directory, names)) {
+      GiveUpPair(*pair);
+      continue;
+    }
+    intent.pairs.push_back(names);
+    begun.push_back(pair);
+  }
+  if (begun.empty()) return;
+  if (WriteIntent(intent) == IntentWrite::Failed) {
+    const std::string reason = SystemFailureReason();
+    for (std::size_t at = 0; at < begun.size(); ++at) {
+      if (!intent.pairs[at].firstBackup.empty()) RemoveBackup(JoinHost(directory, intent.pairs[at].firstBackup));
+      begun[at]->first->reason = reason;
+      GiveUpPair(*begun[at]);
+    }
+    return;
+  }
+  for (std::size_t at = 0; at < begun.size(); ++at) {
+    RenamePair(*begun[at]);
+    intent.pairs[at].knownPlaced = begun[at]->placed;
+  }
+  PairOutcome outcome = SettleIntent(intent);
+  for (HeldPair* pair : begun) {
+    if (!pair->firstPlaced) {
+      ComplainUnwritable(pair->first->finalPath, pair->reason);
+    } else if (!pair->placed) {
+      ComplainUnwritable(pair->second->finalPath, pair->reason);
+    }
+  }
+  if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
+}
 
 bool MoveIntoPlace(OutputFile* file) {
   if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
@@ -113,6 +157,8 @@ bool MoveIntoPlace(OutputFile* file) {
 }
 
 bool CommitOutput(OutputFile* file) {
+  BeginCommit();
+  if (!file->nowhere && !file->toStandardOutput) SettleIfHeld(file->finalPath);
   if (LeaveUnchangedOutput(file)) {
     delete file;
     return true;
@@ -129,17 +175,15 @@ bool CommitOutput(OutputFile* file) {
     delete file;
     return written;
   }
-  bool ok = ReadyToMove(file) && MoveIntoPlace(file);
-  if (ok) {
-    MakeDurableLater(file);
-  } else {
-    Abandon(file);
-  }
-  delete file;
-  return ok;
+  return HoldOutput(file, nullptr);
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
+  BeginCommit();
+  if (!first->nowhere) {
+    SettleIfHeld(first->finalPath);
+    SettleIfHeld(second->finalPath);
+  }
   if (LeaveUnchangedPair(first, second)) {
     delete first;
     delete second;
@@ -150,26 +194,5 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
     CommitNowhere(second);
     return true;
   }
-  bool firstReady = ReadyToMove(first);
-  bool secondReady = ReadyToMove(second);
-  bool placed = false;
-  if (firstReady && secondReady) {
-    placed = ReplacePair(first, second);
-  } else {
-    // Neither replaces its old file: each that failed is named, a good one
-    // goes quietly.
-    if (firstReady) {
-      RemoveTemporary(first);
-    } else {
-      Abandon(first);
-    }
-    if (secondReady) {
-      RemoveTemporary(second);
-    } else {
-      Abandon(second);
-    }
-  }
-  delete first;
-  delete second;
-  return placed;
+  return HoldOutput(first, second);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/AlignedBuffers.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -20,7 +21,7 @@ struct OutputFile {
   std::string finalPath;
   std::string tempPath;
   // Not cleared when the output is created: only ever filled by writes.
-  std::unique_ptr<char[]> buffer{new char[kOutputBufferSize]};
+  AlignedBuffer buffer{NewAlignedBuffer(kOutputBufferSize)};
   std::size_t buffered = 0;    // bytes in the buffer
   std::uint64_t position = 0;  // bytes stored before the buffer's first byte
   std::uint64_t extent = 0;    // bytes in the temporary file (a rewind keeps them)

@@ -1,10 +1,11 @@
 // The intent record of a pair replacement, the same on every host: its
 // bytes, and settling a pair from it (see PairJournal.h for the steps).
 //
-// The record is "velquist pair 1\n", then the five names first temporary,
-// first name, first backup (empty when none), second temporary and second
-// name, each followed by a NUL byte (a file name holds any byte but NUL and
-// the separators), then "end\n". A record without its end, or with names
+// The record is "velquist pair 1\n", then for each pair the five names
+// first temporary, first name, first backup (empty when none), second
+// temporary and second name, each followed by a NUL byte (a file name holds
+// any byte but NUL and the separators), then "end\n". A record of one pair
+// is the record of a pair alone. A record without its end, or with names
 // that are not of that form, was never complete, so no rename was made
 // under it.
 #include "platform/PairJournal.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr char kHeader[] = "velquist pair 1\n";
 constexpr char kTrailer[] = "end\n";
 constexpr std::size_t kFieldCount = 5;
-constexpr std::size_t kLargestRecord = 4096;  // five names of at most 255 bytes and more
+// Five names of at most 255 bytes each for every pair, and more.
+constexpr std::size_t kLargestRecord = kPairsPerRecord * kFieldCount * 256 + 64;
 // The only pair the compilers replace together: a random text file (first)
 // and its index (second), of one base.
 constexpr char kFirstExtension[] = ".RLN";
@@ -35,10 +37,12 @@ std::set<std::string> passedOver;
 
 std::string Record(const PairIntent& intent) {
   std::string record = kHeader;
-  for (const std::string* field : {&intent.firstTemporary, &intent.firstName, &intent.firstBackup,
-                                   &intent.secondTemporary, &intent.secondName}) {
-    record += *field;
-    record.push_back('\0');
+  for (const PairNames& pair : intent.pairs) {
+    for (const std::string* field :
+         {&pair.firstTemporary, &pair.firstName, &pair.firstBackup, &pair.secondTemporary, &pair.secondName}) {
+      record += *field;
+      record.push_back('\0');
+    }
   }
   return record + kTrailer;
 }
@@ -56,10 +60,16 @@ std::string FoldedExtensionOf(const std::string& name) {
 
 // The names are a random text file and the index of the same base (either
 // may be spelt in any letter case, as a name is resolved).
-bool NamesItsOwnPair(const PairIntent& intent) {
-  return FoldedExtensionOf(intent.firstName) == kFirstExtension &&
-         FoldedExtensionOf(intent.secondName) == kSecondExtension &&
-         EqualIgnoringCase(BaseOf(intent.firstName), BaseOf(intent.secondName));
+bool NamesItsOwnPair(const PairNames& pair) {
+  return FoldedExtensionOf(pair.firstName) == kFirstExtension &&
+         FoldedExtensionOf(pair.secondName) == kSecondExtension &&
+         EqualIgnoringCase(BaseOf(pair.firstName), BaseOf(pair.secondName));
+}
+
+bool WellFormed(const PairNames& pair) {
+  return IsTemporaryName(pair.firstTemporary) && IsBareName(pair.firstName) &&
+         (pair.firstBackup.empty() || IsTemporaryName(pair.firstBackup)) && IsTemporaryName(pair.secondTemporary) &&
+         IsBareName(pair.secondName);
 }
 
 bool Parse(const std::string& record, PairIntent& intent) {
@@ -76,15 +86,14 @@ bool Parse(const std::string& record, PairIntent& intent) {
     fields.push_back(record.substr(at, nul - at));
     at = nul + 1;
   }
-  if (fields.size() != kFieldCount) return false;
-  intent.firstTemporary = fields[0];
-  intent.firstName = fields[1];
-  intent.firstBackup = fields[2];
-  intent.secondTemporary = fields[3];
-  intent.secondName = fields[4];
-  return IsTemporaryName(intent.firstTemporary) && IsBareName(intent.firstName) &&
-         (intent.firstBackup.empty() || IsTemporaryName(intent.firstBackup)) &&
-         IsTemporaryName(intent.secondTemporary) && IsBareName(intent.secondName);
+  if (fields.empty() || fields.size() % kFieldCount != 0) return false;
+  intent.pairs.clear();
+  for (std::size_t field = 0; field < fields.size(); field += kFieldCount) {
+    PairNames pair{fields[field], fields[field + 1], fields[field + 2], fields[field + 3], fields[field + 4]};
+    if (!WellFormed(pair)) return false;
+    intent.pairs.push_back(std::move(pair));
+  }
+  return true;
 }
 
 // Why the record itself is not trusted; null when it is.
@@ -117,19 +126,30 @@ bool Fit(Trust trust) { return trust == Trust::Ours || trust == Trust::Missing |
 // in: a temporary file has one link; a backup that goes back over the first
 // name has one too, and one that is only removed is a second name of the
 // old first file.
-bool NamesOwnFiles(const PairIntent& intent) {
-  auto at = [&](const std::string& name) { return JoinHost(intent.directory, name); };
-  Trust second = TrustOf(at(intent.secondTemporary), 1, false, at(intent.secondName));
+bool NamesOwnFiles(const std::string& directory, const PairNames& pair) {
+  auto at = [&](const std::string& name) { return JoinHost(directory, name); };
+  Trust second = TrustOf(at(pair.secondTemporary), 1, false, at(pair.secondName));
   if (!Fit(second)) return false;
   bool backupGoesBack = false;
   if (second == Trust::Ours) {  // settling undoes the first rename
-    Trust first = TrustOf(at(intent.firstTemporary), 1, false, at(intent.firstName));
+    Trust first = TrustOf(at(pair.firstTemporary), 1, false, at(pair.firstName));
     if (!Fit(first)) return false;
     backupGoesBack = first == Trust::Missing;
-    if (backupGoesBack && intent.firstBackup.empty() && !Fit(TrustOf(at(intent.firstName), 1, false))) return false;
+    if (backupGoesBack && pair.firstBackup.empty() && !Fit(TrustOf(at(pair.firstName), 1, false))) return false;
   }
-  if (intent.firstBackup.empty()) return true;
-  return Fit(TrustOf(at(intent.firstBackup), backupGoesBack ? 1 : 0, false, at(intent.firstName)));
+  if (pair.firstBackup.empty()) return true;
+  return Fit(TrustOf(at(pair.firstBackup), backupGoesBack ? 1 : 0, false, at(pair.firstName)));
+}
+
+// Why the pairs a record names are not settled; null when they are.
+const char* WhyNotSettled(const PairIntent& intent) {
+  for (const PairNames& pair : intent.pairs) {
+    if (!NamesItsOwnPair(pair)) return "which names other files than a random pair's";
+  }
+  for (const PairNames& pair : intent.pairs) {
+    if (!NamesOwnFiles(intent.directory, pair)) return "which names files that this user's runs did not make";
+  }
+  return nullptr;
 }
 
 // Removes a file; one that is gone already is no fault.
@@ -151,10 +171,24 @@ bool PutBack(const std::string& backup, const std::string& name) {
 
 // Step 4 undone: the first name gets its old file back, or loses the new one
 // when it had none.
-bool UndoFirst(const PairIntent& intent) {
-  std::string name = JoinHost(intent.directory, intent.firstName);
-  if (intent.firstBackup.empty()) return Remove(name);
-  return PutBack(JoinHost(intent.directory, intent.firstBackup), name);
+bool UndoFirst(const std::string& directory, const PairNames& pair) {
+  std::string name = JoinHost(directory, pair.firstName);
+  if (pair.firstBackup.empty()) return Remove(name);
+  return PutBack(JoinHost(directory, pair.firstBackup), name);
+}
+
+// One pair of a record brought to a whole state, its backup removed.
+bool SettlePair(const std::string& directory, const PairNames& pair) {
+  auto at = [&](const std::string& name) { return JoinHost(directory, name); };
+  Presence second = pair.knownPlaced ? Presence::Absent : PresenceOf(at(pair.secondTemporary));
+  if (second == Presence::Unknown) return false;
+  if (second == Presence::Present) {  // step 5 was not made
+    Presence first = PresenceOf(at(pair.firstTemporary));
+    if (first == Presence::Unknown) return false;
+    bool undone = first == Presence::Absent ? UndoFirst(directory, pair) : Remove(at(pair.firstTemporary));
+    if (!undone || !Remove(at(pair.secondTemporary))) return false;
+  }
+  return pair.firstBackup.empty() || Remove(at(pair.firstBackup));
 }
 
 }  // namespace
@@ -201,33 +235,25 @@ IntentState ReadIntent(const std::string& directory, PairIntent& intent, const c
   }
   intent.directory = directory;
   if (!Parse(record, intent)) return IntentState::Incomplete;
-  why = !NamesItsOwnPair(intent)  ? "which names other files than a random pair's"
-        : !NamesOwnFiles(intent) ? "which names files that this user's runs did not make"
-                                 : nullptr;
+  why = WhyNotSettled(intent);
   return why == nullptr ? IntentState::Complete : IntentState::PassedOver;
 }
 
 PairOutcome SettleIntent(const PairIntent& intent) {
-  auto at = [&](const std::string& name) { return JoinHost(intent.directory, name); };
-  Presence second = PresenceOf(at(intent.secondTemporary));
-  if (second == Presence::Unknown) return PairOutcome::Unfinished;
-  bool undo = second == Presence::Present;  // step 5 was not made
-  if (undo) {
-    Presence first = PresenceOf(at(intent.firstTemporary));
-    if (first == Presence::Unknown) return PairOutcome::Unfinished;
-    bool undone = first == Presence::Absent ? UndoFirst(intent) : Remove(at(intent.firstTemporary));
-    if (!undone || !Remove(at(intent.secondTemporary))) return PairOutcome::Unfinished;
-  }
-  if (!intent.firstBackup.empty() && !Remove(at(intent.firstBackup))) return PairOutcome::Unfinished;
+  bool settled = true;
+  for (const PairNames& pair : intent.pairs) settled = SettlePair(intent.directory, pair) && settled;
+  if (!settled) return PairOutcome::Unfinished;
   // What was renamed and removed is on disk before the record goes.
   if (!FlushDirectoryToDisk(intent.directory)) return PairOutcome::Unfinished;
   if (intent.recorded && !Remove(JournalPath(intent.directory))) return PairOutcome::Unfinished;
-  return undo ? PairOutcome::Restored : PairOutcome::Replaced;
+  return PairOutcome::Settled;
 }
 
 void ComplainUnsettled(const PairIntent& intent) {
-  ReportFailure("Cannot finish replacing %s and %s together%s",
-                VisibleName(JoinHost(intent.directory, intent.firstName)).c_str(),
-                VisibleName(JoinHost(intent.directory, intent.secondName)).c_str(),
-                intent.recorded ? "; the next run tries again" : "");
+  for (const PairNames& pair : intent.pairs) {
+    ReportFailure("Cannot finish replacing %s and %s together%s",
+                  VisibleName(JoinHost(intent.directory, pair.firstName)).c_str(),
+                  VisibleName(JoinHost(intent.directory, pair.secondName)).c_str(),
+                  intent.recorded ? "; the next run tries again" : "");
+  }
 }

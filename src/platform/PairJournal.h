@@ -3,29 +3,45 @@
 // whole states, both old files or both new ones, after any interruption. The
 // same on every host, through the file operations of JournalFiles.h.
 //
-// The replacement of a pair (first, second) in one directory:
-//  1. both temporary files are complete and on disk;
-//  2. the first name's present file, if any, gets a backup (a second link
+// The replacement of pairs (first, second) in one directory, one pair or a
+// batch of them under one record:
+//  1. all temporary files are complete and on disk;
+//  2. each first name's present file, if any, gets a backup (a second link
 //     to it, or where the file system has no links, a flushed copy);
-//  3. the record is written and flushed to disk, with its directory;
-//  4. the first temporary file is renamed over the first name;
-//  5. the second temporary file is renamed over the second name;
-//  6. the pair is settled: the backup removed, the directory flushed,
+//  3. the record of every pair is written and flushed to disk, with its
+//     directory;
+//  4. of each pair in turn, the first temporary file is renamed over the
+//     first name,
+//  5. then the second temporary file over the second name;
+//  6. the pairs are settled: the backups removed, the directory flushed,
 //     the record removed.
-// Step 5 is the moment the new pair counts: as long as the second temporary
-// file is there, settling undoes step 4 (the backup goes back over the
+// Step 5 is the moment a new pair counts: as long as its second temporary
+// file is there, settling undoes its step 4 (the backup goes back over the
 // first name, or the first name is removed when it had no file before).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
-struct PairIntent {
-  std::string directory;  // host directory of all the files named below
-  // Bare names within it.
+// The bare names of one pair's files, in the record's directory.
+struct PairNames {
   std::string firstTemporary, firstName;
   std::string firstBackup;  // empty when the first name had no file
   std::string secondTemporary, secondName;
-  // False when the pair is replaced without a record: the record's name is
+  // Not in the record: set by the commit that has just moved both files
+  // into place, so that settling does not look for the second temporary
+  // file, known to be gone.
+  bool knownPlaced = false;
+};
+
+// The most pairs one record names: a step's batch of held outputs.
+constexpr std::size_t kPairsPerRecord = 512;
+
+struct PairIntent {
+  std::string directory;  // host directory of all the files named below
+  std::vector<PairNames> pairs;
+  // False when the pairs are replaced without a record: the record's name is
   // taken by a file this run passed over, which it never removes.
   bool recorded = true;
 };
@@ -63,14 +79,15 @@ IntentState ReadIntent(const std::string& directory, PairIntent& intent, const c
 void PassOverRecord(const std::string& directory, const char* why);
 
 enum class PairOutcome {
-  Replaced,    // both new files are in place
-  Restored,    // both old files are in place
+  Settled,     // each pair has both its new files or both its old ones
   Unfinished,  // a step failed; the record stays for the next run
 };
-// Brings the pair to a whole state and removes the record.
+// Brings every pair of the record to a whole state and removes the record;
+// Unfinished when any step failed (the pairs settled so far stay settled: a
+// later settling finds nothing more to do for them).
 PairOutcome SettleIntent(const PairIntent& intent);
 
 // "\n  Cannot finish replacing <first> and <second> together; the next run
-// tries again" (without its last part for a pair replaced without a
-// record), and the run marked as failed.
+// tries again" (without its last part for pairs replaced without a
+// record) for each pair of the record, and the run marked as failed.
 void ComplainUnsettled(const PairIntent& intent);

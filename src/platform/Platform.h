@@ -241,3 +241,66 @@ std::string ControlsMadeVisible(const std::string& name);
 // Marks the run as failed (an output not written, a source not read); the
 // program then exits with 1 instead of 0.
 void MarkRunFailed();
+
+// ---------------------------------------------------------------------------
+// Stretches of a source copied into an output by the system
+
+// True when AppendSourceRange can serve the output: a compiled file or one of
+// check mode, not standard output (whose bytes are held in memory).
+bool OutputTakesSourceRanges(const OutputFile* file);
+
+// Appends size bytes of the source, from offset on, to a binary output, as
+// the host copies them from file to file: they need not be read into the
+// process again. The source's read position is undefined afterwards. A
+// failing write is remembered and reported by CommitOutput, a failing read
+// by InputFailed. False when the source no longer holds those bytes (it was
+// cut short since it was read) or could not be read.
+bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size);
+
+// The size of a source and the times of its last change as the host keeps
+// them, so that a compiler that copies a source's bytes after it has read
+// them can tell whether the file was written in between.
+struct InputStamp {
+  bool known = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+};
+InputStamp StampOfInput(const InputFile* file);
+// Both stamps known and alike.
+bool SameStamp(const InputStamp& a, const InputStamp& b);
+
+// ---------------------------------------------------------------------------
+// Large outputs
+
+// Starts putting on disk what the output has written so far, without
+// waiting: a compiler that writes a large file calls it every few megabytes
+// (kWriteBackStride), so that the disk works while the rest is compiled and
+// the flush of the commit has less left to wait for. Nothing for standard
+// output, in check mode or after a failed write; it changes no promise.
+void StartWriteBack(OutputFile* file);
+constexpr std::uint64_t kWriteBackStride = 8 * 1024 * 1024;
+
+// ---------------------------------------------------------------------------
+// Input lines in bulk
+
+// Lines read in bulk where they stand: the bytes from the reading position
+// on that ReadLineInPlace would deliver as they are stored, up to the first
+// that it would not (a CR that text mode drops, a Ctrl-Z) or that ends a
+// line's text (a NUL byte), or to the end of the stream's buffer, which is
+// filled first when it is used up. Null, with nothing read, at the end of
+// the file or when the next byte is such a byte. The caller takes whole
+// lines of at most the piece size from the front itself, and passes what it
+// took with PassInPlace; the bytes stay valid until the next read.
+const char* BytesInPlace(InputFile* file, std::size_t* size);
+void PassInPlace(InputFile* file, std::size_t size);
+
+// ---------------------------------------------------------------------------
+// Output formatted by the compiler
+
+// Appends bytes exactly as they are to be stored, in text mode too (the
+// caller has put a CR before each line feed itself): for a compiler that
+// gathers a large block of short lines and hands it over in one piece,
+// since the system stores a large write at a smaller cost a byte. A block
+// of a buffer's size or more goes straight to the file.
+void WriteStoredBytes(OutputFile* file, const void* data, std::size_t size);

@@ -37,14 +37,32 @@ DriveState HomeDriveState(const char* homeDirectory);
 // ---------------------------------------------------------------------------
 // Commits
 
-// Flushes to disk each directory into which CommitOutput renamed outputs
-// since the last call, once, so that a power failure cannot bring back an old
-// name. The driver calls it after every compiler step: a step that writes
-// thousands of files flushes their directory once, not once a file. For each
-// output whose directory cannot be flushed: "\n  Cannot flush %s to disk",
-// and the run marked as failed (the new file is in place). On Windows every
-// rename is made durable by itself (write-through), and this does nothing.
+// From here until the next FlushRenamedDirectories, CommitOutput and
+// CommitOutputPair hold the outputs they are given instead of replacing
+// each at once: each is written out, its name looked at and its write-back
+// started, then it is held open (at most 1,024, and fewer where the limit of
+// open files leaves fewer; a full batch is settled before the next output is
+// held). Settling a batch flushes every held file to disk, then renames each
+// over its name (the pairs under one intent record, with the fatal signals
+// waiting), then the pairs' directory once. A commit then gives true for an
+// output that is held; a failure that only its flush or rename meets is said
+// when the batch is settled ("Cannot write <file>: <reason>", the old file
+// staying), and its --verbose line is shown only once it is in place. The
+// driver holds the outputs of each compiler step. On Windows nothing is held.
+void HoldStepOutputs();
+
+// Settles the outputs held (above) and ends holding; then flushes to disk
+// each directory into which CommitOutput renamed outputs since the last
+// call, once, so that a power failure cannot bring back an old name. The
+// driver calls it after every compiler step: a step that writes thousands of
+// files flushes their directory once, not once a file. For each output
+// whose directory cannot be flushed: "\n  Cannot flush %s to disk", and the
+// run marked as failed (the new file is in place). On Windows every rename
+// is made durable by itself (write-through), and no directory is flushed.
 void FlushRenamedDirectories();
+// Settles the outputs held, without flushing their directories yet
+// (FlushRenamedDirectories calls it first); holding ends.
+void SettleHeldOutputs();
 
 // A compiled file whose new bytes equal the old ones (same size, same
 // content) is left as it is by CommitOutput and CommitOutputPair: no rename,

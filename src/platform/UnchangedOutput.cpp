@@ -85,6 +85,7 @@ bool SameAsOldFile(OutputFile* file) {
 // Looked at first, so that no file of another size is opened; then the file
 // opened is looked at itself.
 HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
+  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
   if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
   EntryFacts opened;
   HostFile old = OpenAsItself(file->finalPath, opened);

@@ -99,10 +99,10 @@ GroupResult AddGroup(const char* name, int templateIndex) {
 
 EntryResult AddEntry(int list, std::uint32_t offset) {
   GroupSlot& slot = groupTable[currentGroup];
+  if (AddEntryInRoom(slot, list, offset)) return EntryResult::Added;
   std::uint32_t count = slot.record.counts[list];
   if (count == kMaxListEntries) return EntryResult::ListFull;
   if (!GrowEntries(slot.lists[list], count)) return EntryResult::NoMemory;
-  slot.lists[list].entries[count] = offset;
-  slot.record.counts[list] = static_cast<std::uint16_t>(count + 1);
+  AddEntryInRoom(slot, list, offset);
   return EntryResult::Added;
 }

@@ -85,3 +85,14 @@ GroupResult AddGroup(const char* name, int templateIndex);
 
 // Appends offset to list of the current group.
 EntryResult AddEntry(int list, std::uint32_t offset);
+
+// AddEntry's common case, for a slot's list that has room for one more
+// entry: the entry appended, true. False, with nothing changed, when the
+// list must grow first (or is full): AddEntry does that.
+inline bool AddEntryInRoom(GroupSlot& slot, int list, std::uint32_t offset) {
+  std::uint32_t count = slot.record.counts[list];
+  if (count >= slot.lists[list].capacity) return false;  // the capacity never passes kMaxListEntries
+  slot.lists[list].entries[count] = offset;
+  slot.record.counts[list] = static_cast<std::uint16_t>(count + 1);
+  return true;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "random/GatheredWrites.h"
 #include "random/RandomGroups.h"
 
 namespace {
@@ -45,14 +46,18 @@ void WriteRecords(OutputFile* index, const int* order, int retained) {
   }
 }
 
+// The entries of every group, gathered into large writes.
 void WriteEntries(OutputFile* index, const int* order, int retained) {
+  GatheredWrites gathered;
+  StartGathering(gathered, index);
   for (int position = 0; position < retained; ++position) {
     const GroupSlot& slot = GroupAt(order[position]);
     for (int list = 0; list < kRandomListCount; ++list) {
       std::uint16_t count = slot.record.counts[list];
-      if (count != 0) WriteBytes(index, slot.lists[list].entries, count * sizeof(RandomEntry));
+      if (count != 0) Gather(gathered, slot.lists[list].entries, count * sizeof(RandomEntry));
     }
   }
+  FinishGathering(gathered);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // headings, assignments (single-line and block form) and name lists.
 #include "random/RandomSource.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/Complaints.h"
 #include "platform/LongLines.h"
 #include "platform/Platform.h"
+#include "random/GatheredWrites.h"
 #include "random/RandomGroups.h"
 
 namespace {
@@ -30,6 +33,9 @@ std::size_t beforeNul = 0;
 bool lineFeedAfterNul = false;
 std::size_t lineLength = 0;  // of the text: beforeNul, and 1 for that line feed
 std::vector<long long> groupLines;  // the line that made each group of the table
+std::uint64_t writeBackAt = 0;  // the text file's size at which its write-back is started next
+// What ends a line of the random text file (DOS text): CR LF.
+constexpr std::uint64_t kTextLineEnd = 2;
 
 void Warn(const char* problem, const char* text) {
   if (warnings) WarnAboutLine(sourcePath, lineNumber, problem, text);
@@ -123,17 +129,44 @@ const char* SkipWhite(const char* at, const char* end) {
   return at;
 }
 
+// The item texts, each with its CR LF, gathered and handed to the text file
+// a megabyte at a time. They are handed over before any text is written
+// otherwise, and at the end, so the text file keeps the order of the items.
+GatheredWrites gatheredTexts;
+
+void HandOverTexts() { HandOver(gatheredTexts); }
+
+// Where the next text begins in the text file, the texts gathered counted.
+std::uint64_t TextPosition() { return OutputPosition(textFile) + gatheredTexts.size; }
+
+// A text and its line's CR LF, gathered.
+inline void GatherText(const char* text, std::size_t length) {
+  Gather(gatheredTexts, text, length);
+  Gather(gatheredTexts, "\r\n", kTextLineEnd);
+}
+
 // Writes an item's text, from text to the end of the piece's text, as one
 // line of the random text file: a piece holds a line feed at its end only.
 void WriteItemText(const char* text) {
   const char* end = piece + beforeNul;
   if (text == end) return;  // nothing but white space: the line feed after a NUL is white space too
   if (lineFeedAfterNul) {
-    WriteLine(textFile, text, static_cast<std::size_t>(end - text));
+    GatherText(text, static_cast<std::size_t>(end - text));
   } else if (end[-1] == '\n') {
-    WriteLine(textFile, text, static_cast<std::size_t>(end - text) - 1);
+    GatherText(text, static_cast<std::size_t>(end - text) - 1);
   } else {
+    HandOverTexts();
     WriteBytes(textFile, text, static_cast<std::size_t>(end - text));
+  }
+}
+
+// An item's entry that could not be added, the line from its marker (start,
+// in the piece) on.
+void ComplainOfEntry(EntryResult entry, const char* start) {
+  if (entry == EntryResult::ListFull) {
+    Complain("Too many items in one list", LineFrom(start));
+  } else {
+    ComplainNoMemory(LineFrom(start));
   }
 }
 
@@ -145,16 +178,14 @@ void HandleItem(const char* start, int list) {
   }
   // An offset past 32 bits is cut here, but then the whole source is refused
   // (kMaxRandomTextSize): no cut offset ever reaches an index.
-  switch (AddEntry(list, static_cast<std::uint32_t>(OutputPosition(textFile)))) {
-    case EntryResult::Added: {
-      const char* text = SkipWhite(start + 1, piece + beforeNul);
-      WriteItemText(text);
-      if (text == piece + beforeNul) WarnAt("Item without text: it shows the text of the next item", start);
-      break;
-    }
-    case EntryResult::ListFull: Complain("Too many items in one list", LineFrom(start)); break;
-    case EntryResult::NoMemory: ComplainNoMemory(LineFrom(start)); break;
+  EntryResult entry = AddEntry(list, static_cast<std::uint32_t>(TextPosition()));
+  if (entry != EntryResult::Added) {
+    ComplainOfEntry(entry, start);
+    return;
   }
+  const char* text = SkipWhite(start + 1, piece + beforeNul);
+  WriteItemText(text);
+  if (text == piece + beforeNul) WarnAt("Item without text: it shows the text of the next item", start);
 }
 
 // "<what> (first in line <n>)", n the line that made group index.
@@ -257,6 +288,56 @@ void HandleLine() {
   }
 }
 
+// Item lines taken straight from the reader's buffer while they stand there
+// whole: the bulk of a large source, at the cost of a search for the line
+// feed, an entry and a copy of the text each. The position of each text is
+// counted here (its bytes and the CR LF that ends it in the text file)
+// rather than asked of the output. Stops before the first line that is no
+// item of the current group with a text, that a piece would cut, that
+// follows a cut piece or that the buffer does not hold whole:
+// ReadSourcePiece takes that one. False when it took none.
+bool HandleItemsInPlace() {
+  if (CurrentGroup() == kNoGroup || longLines.previousCut) return false;
+  std::size_t size = 0;
+  const char* bytes = BytesInPlace(source, &size);
+  if (bytes == nullptr) return false;
+  const char* at = bytes;
+  const char* end = bytes + size;
+  std::uint64_t position = TextPosition();
+  GroupSlot& group = GroupAt(CurrentGroup());
+  while (at < end) {
+    std::size_t window = std::min(static_cast<std::size_t>(end - at), sizeof line - 1);
+    auto* lineFeed = static_cast<const char*>(std::memchr(at, '\n', window));
+    if (lineFeed == nullptr) break;
+    const char* first = SkipWhite(at, lineFeed);
+    int list = first < lineFeed ? MarkerList(*first) : -1;
+    if (list < 0) break;
+    const char* text = SkipWhite(first + 1, lineFeed);
+    if (text == lineFeed) break;  // no text: HandleItem warns of it
+    ++lineNumber;
+    EntryResult entry = AddEntryInRoom(group, list, static_cast<std::uint32_t>(position))
+                            ? EntryResult::Added
+                            : AddEntry(list, static_cast<std::uint32_t>(position));
+    if (entry == EntryResult::Added) {
+      std::size_t length = static_cast<std::size_t>(lineFeed - text);
+      GatherText(text, length);
+      position += length + kTextLineEnd;
+    } else {
+      piece = at;
+      beforeNul = lineLength = static_cast<std::size_t>(lineFeed - at) + 1;
+      lineFeedAfterNul = false;
+      ComplainOfEntry(entry, first);
+    }
+    at = lineFeed + 1;
+  }
+  PassInPlace(source, static_cast<std::size_t>(at - bytes));
+  if (position >= writeBackAt) {
+    StartWriteBack(textFile);
+    writeBackAt = position + kWriteBackStride;
+  }
+  return at != bytes;
+}
+
 }  // namespace
 
 void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
@@ -268,6 +349,13 @@ void ReadRandomSource(InputFile* input, OutputFile* output, bool warn) {
   warnings = warn;
   lineNumber = 0;
   longLines = LongLineWatch{};
-  while (ReadSourcePiece()) HandleLine();
+  writeBackAt = kWriteBackStride;
+  StartGathering(gatheredTexts, output);
+  for (;;) {
+    if (HandleItemsInPlace()) continue;
+    if (!ReadSourcePiece()) break;
+    HandleLine();
+  }
+  FinishGathering(gatheredTexts);
   FlushWarnings();
 }

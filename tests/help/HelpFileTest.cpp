@@ -2,11 +2,13 @@
 // rules, checked on the bytes of MARLIX.HLX.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "HostSeam.h"
 #include "TestHome.h"
 #include "help/HelpFile.h"
+#include "platform/HostPrimitives.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -201,6 +203,49 @@ TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
     EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
+  }
+}
+
+// The blocks are copied from the source file after it has been read: a read
+// or a write that fails at any call of the compile, the copy's own included,
+// keeps the old compiled file and leaves no temporary file behind; past the
+// last call the file is compiled.
+Primitive countedPrimitive;
+int callsBeforeFailure = 0;
+int FailFromTheNthCall(Primitive primitive, const std::string&) {
+  return primitive == countedPrimitive && callsBeforeFailure-- <= 0 ? InputOutputErrorCode() : 0;
+}
+
+TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
+  const std::string source = "*B 1,One\r\n" + std::string(3000, 'a') + "\r\n*E\r\nfree text\r\n*B 2,Two\r\nb\r\n*E\r\n";
+  const struct {
+    Primitive primitive;
+    const char* complaint;
+  } cases[] = {{Primitive::Read, "\n  Cannot read "}, {Primitive::Write, "\n  Cannot write "}};
+  for (const auto& c : cases) {
+    bool compiled = false;
+    for (int calls = 0; !compiled && calls < 10; ++calls) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.primitive)) + " fails after " + std::to_string(calls));
+      TempHome home;
+      home.Write("MARLIX.HLP", source);
+      home.Write("MARLIX.HLX", "old compiled file");
+      countedPrimitive = c.primitive;
+      callsBeforeFailure = calls;
+      SetPrimitiveFault(FailFromTheNthCall);
+      std::string console = RunInHome(home, CompileHelpFile);
+      SetPrimitiveFault(nullptr);
+      compiled = console == kHeading;
+      if (compiled) {
+        EXPECT_EQ(home.Read("MARLIX.HLX").size(), 4 + 36 * 3 + 4 + source.size() - 11);
+      } else {
+        EXPECT_EQ(console.substr(0, kHeading.size() + std::strlen(c.complaint)), kHeading + c.complaint);
+        EXPECT_TRUE(RunFailed());
+        EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
+      }
+      EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
+      ResetRunStatus();
+    }
+    EXPECT_TRUE(compiled) << "the compile ends within ten calls";
   }
 }
 

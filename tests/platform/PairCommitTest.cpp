@@ -113,22 +113,8 @@ bool CompileStoppedAt(const TempHome& home, int call, [[maybe_unused]] int signa
   SetPrimitiveFault(nullptr);
   return stopped;
 #else
-  pid_t child = fork();
-  if (child == 0) {
-    if (handleSignals) InstallSignalHandling();
-    stopSignal = signal;
-    SetPrimitiveFault(RaiseAtStop);
-    RunInHome(home, CompileRandomSystem);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) {
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return false;
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-  return true;
+  stopSignal = signal;
+  return RunStepInChild(home, CompileRandomSystem, RaiseAtStop, signal, handleSignals);
 #endif
 }
 

@@ -202,17 +202,9 @@ TEST(UnchangedOutput, KilledAtEveryCallAHalfChangedPairIsBothOldOrBothNew) {
     const std::string oldIndex = home.Read("MARLIX.RDX");
     const Identity oldTexts = IdentityOf(home, "MARLIX.RLN");
     home.Write("MARLIX.RAN", changed);
-    pid_t child = fork();
-    if (child == 0) {
-      callsMade = 0;
-      stopAt = call;
-      SetPrimitiveFault(StopAtCall);
-      RunInHome(home, CompileRandomSystem);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) break;
+    callsMade = 0;
+    stopAt = call;
+    if (!RunStepInChild(home, CompileRandomSystem, StopAtCall, SIGKILL)) break;
     ++killed;
     EXPECT_EQ(SettleAsTheNextRun(home), "");
     EXPECT_FALSE(RunFailed());

@@ -69,6 +69,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str());
+  HoldStepOutputs();
   step(CurrentRun());
   FlushRenamedDirectories();
   if (release) ReleaseRun();
@@ -80,6 +81,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str(), options);
+  HoldStepOutputs();
   step(CurrentRun());
   FlushRenamedDirectories();
   EndReports();

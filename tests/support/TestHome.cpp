@@ -1,5 +1,6 @@
 // Test helpers on a POSIX host: temporary homes and runs of the built program.
 #include "TestHome.h"
+#include "platform/RunHost.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -118,6 +119,10 @@ StartedProgram LaunchProgram(const ProgramOptions& options) {
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.openFileLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.openFileLimit), static_cast<rlim_t>(options.openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (options.uid != -1) {
       // Supplementary groups go too: root's group would still grant access.
       if (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0) _exit(125);
@@ -162,5 +167,24 @@ bool ReadUntil(StartedProgram& program, std::string& output, const std::string& 
     if (got <= 0) return false;
     output.append(chunk, static_cast<std::size_t>(got));
   }
+  return true;
+}
+
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+                    bool handleSignals) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (handleSignals) InstallSignalHandling();
+    SetPrimitiveFault(hook);
+    RunInHome(home, step);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return false;
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
   return true;
 }

@@ -98,6 +98,16 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), boo
 std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), const RunOptions& options,
                       std::string* errors = nullptr);
 
+#ifndef _WIN32
+// Runs one compiler step on home in a child process with hook as the
+// primitives' fault hook (a hook that raises a signal at some primitive),
+// with the program's own signal handling when handleSignals is true. True
+// when the child ended by signal (which should be signal), false when the
+// step ran to its end first.
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+                    bool handleSignals = false);
+#endif
+
 // What the next run in home does first, in-process: it takes the lock, and
 // with it settles what a run that died left behind. Returns what it printed.
 std::string SettleAsTheNextRun(const TempHome& home);
@@ -142,6 +152,7 @@ struct ProgramOptions {
   bool setMarlix = true;         // false: "MARLIX" unset
   std::string marlix;            // the value when set
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes; -1: none (POSIX only)
+  long openFileLimit = -1;       // RLIMIT_NOFILE (ulimit -n); -1: as inherited (POSIX only)
   int uid = -1;                  // run as this user (and group) when not -1 (POSIX only)
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)

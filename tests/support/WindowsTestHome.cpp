@@ -168,8 +168,8 @@ bool LookAtEntry(const fs::path& entry, TempHome::EntryState& state) {
 
 StartedProgram LaunchProgram(const ProgramOptions& options) {
   StartedProgram started;
-  if (options.fileSizeLimit >= 0 || options.uid != -1) {
-    ADD_FAILURE() << "a file-size limit and another user are POSIX only";
+  if (options.fileSizeLimit >= 0 || options.openFileLimit >= 0 || options.uid != -1) {
+    ADD_FAILURE() << "a file-size limit, a limit of open files and another user are POSIX only";
     return started;
   }
   HANDLE outputRead, outputWrite, errorRead = nullptr, errorWrite = nullptr;

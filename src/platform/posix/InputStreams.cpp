@@ -12,9 +12,9 @@
 #include "platform/HostPrimitives.h"
 
 // The file is opened and looked at once: a name that is not there fails
-// the open itself; O_NONBLOCK keeps a fifo from blocking the open, and is
-// cleared (the only status flag the open set) once the file is known to be
-// a regular one. A record is never opened through a link (O_NOFOLLOW).
+// the open itself; O_NONBLOCK keeps a fifo from blocking the open, and stays
+// set on the regular file that alone is read (where it changes nothing). A
+// record is never opened through a link (O_NOFOLLOW).
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
   int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : open(hostPath.c_str(), flags);
@@ -30,7 +30,6 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     return kNoHostFile;
   }
-  fcntl(fd, F_SETFL, 0);
   return fd;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/HostPrimitives.h"
 #include "platform/JournalFiles.h"
+#include "platform/posix/ProcessIdentity.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ EntryKind KindOf(const struct stat& info) {
 // Only the permission bits pass on to a replacement, and only root passes
 // on the owner.
 EntryFacts FactsOf(const struct stat& info) {
-  const uid_t user = geteuid();
+  const uid_t user = EffectiveUser();
   return {KindOf(info), static_cast<std::uint64_t>(info.st_size), false,
           (info.st_mode & 07000) == 0 && (user == 0 || info.st_uid == user)};
 }
@@ -67,11 +68,11 @@ HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
 OwnerFacts LookAtOwner(const std::string& hostPath) {
   struct stat info;
   if (!Status(hostPath, false, info)) return {Failed()};
-  return {KindOf(info), info.st_uid == geteuid() ? Owner::Ours : Owner::Other, info.st_uid,
+  return {KindOf(info), info.st_uid == EffectiveUser() ? Owner::Ours : Owner::Other, info.st_uid,
           (info.st_mode & (S_IWGRP | S_IWOTH)) != 0, static_cast<unsigned>(info.st_nlink)};
 }
 
-bool RunsAsRoot() { return geteuid() == 0; }
+bool RunsAsRoot() { return EffectiveUser() == 0; }
 
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   struct stat info;

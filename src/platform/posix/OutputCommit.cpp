@@ -15,6 +15,7 @@
 #include "platform/HostFiles.h"
 #include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
+#include "platform/posix/ProcessIdentity.h"
 
 namespace {
 
@@ -25,25 +26,25 @@ namespace {
 // not, the new file is of the user's group, which gets no read or write bit
 // that it did not have on the old file. A symbolic link, or no file at all,
 // gives a new file of the usual mode: 0666 less the umask. lstat, not stat:
-// nothing is ever taken from what a link points to.
+// nothing is ever taken from what a link points to; a name the directory
+// index knows to be free is not looked at. The mode of a file that was
+// looked at already is set only when it differs.
 bool SetModeAndOwner(OutputFile* file) {
   if (PrimitiveFails(Primitive::GiveRights)) return false;
   struct stat info;
-  bool replacesRegular = !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
+  bool replacesRegular = !NameKnownAbsent(file->finalPath) && !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
                          lstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  if (!replacesRegular) {
-    mode_t mask = umask(0);
-    umask(mask);
-    return fchmod(file->host, 0666 & ~mask) == 0;
-  }
+  if (!replacesRegular) return fchmod(file->host, 0666 & ~ProcessUmask()) == 0;
   mode_t mode = info.st_mode & 0777;
-  if (geteuid() == 0) {
+  if (EffectiveUser() == 0) {
     if (fchown(file->host, info.st_uid, info.st_gid) != 0) return false;
   } else {
     struct stat made;
     if (fstat(file->host, &made) != 0) return false;
     if (made.st_gid != info.st_gid && fchown(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
       mode &= ~(S_IRGRP | S_IWGRP);
+    else if ((made.st_mode & 07777) == mode)
+      return true;
   }
   return fchmod(file->host, mode) == 0;
 }
@@ -78,6 +79,7 @@ LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
 CopyMade CopyToNewName(const std::string&, const std::string&) { return CopyMade::Failed; }
 
 void FlushRenamedDirectories() {
+  SettleHeldOutputs();
   for (const auto& [directory, names] : unflushedRenames) {
     if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();

@@ -77,4 +77,4 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
 
 // Every rename into place is written through to disk by MoveFileExW itself,
 // so no directory is left to flush.
-void FlushRenamedDirectories() {}
+void FlushRenamedDirectories() { SettleHeldOutputs(); }

@@ -1,0 +1,162 @@
+// The outputs a compiler step holds until it ends, the same on every host
+// (HeldOutputs.h): taken when committed, with their write-back started, and
+// settled together: all flushed, then all renamed into place (the pairs of
+// a directory under one intent record), the fatal signals waiting meanwhile.
+#include "platform/HeldOutputs.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/HostFiles.h"
+#include "platform/PairJournal.h"
+
+namespace {
+
+struct Held {
+  HeldPair outputs;  // second null for an output alone
+  std::vector<std::string> verboseLines;
+  bool ready = false;  // flushed to disk, and so its pair's other file
+};
+
+bool holding = false;
+std::size_t heldLimit = 0;  // of files held at once
+std::size_t heldFiles = 0;
+std::vector<std::unique_ptr<Held>> held;
+std::set<std::string> heldNames;
+bool lastCommitHeld = false;
+
+// Holds the fatal signals for the length of a scope.
+struct FatalSignalsHeld {
+  FatalSignalsHeld() { HoldFatalSignals(); }
+  ~FatalSignalsHeld() { ReleaseFatalSignals(); }
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+};
+
+// An output that is not put in place (it failed, or its pair's other file
+// did): its temporary file closed and removed, and named when it failed
+// itself.
+void Drop(OutputFile* file, bool failed) {
+  if (failed) {
+    Abandon(file);
+    return;
+  }
+  if (file->host != kNoHostFile) CloseHostFile(file->host);
+  file->host = kNoHostFile;
+  RemoveTemporary(file);
+}
+
+// The flush of every file held. An output alone that fails is named; of a
+// pair whose file fails, neither replaces its old file: each that failed is
+// named, a good one goes quietly.
+void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
+  for (auto& entry : batch) {
+    HeldPair& pair = entry->outputs;
+    const bool firstReady = ReadyToMove(pair.first);
+    const bool secondReady = pair.second == nullptr || ReadyToMove(pair.second);
+    entry->ready = firstReady && secondReady;
+    if (entry->ready) continue;
+    Drop(pair.first, !firstReady);
+    if (pair.second != nullptr) Drop(pair.second, !secondReady);
+  }
+}
+
+// Every output flushed renamed into place; the pairs by directory, each
+// directory's under one record (at most kPairsPerRecord, which the batch's
+// bound keeps).
+void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
+  FatalSignalsHeld signalsWait;
+  std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
+  for (auto& entry : batch) {
+    if (!entry->ready) continue;
+    HeldPair& pair = entry->outputs;
+    if (pair.second == nullptr) {
+      pair.placed = PlaceSingle(pair.first);
+    } else {
+      pairsByDirectory[DirectoryOf(pair.first->finalPath)].push_back(&pair);
+    }
+  }
+  for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
+}
+
+// Settles every output held: flushed, renamed, the --verbose lines of those
+// put in place shown in the order they were held. True when the last one
+// held is in place.
+bool SettleBatch() {
+  lastCommitHeld = false;
+  if (held.empty()) return true;
+  std::vector<std::unique_ptr<Held>> batch = std::move(held);
+  held.clear();
+  heldNames.clear();
+  heldFiles = 0;
+  FlushAll(batch);
+  RenameAll(batch);
+  for (auto& done : batch) {
+    if (!done->outputs.placed) continue;
+    for (const std::string& line : done->verboseLines) ShowVerbose(line);
+  }
+  const bool lastPlaced = batch.back()->outputs.placed;
+  for (auto& done : batch) {
+    delete done->outputs.first;
+    delete done->outputs.second;
+  }
+  return lastPlaced;
+}
+
+}  // namespace
+
+void HoldStepOutputs() {
+  holding = true;
+  heldLimit = HeldFileLimit(kHeldOutputLimit);
+  KeepProcessIdentity(true);
+}
+
+bool HoldOutput(OutputFile* first, OutputFile* second) {
+  lastCommitHeld = false;
+  const bool firstReady = ReadyToHold(first);
+  const bool secondReady = second == nullptr || ReadyToHold(second);
+  if (!firstReady || !secondReady) {
+    Drop(first, !firstReady);
+    if (second != nullptr) Drop(second, !secondReady);
+    delete first;
+    delete second;
+    return false;
+  }
+  auto entry = std::make_unique<Held>();
+  entry->outputs.first = first;
+  entry->outputs.second = second;
+  for (OutputFile* file : {first, second}) {
+    if (file == nullptr) continue;
+    StartHostWriteBack(file->host);
+    file->buffer.reset();  // nothing more is written: its memory goes
+    heldNames.insert(file->finalPath);
+    ++heldFiles;
+  }
+  held.push_back(std::move(entry));
+  // Room is kept for a pair more; a full batch (or one while nothing is
+  // held) is settled now, this output last.
+  if (holding && heldFiles + 2 <= heldLimit) {
+    lastCommitHeld = true;
+    return true;
+  }
+  return SettleBatch();
+}
+
+void SettleIfHeld(const std::string& finalPath) {
+  if (heldNames.count(finalPath) != 0) SettleBatch();
+}
+
+void SettleHeldOutputs() {
+  SettleBatch();
+  holding = false;
+  KeepProcessIdentity(false);
+}
+
+bool LastCommitHeld() { return lastCommitHeld; }
+void BeginCommit() { lastCommitHeld = false; }
+
+void DeferVerboseLine(const std::string& line) {
+  if (lastCommitHeld && !held.empty()) held.back()->verboseLines.push_back(line);
+}

@@ -1,0 +1,203 @@
+// A step's outputs held and settled together: stopped at every primitive of
+// a batch of several compiled files and random pairs (replacing some, new
+// ones besides), every file is its old or its new self and every pair both
+// old or both new once the next run has started; with the program's own
+// signal handling not even a temporary file stays. And a home of many
+// sources compiles under a small limit of open files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestHome.h"
+#include "chartables/CharTables.h"
+#include "platform/HostPrimitives.h"
+#include "platform/RunHost.h"
+#include "random/RandomSystem.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const char* const kTables[] = {"A", "B", "C"};  // C is new
+const char* const kPairs[] = {"P", "Q", "R"};    // R is new
+
+void TablesAndRandomSystem(const RunContext& run) {
+  CompileCharsetTables(run);
+  CompileRandomSystem(run);
+}
+
+// A charset table that names its second character set.
+std::string Table(const std::string& name) { return "1\n0\n2\nIBMPC\n" + name + "\nC\n"; }
+
+void WriteOldSources(const TempHome& home) {
+  for (const char* name : {"A", "B"}) home.Write(std::string(name) + ".CHS", Table("OLD"));
+  for (const char* name : {"P", "Q"}) home.Write(std::string(name) + ".RAN", "G\n- old\n");
+}
+
+void WriteNewSources(const TempHome& home) {
+  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table(std::string("NEW-") + name));
+  for (const char* name : kPairs) home.Write(std::string(name) + ".RAN", std::string("G\n- new ") + name + "\nH\n- more\n");
+}
+
+// The compiled files of the home ("" for one that is missing).
+Files Outputs(const TempHome& home) {
+  Files files;
+  for (const char* name : kTables) files[std::string(name) + ".CHX"] = home.Read(std::string(name) + ".CHX");
+  for (const char* name : kPairs) {
+    for (const char* extension : {".RLN", ".RDX"}) files[name + std::string(extension)] = home.Read(name + std::string(extension));
+  }
+  return files;
+}
+
+bool AnyHiddenFile(const TempHome& home) {
+  for (const std::string& name : home.List()) {
+    if (name.rfind(".velquist-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The hook of the child: at the stopAt-th primitive, stopSignal is raised.
+int primitivesMade = 0;
+int stopAt = 0;
+int stopSignal = SIGKILL;
+int StopAtPrimitive(Primitive, const std::string&) {
+  if (++primitivesMade == stopAt) raise(stopSignal);
+  return 0;
+}
+
+// Compiles the tables and random sources of home, all held in one batch, in
+// a child that stops itself at primitive number call; true when it was
+// stopped, false when the compile ran to its end first.
+bool CompileStoppedAt(const TempHome& home, int call, int signal) {
+  primitivesMade = 0;
+  stopAt = call;
+  stopSignal = signal;
+  return RunStepInChild(home, TablesAndRandomSystem, StopAtPrimitive, signal, signal != SIGKILL);
+}
+
+TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
+  Files before, fresh;
+  {
+    TempHome home;
+    WriteOldSources(home);
+    RunInHome(home, TablesAndRandomSystem);
+    before = Outputs(home);
+    WriteNewSources(home);
+    RunInHome(home, TablesAndRandomSystem);
+    fresh = Outputs(home);
+  }
+  for (const auto& [name, bytes] : fresh) EXPECT_NE(bytes, before[name]) << name;
+  for (int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "killed" : "terminated");
+    int stops = 0, mixed = 0, parted = 0;
+    for (int call = 1;; ++call) {
+      SCOPED_TRACE(call);
+      TempHome home;
+      WriteOldSources(home);
+      RunInHome(home, TablesAndRandomSystem);
+      WriteNewSources(home);
+      if (!CompileStoppedAt(home, call, signal)) break;
+      ++stops;
+      Files stopped = Outputs(home);
+      bool anyOld = false, anyNew = false;
+      for (const char* name : {"A.CHX", "B.CHX"}) {
+        anyOld = anyOld || stopped[name] == before[name];
+        anyNew = anyNew || stopped[name] == fresh[name];
+      }
+      if (anyOld && anyNew) ++mixed;
+      for (const char* name : kPairs) {
+        const std::string texts = name + std::string(".RLN"), index = name + std::string(".RDX");
+        if ((stopped[texts] == fresh[texts]) != (stopped[index] == fresh[index])) ++parted;
+      }
+      if (signal == SIGKILL) {
+        EXPECT_EQ(SettleAsTheNextRun(home), "");
+        EXPECT_FALSE(RunFailed());
+      }
+      EXPECT_FALSE(AnyHiddenFile(home)) << "no temporary file, backup or record stays";
+      Files now = Outputs(home);
+      for (const char* name : kTables) {
+        const std::string file = name + std::string(".CHX");
+        EXPECT_TRUE(now[file] == before[file] || now[file] == fresh[file]) << file << " half written";
+      }
+      for (const char* name : kPairs) {
+        const std::string texts = name + std::string(".RLN"), index = name + std::string(".RDX");
+        const bool old = now[texts] == before[texts] && now[index] == before[index];
+        const bool renewed = now[texts] == fresh[texts] && now[index] == fresh[index];
+        EXPECT_TRUE(old || renewed) << name << " a parted pair";
+      }
+    }
+    EXPECT_GT(stops, 20);
+    if (signal == SIGKILL) {
+      EXPECT_GT(mixed, 0) << "never killed between the renames of a batch";
+      EXPECT_GT(parted, 0) << "never killed between the two renames of a pair";
+    } else {
+      EXPECT_EQ(mixed, 0) << "the renames of a batch wait for no signal that can be caught";
+    }
+  }
+}
+
+// A rename that fails in the middle of a batch: that file alone keeps its
+// old self and is named, with the reason; the others are in place, and
+// --verbose names only those, once they are (a file left unchanged at
+// once).
+const char* failingRenameOf = "";
+int FailRenameOf(Primitive primitive, const std::string& path) {
+  const bool fails =
+      primitive == Primitive::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
+  return fails ? InputOutputErrorCode() : 0;
+}
+
+TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
+  TempHome home;
+  for (const char* name : kTables) home.Write(std::string(name) + ".CHS", Table("OLD"));
+  RunInHome(home, CompileCharsetTables);
+  const std::string old = home.Read("B.CHX");
+  for (const char* name : {"A", "B"}) home.Write(std::string(name) + ".CHS", Table("NEW"));
+  RunOptions options;
+  options.quiet = true;
+  options.verbose = true;
+  failingRenameOf = "/B.CHX";
+  SetPrimitiveFault(FailRenameOf);
+  const std::string console = RunInHome(home, CompileCharsetTables, options);
+  SetPrimitiveFault(nullptr);
+  EXPECT_EQ(console, "  C.CHX: 256 entries, unchanged\n  Cannot write " + home.File("B.CHX") + ": " +
+                         std::strerror(InputOutputErrorCode()) + "\n  A.CHX: 256 entries, written\n");
+  EXPECT_TRUE(RunFailed());
+  EXPECT_EQ(home.Read("B.CHX"), old);
+  EXPECT_NE(home.Read("A.CHX"), old);
+  EXPECT_EQ(home.Read("C.CHX"), old);
+  EXPECT_FALSE(AnyHiddenFile(home));
+  ResetRunStatus();
+}
+
+// 20,000 sources, more than the open files allowed: the batch is settled
+// before it holds more than the limit leaves.
+TEST(BatchedStep, ManySourcesCompileUnderASmallLimitOfOpenFiles) {
+  TempHome home;
+  constexpr int kSources = 20000;
+  for (int source = 0; source < kSources; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
+  home.Write("P.RAN", "G\n- a\n");
+  home.Write("Q.RAN", "G\n- b\n");
+  ProgramOptions options;
+  options.arguments = {"-q", home.path};
+  options.openFileLimit = 256;
+  options.captureErrors = true;
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+  EXPECT_EQ(result.output, "");
+  const std::vector<std::string> names = home.List();
+  EXPECT_EQ(names.size(), 2u * kSources + 6);
+  const std::string first = home.Read("T0.CHX");
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(home.Read("T19999.CHX"), first);
+  EXPECT_FALSE(home.Read("Q.RDX").empty());
+  EXPECT_FALSE(AnyHiddenFile(home));
+}
+
+}  // namespace

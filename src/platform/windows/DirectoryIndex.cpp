@@ -55,7 +55,12 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
 
 NameKey KeyOfName(const std::string& name) { return KeyOfWide(WideText(name)); }
 
-bool NamesMatch(const std::string& a, const std::string& b) { return SameNameToSystem(WideText(a), WideText(b)); }
+// The system's own letter-case rule, which covers more than a-z.
+bool NamesMatch(const std::string& a, const std::string& b) {
+  const std::wstring wideA = WideText(a), wideB = WideText(b);
+  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
 
 bool ListedAsOrdinary(const std::string& hostPath) {
   WIN32_FILE_ATTRIBUTE_DATA info;

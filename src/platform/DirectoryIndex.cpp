@@ -4,8 +4,11 @@
 // sources thus costs one directory read, not one per output name.
 #include "platform/DirectoryIndex.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
@@ -25,15 +28,42 @@ DirectoryEntries* KnownDirectory(const std::string& directory) {
   return found == indexes.end() ? nullptr : &found->second;
 }
 
+// The entry that a rename onto name replaces and a removal of name removes:
+// the one spelt so, else where the system ignores case the first it matches.
+DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string& name) {
+  const NameKey key = KeyOfName(name);
+  auto exact = entries.find({key, name});
+  if (exact != entries.end() || !kSystemIgnoresCase) return exact;
+  for (auto entry = entries.lower_bound({key, std::string()}); entry != entries.end() && entry->key == key; ++entry) {
+    if (NamesMatch(entry->name, name)) return entry;
+  }
+  return entries.end();
+}
+
+// Whether the entries hold exactly that name. Unknown where the system
+// matches names itself (letter case, short names): a name the index lacks
+// may stand there all the same.
+Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
+  if (kSystemIgnoresCase) return Presence::Unknown;
+  return entries.count({KeyOfName(name), name}) != 0 ? Presence::Present : Presence::Absent;
+}
+
+void RemoveIndexedName(DirectoryEntries& entries, const std::string& name) {
+  auto existing = EntryOf(entries, name);
+  if (existing != entries.end()) entries.erase(existing);
+}
+
 }  // namespace
 
 const DirectoryEntries* IndexedDirectory(const std::string& directory) {
   if (const DirectoryEntries* known = KnownDirectory(directory)) return known;
   if (unlisted.count(directory) != 0) return nullptr;
-  DirectoryEntries entries;
+  std::vector<IndexedName> entries;
   switch (ListHostDirectory(directory, entries)) {
     case Listing::Listed:
-      return &(indexes[directory] = std::move(entries));
+      std::sort(entries.begin(), entries.end());
+      return &(indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
+                                                     std::make_move_iterator(entries.end())));
     case Listing::Missing:
       return nullptr;  // a directory that is not there holds nothing
     case Listing::Failed:
@@ -51,7 +81,9 @@ void ForgetIndexedName(const std::string& directory, const std::string& name) {
 // A directory not read yet needs no note: when it is read, the disk has it.
 void IndexNameAdded(const std::string& hostPath) {
   if (DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath))) {
-    AddIndexedName(*entries, hostPath, BaseName(hostPath));
+    const std::string name = BaseName(hostPath);
+    RemoveIndexedName(*entries, name);
+    entries->insert({KeyOfName(name), name, kListingTellsKinds && ListedAsOrdinary(hostPath)});
   }
 }
 

@@ -1,19 +1,36 @@
 // Internal to the host layer: the names of each directory a run touches,
 // read from the disk once and then kept true by the run's own renames and
 // removals, so that resolving a name or searching a directory never reads
-// the directory again. The index is the same on every host; what it keeps of
-// a directory (DirectoryEntries) is the host's.
+// the directory again. The index is the same on every host; each host lists
+// a directory and says which names match (the "Per host" part below).
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
-#include "platform/HostPrimitives.h"
-
+// The key of a name: the same for names that match (NamesMatch), so that
+// the names a DOS name may resolve to stand together in the index.
 #if defined(_WIN32)
-#include "platform/windows/DirectoryEntries.h"
+using NameKey = std::wstring;  // its letters as the system's case-insensitive matching takes them
 #else
-#include "platform/posix/DirectoryEntries.h"
+using NameKey = std::string;  // a-z folded to A-Z (FoldedName)
 #endif
+
+// One entry: its key, the name as the run spells it (on Windows in the OEM
+// code page), and where the listing tells it (kListingTellsKinds) whether
+// it is an ordinary file, which a search yields. Ordered by the key, then
+// the name's bytes: where the key is the folded name, the search order.
+struct IndexedName {
+  NameKey key;
+  std::string name;
+  bool ordinary = false;
+  bool operator<(const IndexedName& other) const {
+    int order = key.compare(other.key);
+    return order != 0 ? order < 0 : name < other.name;
+  }
+};
+using DirectoryEntries = std::set<IndexedName>;
 
 // The entries of a host directory (as LocateHost spells it), "." and ".."
 // left out; read on first use in the run. Null when the directory is not
@@ -26,14 +43,19 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory);
 // program removed it during the run): the index forgets it.
 void ForgetIndexedName(const std::string& directory, const std::string& name);
 
-// Per host: lists the directory into entries; Missing when it is not there,
-// Failed (with the system's reason) when it cannot be listed.
+// ---------------------------------------------------------------------------
+// Per host.
+
+// Lists the directory's entries, but "." and ".." and (Windows) names the
+// code page cannot spell, which no DOS name can reach; Missing when it is not
+// there, Failed (with the system's reason) when it cannot be listed.
 enum class Listing { Listed, Missing, Failed };
-Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entries);
-// Per host: the entries with the name at hostPath added (replacing any the
-// host takes for the same name), or without name.
-void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& name);
-void RemoveIndexedName(DirectoryEntries& entries, const std::string& name);
-// Per host: whether entries hold an entry of exactly that name; Unknown
-// where the host matches names itself.
-Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name);
+Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries);
+// The key of a name, and whether two names match: on POSIX when equal with
+// a-z folded, on Windows when the system takes them for one name.
+NameKey KeyOfName(const std::string& name);
+bool NamesMatch(const std::string& a, const std::string& b);
+// Where the listing tells kinds: whether the file at hostPath would be
+// listed as an ordinary file (a name added by the run; one committed into
+// nowhere in check mode is none).
+bool ListedAsOrdinary(const std::string& hostPath);

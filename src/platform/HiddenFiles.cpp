@@ -36,10 +36,3 @@ std::string NewTemporaryPath(const std::string& directory) {
   for (std::size_t i = 0; i < kTemporaryLetters; ++i) name.push_back(kAlphabet[(state >> (16 + 6 * i)) % 36]);
   return JoinHost(directory, name);
 }
-
-std::string DirectoryOf(const std::string& hostPath) {
-  std::size_t start = LastComponentStart(hostPath);
-  return start == 0 ? std::string(".") : hostPath.substr(0, start);
-}
-
-std::string BaseName(const std::string& hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }

@@ -1,5 +1,5 @@
-// Internal to the host layer: how DOS paths become host paths, and the run
-// state that its parts share.
+// Internal to the host layer: how DOS paths become host paths (PathForms.cpp,
+// HostPaths.cpp), and the run state that its parts share.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/RunHost.h"
 
 // The host directory and the host name of the last component of a DOS path
-// (backslashes turned into slashes; directory "." for a bare name).
+// (on POSIX backslashes turned into slashes; directory "." for a bare name).
 struct HostLocation {
   std::string directory;
   std::string name;
@@ -27,6 +27,10 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
 
+// Where the last component of a host path begins: after its last separator
+// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
+std::size_t LastComponentStart(const std::string& hostPath);
+
 // The directory part of a host path, up to and with its last separator
 // ("C:" for "C:NAME" on Windows, "." for a bare name), as LocateHost spells
 // a directory; and its last component.
@@ -35,6 +39,10 @@ std::string BaseName(const std::string& hostPath);
 
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
+
+// Per host: the state of the drive that a DOS path with a drive letter
+// begins with (HomeDriveState); on POSIX, which has no drives, Absent.
+DriveState StateOfDrive(const char* dosPath);
 
 // True when nothing may be found or created (an unusable home directory).
 bool FilesUnreachable();
@@ -52,7 +60,7 @@ void NoteRemoved(const std::string& hostPath);
 
 bool WrittenThisRun(const std::string& hostPath);
 
-// Each host keeps an index of the directories a run reads, so that no
+// The index of the directories a run reads (DirectoryIndex.h), so that no
 // directory is read twice in a run; the two notes above keep it true, and a
 // new run (ResetRunStatus) drops it, since files may change between runs.
 void IndexNameAdded(const std::string& hostPath);

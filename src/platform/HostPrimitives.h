@@ -3,11 +3,11 @@
 // A primitive does what the host can do and says how it went; the code
 // above it decides. Paths are host paths (as HostPath gives them); wide
 // names and the system's own path forms stay inside each host. Beside the
-// primitives, each host gives only what follows a rule of its own: how a
-// DOS path becomes a host path and a directory is listed and searched
-// (HostFiles.h, DirectoryIndex.h), how a new file gets the rights of the one
-// it replaces and a rename becomes durable (OutputFile.h), the environment,
-// the drives and the signals (RunHost.h).
+// primitives, each host gives only what follows a rule of its own: its
+// listing of a directory and its matching of names (DirectoryIndex.h), how a
+// new file gets the rights of the one it replaces and a rename becomes
+// durable (OutputFile.h), the state of a drive (HostFiles.h), the
+// environment and the signals (RunHost.h).
 #pragma once
 
 #include <cstddef>
@@ -60,6 +60,29 @@ struct SystemErrorKept {
   int code = SystemErrorCode();
   ~SystemErrorKept() { RestoreSystemError(code); }
 };
+
+// ---------------------------------------------------------------------------
+// How the host spells paths and takes names: facts, from which the layer
+// resolves DOS paths once for both hosts (HostPaths.cpp, PathForms.cpp).
+#if defined(_WIN32)
+// The separator of the host's paths; '/' separates as well.
+constexpr char kHostSeparator = '\\';
+// Paths may begin with a drive (C:\, C:NAME) or a network share (\\server\share\).
+constexpr bool kHostHasDrives = true;
+// The file system itself takes names of another letter case for the same
+// name: a DOS name opens what the system matches to it.
+constexpr bool kSystemIgnoresCase = true;
+// A directory's listing tells what each entry is (its attributes).
+constexpr bool kListingTellsKinds = true;
+#else
+constexpr char kHostSeparator = '/';
+constexpr bool kHostHasDrives = false;
+constexpr bool kSystemIgnoresCase = false;
+constexpr bool kListingTellsKinds = false;
+#endif
+// True when the host's error code says that nothing stands at a name: no
+// such name or, on POSIX, a path through something that is no directory.
+bool IsMissingNameError(int code);
 
 // ---------------------------------------------------------------------------
 // Files.
@@ -166,10 +189,6 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 // every name, "." and ".." included); false when it cannot be read. For the
 // clean-up of hidden files; searches go through the directory index.
 bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
-
-// Where the last component of a host path begins: after its last separator
-// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
-std::size_t LastComponentStart(const std::string& hostPath);
 
 // A number that differs between processes and between runs, to seed the
 // names of temporary files.

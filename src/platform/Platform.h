@@ -46,10 +46,11 @@ std::string HostPath(const char* dosPath);
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
 
-// The regular, not hidden files (names not beginning with a dot; on Windows
-// also no file with the hidden or system attribute, nor one whose name the
-// OEM code page cannot spell) whose extension matches the pattern's "*.EXT"
-// without regard to case, in the directory part of dosPattern. Yields file
+// The regular, not hidden files (names not beginning with a dot, nor holding
+// a backslash, which no DOS path can spell; on Windows also no file with the
+// hidden or system attribute, nor one whose name the OEM code page cannot
+// spell) whose extension matches the pattern's "*.EXT" without regard to
+// case, in the directory part of dosPattern. Yields file
 // names alone (the host's own spelling), in ascending order of the name with
 // a-z folded to A-Z, then the raw name. Only patterns of the form
 // <directory>*.<EXT> are supported.

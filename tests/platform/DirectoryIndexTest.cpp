@@ -170,16 +170,18 @@ TEST(DirectoryIndex, ANewRunSeesWhatOthersChangedSinceTheLastOne) {
 }
 
 TEST(DirectoryIndex, ANameRemovedByAnotherProgramDuringTheRunIsNotResolvedTo) {
-  POSIX_ONLY("names that differ only in case (one name to Windows)");
   TempHome home;
   home.Write("marlix.hlx", "old");
-  home.Write("Marlix.Hlx", "old");
+  // Names that differ only in case are one name to Windows: no twin there.
+  if (!kWindowsHost) home.Write("Marlix.Hlx", "old");
   ResetRunStatus();
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("Marlix.Hlx"));  // first in search order
-  fs::remove(home.File("Marlix.Hlx"));
+  if (!kWindowsHost) {
+    EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("Marlix.Hlx"));  // first in search order
+    fs::remove(HostFsPath(home.File("Marlix.Hlx")));
+  }
   EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("marlix.hlx"));
-  fs::remove(home.File("marlix.hlx"));
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("MARLIX.HLX"));
+  fs::remove(HostFsPath(home.File("marlix.hlx")));
+  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("MARLIX.HLX"));  // the name as given
   ResetRunStatus();
 }
 

@@ -12,6 +12,7 @@
 
 #include "TestHome.h"
 #include "chartables/CharTables.h"
+#include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
@@ -168,6 +169,44 @@ TEST(PathParts, SplitAndMerge) {
     EXPECT_EQ(parts.extension, c.parts.extension);
     EXPECT_EQ(MergePath(parts), c.path);
   }
+}
+
+// A DOS path split into its host directory and last component, and joined
+// again into the host path: DOS's backslash becomes the host's separator,
+// and on Windows a drive ("C:NAME") or a root is part of the directory.
+TEST(HostPathForms, SplitAndJoinAsTheHostSpellsPaths) {
+  const struct {
+    const char* dos;
+    const char* directory;  // POSIX; on Windows with backslashes
+    const char* name;
+    const char* windowsDirectory;  // where Windows differs
+    const char* windowsName;
+  } cases[] = {
+      {"NAME.EXT", ".", "NAME.EXT", nullptr, nullptr},
+      {"\\MAIL\\MARLIX.HLP", "/MAIL/", "MARLIX.HLP", nullptr, nullptr},
+      {"\\MARLIX.HLP", "/", "MARLIX.HLP", nullptr, nullptr},
+      {"HOME\\", "HOME/", "", nullptr, nullptr},
+      {"a/b\\c", "a/b/", "c", "a/b\\", "c"},
+      {"C:NAME", ".", "C:NAME", "C:", "NAME"},
+      {"C:\\NAME", "C:/", "NAME", nullptr, nullptr},
+      {"1:NAME", ".", "1:NAME", nullptr, nullptr},  // no drive letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos);
+    std::string directory = kWindowsHost && c.windowsDirectory != nullptr ? c.windowsDirectory : c.directory;
+    std::string name = kWindowsHost && c.windowsName != nullptr ? c.windowsName : c.name;
+    if (kWindowsHost && c.windowsDirectory == nullptr) std::replace(directory.begin(), directory.end(), '/', '\\');
+    HostLocation where = LocateHost(c.dos);
+    EXPECT_EQ(where.directory, directory);
+    EXPECT_EQ(where.name, name);
+    std::string host = JoinHost(where.directory, where.name);
+    std::string expected = c.dos;
+    if (!kWindowsHost) std::replace(expected.begin(), expected.end(), '\\', '/');
+    EXPECT_EQ(host, expected);
+    EXPECT_EQ(DirectoryOf(host), directory);
+    EXPECT_EQ(BaseName(host), name);
+  }
+  EXPECT_EQ(JoinHost("dir", "NAME"), kWindowsHost ? "dir\\NAME" : "dir/NAME");
 }
 
 TEST(PathParts, ReplaceExtensionKeepsTheBaseAsWritten) {

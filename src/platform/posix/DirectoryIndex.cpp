@@ -1,20 +1,17 @@
 // What the directory index (DirectoryIndex.cpp) asks of a POSIX host: a
-// directory read into its names, folded and in search order.
+// directory read into its names, and names matched with a-z taken as A-Z
+// (the file system itself tells every byte apart).
 #include "platform/DirectoryIndex.h"
 
 #include <dirent.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
-#include <vector>
 
 #include "platform/HostFiles.h"
 
-Listing ListHostDirectory(const std::string& directory, DirectoryEntries& names) {
+Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries) {
   DIR* handle = PrimitiveFails(Primitive::ListDirectory, directory) ? nullptr : opendir(directory.c_str());
-  if (handle == nullptr) return errno == ENOENT || errno == ENOTDIR ? Listing::Missing : Listing::Failed;
-  std::vector<IndexedName> entries;
+  if (handle == nullptr) return IsMissingNameError(errno) ? Listing::Missing : Listing::Failed;
   errno = 0;
   while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;
@@ -24,14 +21,13 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& names)
   int error = errno;  // readdir leaves errno alone at the end
   closedir(handle);
   errno = error;
-  if (error != 0) return error == ENOENT || error == ENOTDIR ? Listing::Missing : Listing::Failed;
-  std::sort(entries.begin(), entries.end());
-  names = DirectoryEntries(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;
 }
 
-void AddIndexedName(DirectoryEntries& names, const std::string&, const std::string& name) {
-  names.insert({FoldedName(name), name});
-}
+NameKey KeyOfName(const std::string& name) { return FoldedName(name); }
 
-void RemoveIndexedName(DirectoryEntries& names, const std::string& name) { names.erase({FoldedName(name), name}); }
+bool NamesMatch(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }
+
+// Never asked: a listing here tells no kinds, each entry is looked at.
+bool ListedAsOrdinary(const std::string&) { return false; }

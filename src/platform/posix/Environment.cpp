@@ -2,10 +2,8 @@
 // as they are, and drive letters, which this system does not have.
 #include <cstdlib>
 
-#include "platform/RunHost.h"
+#include "platform/HostFiles.h"
 
 const char* EnvironmentValue(const char* name) { return std::getenv(name); }
 
-DriveState HomeDriveState(const char* homeDirectory) {
-  return NamesDrive(homeDirectory) ? DriveState::Absent : DriveState::Usable;
-}
+DriveState StateOfDrive(const char*) { return DriveState::Absent; }

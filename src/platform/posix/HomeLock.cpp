@@ -25,7 +25,7 @@ HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
   int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
                ? -1
                : open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  absent = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+  absent = fd < 0 && IsMissingNameError(errno);
   return fd;
 }
 

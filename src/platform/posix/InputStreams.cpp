@@ -18,7 +18,7 @@
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
   int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : open(hostPath.c_str(), flags);
-  missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+  missing = fd < 0 && IsMissingNameError(errno);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
     reason = SystemFailureReason();

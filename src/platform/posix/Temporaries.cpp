@@ -1,19 +1,13 @@
 // The primitives of the hidden files of a run on a POSIX host: the seed of
-// their names, where a path's last component begins, and their removal by
-// the handler of a fatal signal (unlink, which is async-signal-safe).
+// their names, and their removal by the handler of a fatal signal (unlink,
+// which is async-signal-safe).
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "platform/HostFiles.h"
 #include "platform/HostPrimitives.h"
-
-std::size_t LastComponentStart(const std::string& hostPath) {
-  std::size_t slash = hostPath.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
 
 std::uint64_t TemporaryNameSeed() {
   timespec now{};

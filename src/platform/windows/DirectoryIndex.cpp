@@ -1,6 +1,6 @@
 // What the directory index (DirectoryIndex.cpp) asks of a Windows host: a
-// directory listed (FindFirstFileExW) into its entries, kept under the
-// system's case-insensitive key with their attributes.
+// directory listed (FindFirstFileExW) with each entry's attributes, and
+// names matched as the system's case-insensitive matching takes them.
 #include "platform/DirectoryIndex.h"
 
 #include "platform/HostFiles.h"
@@ -8,18 +8,16 @@
 
 namespace {
 
-// The entry of exactly that name under its key, else the first under it.
-DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::wstring& name) {
-  auto [first, last] = entries.equal_range(NameKey(name));
-  for (auto entry = first; entry != last; ++entry) {
-    if (entry->second.name == name) return entry;
-  }
-  return first != last ? first : entries.end();
+// Entries that a search never yields: directories and devices, and what DOS
+// hides from a search for ordinary files (the hidden and system attributes).
+bool Ordinary(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN |
+                        FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
-}  // namespace
-
-std::wstring NameKey(const std::wstring& name) {
+// The key of a wide name: its letters upper-cased by the invariant rule,
+// which covers more than a-z, as the system's matching does.
+std::wstring KeyOfWide(const std::wstring& name) {
   if (name.empty()) return name;
   int size = static_cast<int>(name.size());
   int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, nullptr, 0, nullptr, nullptr, 0);
@@ -29,9 +27,11 @@ std::wstring NameKey(const std::wstring& name) {
   return key;
 }
 
+}  // namespace
+
 // An empty directory still has "." (a drive's root none): no entry at all is
 // no failure. A listing that fails before its end is.
-Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entries) {
+Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries) {
   WIN32_FIND_DATAW found;
   HANDLE search = PrimitiveFails(Primitive::ListDirectory, directory) ? INVALID_HANDLE_VALUE
                                                                        : FindFirstEntry(directory, found);
@@ -42,10 +42,9 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
   }
   do {
     std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    IndexedEntry entry{name, {}, found.dwFileAttributes};
-    if (!OemText(name, entry.oem)) entry.oem.clear();
-    entries.emplace(NameKey(name), std::move(entry));
+    std::string oem;
+    if (name != L"." && name != L".." && OemText(name, oem))
+      entries.push_back({KeyOfWide(name), std::move(oem), Ordinary(found.dwFileAttributes)});
   } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
   FindClose(search);
@@ -54,17 +53,16 @@ Listing ListHostDirectory(const std::string& directory, DirectoryEntries& entrie
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
 }
 
-// A name committed into nowhere (check mode) has no file: no search finds it.
-void AddIndexedName(DirectoryEntries& entries, const std::string& hostPath, const std::string& oem) {
-  std::wstring name = WideText(oem);
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  DWORD attributes = AttributesOf(hostPath, info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
-  auto existing = EntryOf(entries, name);
-  if (existing != entries.end()) entries.erase(existing);
-  entries.emplace(NameKey(name), IndexedEntry{name, oem, attributes});
+NameKey KeyOfName(const std::string& name) { return KeyOfWide(WideText(name)); }
+
+// The system's own letter-case rule, which covers more than a-z.
+bool NamesMatch(const std::string& a, const std::string& b) {
+  const std::wstring wideA = WideText(a), wideB = WideText(b);
+  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-void RemoveIndexedName(DirectoryEntries& entries, const std::string& oem) {
-  auto existing = EntryOf(entries, WideText(oem));
-  if (existing != entries.end()) entries.erase(existing);
+bool ListedAsOrdinary(const std::string& hostPath) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  return AttributesOf(hostPath, info) && Ordinary(info.dwFileAttributes);
 }

@@ -2,8 +2,7 @@
 // values in the OEM code page, and the drives that a home may name.
 #include <string>
 
-#include "platform/HostPrimitives.h"
-#include "platform/RunHost.h"
+#include "platform/HostFiles.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -45,12 +44,11 @@ const char* EnvironmentValue(const char* name) {
   return environmentValue.c_str();
 }
 
-DriveState HomeDriveState(const char* homeDirectory) {
-  if (!NamesDrive(homeDirectory)) return DriveState::Usable;
-  const wchar_t root[] = {static_cast<wchar_t>(static_cast<unsigned char>(homeDirectory[0])), L':', L'\\', L'\0'};
+DriveState StateOfDrive(const char* dosPath) {
+  const wchar_t root[] = {static_cast<wchar_t>(static_cast<unsigned char>(dosPath[0])), L':', L'\\', L'\0'};
   // A fault of the primitive answers as the system would: ERROR_INVALID_DRIVE
   // for a drive that is not there, else as the volume's failure.
-  const bool failed = PrimitiveFails(Primitive::DriveState, std::string(homeDirectory, 2));
+  const bool failed = PrimitiveFails(Primitive::DriveState, std::string(dosPath, 2));
   if (failed ? GetLastError() == ERROR_INVALID_DRIVE : GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
     return DriveState::Absent;
   // The volume of a drive that is there answers unless it cannot be reached

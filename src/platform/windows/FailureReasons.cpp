@@ -27,3 +27,4 @@ std::string SystemFailureReason() {
   return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 int InputOutputErrorCode() { return ERROR_IO_DEVICE; }
+bool IsMissingNameError(int code) { return FileIsMissing(static_cast<DWORD>(code)); }

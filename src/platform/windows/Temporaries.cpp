@@ -1,7 +1,6 @@
 // The primitives of the hidden files of a run on a Windows host: the seed of
-// their names, where a path's last component begins, their removal by the
-// console control handler (another thread), and the lock that makes that
-// handler wait for a pair.
+// their names, their removal by the console control handler (another
+// thread), and the lock that makes that handler wait for a pair.
 #include "platform/windows/Temporaries.h"
 
 #include <cstdint>
@@ -15,20 +14,12 @@ namespace {
 // Held while a pair is replaced, and by the handler; initialised statically.
 SRWLOCK pairLock = SRWLOCK_INIT;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::uint64_t TemporaryNameSeed() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
-}
-
-std::size_t LastComponentStart(const std::string& hostPath) {
-  std::size_t at = hostPath.size();
-  while (at > 0 && !IsSeparator(hostPath[at - 1]) && !(at == 2 && hostPath[1] == ':')) --at;
-  return at;
 }
 
 bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {

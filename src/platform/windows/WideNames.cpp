@@ -52,11 +52,6 @@ bool OemText(const std::wstring& wide, std::string& oem) {
   return WideText(oem) == wide;
 }
 
-bool SameNameToSystem(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
 bool FileIsMissing(unsigned long error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
          error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY;

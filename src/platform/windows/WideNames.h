@@ -30,10 +30,6 @@ std::wstring WidePath(const std::string& dosPath);
 // spell it (the bytes would name another file, or none).
 bool OemText(const std::wstring& wide, std::string& oem);
 
-// True when the system takes the two names for the same name (its own
-// letter-case rule, which covers more than a-z).
-bool SameNameToSystem(const std::wstring& a, const std::wstring& b);
-
 // True when a Win32 error code means that the file named is not there (or
 // cannot be, by its name: a DOS program could not have made it either).
 bool FileIsMissing(unsigned long error);

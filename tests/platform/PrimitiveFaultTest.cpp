@@ -296,6 +296,27 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
     EXPECT_NE(home.Read("A.RLN").find("a again"), std::string::npos) << "the other sources are compiled";
   }
 }
+
+TEST(PrimitiveFaults, AFoundSourceThatCannotBeOpenedKeepsItsPairAndFailsTheRun) {
+  // The search takes a file the listing calls regular without a look of its
+  // own: a failure to open it must still name it and keep its pair.
+  for (int error : {EIO, EACCES, ELOOP}) {
+    SCOPED_TRACE(error);
+    TempHome home;
+    home.Write("A.RAN", "G\n- a\n");
+    home.Write("Z.RAN", "G\n- z\n");
+    RunInHome(home, CompileRandomSystem);
+    const std::string texts = home.Read("Z.RLN"), index = home.Read("Z.RDX");
+    home.Write("A.RAN", "G\n- a again\n");
+    std::string console = RunFailing(home, CompileRandomSystem, {Primitive::OpenForReading, "/Z.RAN", ""}, error);
+    EXPECT_NE(console.find("Cannot read " + home.File("Z.RAN") + ": " + std::strerror(error)), std::string::npos)
+        << console;
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(home.Read("Z.RLN"), texts);
+    EXPECT_EQ(home.Read("Z.RDX"), index);
+    EXPECT_NE(home.Read("A.RLN").find("a again"), std::string::npos) << "the other sources are compiled";
+  }
+}
 #endif
 
 #ifdef _WIN32

@@ -26,6 +26,10 @@ std::size_t heldFiles = 0;
 std::vector<std::unique_ptr<Held>> held;
 std::set<std::string> heldNames;
 bool lastCommitHeld = false;
+// Whether the held files' write-back is started as each is held: asked of
+// the step's first held file (a step writes into its home), as a file
+// system in memory has no disk to start writing to.
+enum class EarlyWriteBack { Unasked, Started, Skipped } earlyWriteBack = EarlyWriteBack::Unasked;
 
 // Holds the fatal signals for the length of a scope.
 struct FatalSignalsHeld {
@@ -109,6 +113,7 @@ bool SettleBatch() {
 
 void HoldStepOutputs() {
   holding = true;
+  earlyWriteBack = EarlyWriteBack::Unasked;
   heldLimit = HeldFileLimit(kHeldOutputLimit);
   KeepProcessIdentity(true);
 }
@@ -129,7 +134,9 @@ bool HoldOutput(OutputFile* first, OutputFile* second) {
   entry->outputs.second = second;
   for (OutputFile* file : {first, second}) {
     if (file == nullptr) continue;
-    StartHostWriteBack(file->host);
+    if (earlyWriteBack == EarlyWriteBack::Unasked)
+      earlyWriteBack = HostWritesBack(file->host) ? EarlyWriteBack::Started : EarlyWriteBack::Skipped;
+    if (earlyWriteBack == EarlyWriteBack::Started) StartHostWriteBack(file->host);
     file->buffer.reset();  // nothing more is written: its memory goes
     heldNames.insert(file->finalPath);
     ++heldFiles;
@@ -151,6 +158,7 @@ void SettleIfHeld(const std::string& finalPath) {
 void SettleHeldOutputs() {
   SettleBatch();
   holding = false;
+  earlyWriteBack = EarlyWriteBack::Unasked;
   KeepProcessIdentity(false);
 }
 

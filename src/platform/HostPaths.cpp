@@ -74,11 +74,14 @@ bool ExactNameThere(const HostLocation& where, const std::string& exact) {
 // tells, else by what it leads to. Gone since the listing, or a link to
 // nothing: no file. Anything else (a link into a directory this user may
 // not enter, a loop, an I/O error) is a file that is there but cannot be
-// looked at: named, and put into unreadable.
+// looked at: named, and put into unreadable. Where the listing tells only
+// of some entries (POSIX: a regular file, not what a link leads to), an
+// entry it calls a regular file is taken so; its opening says any failure.
 bool SearchYields(const std::string& directory, const IndexedName& entry, std::vector<std::string>* unreadable) {
   if (kListingTellsKinds) return entry.ordinary;
   const std::string host = JoinHost(directory, entry.name);
-  const EntryKind kind = LookAtName(host, true).kind;
+  const bool listedRegular = entry.ordinary && !PrimitiveFails(Primitive::LookAt, host);
+  const EntryKind kind = listedRegular ? EntryKind::Regular : LookAtName(host, true).kind;
   if (kind == EntryKind::Unknown) {
     ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), SystemFailureReason().c_str());
     if (unreadable != nullptr) unreadable->push_back(entry.name);

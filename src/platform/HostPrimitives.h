@@ -305,3 +305,8 @@ bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, s
 // (POSIX: sync_file_range); the flush that follows has less left to wait
 // for. Nothing where the host has no such call. Promises nothing by itself.
 void StartHostWriteBack(HostFile file);
+// Whether the file's bytes go to a disk at all, so that starting their
+// write-back early can help: false on a file system held in memory alone
+// (Linux tmpfs, ramfs) and where the host starts no write-back. A hint: a
+// wrong answer costs time, never a promise.
+bool HostWritesBack(HostFile file);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostSeam.h"
@@ -267,6 +268,16 @@ TEST(PrimitiveFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
   }
 }
 
+// A.RAN and Z.RAN compiled, then A.RAN changed; gives Z's texts and index.
+std::pair<std::string, std::string> CompileTwoRandomSourcesThenChangeA(const TempHome& home) {
+  home.Write("A.RAN", "G\n- a\n");
+  home.Write("Z.RAN", "G\n- z\n");
+  RunInHome(home, CompileRandomSystem);
+  std::pair<std::string, std::string> pair{home.Read("Z.RLN"), home.Read("Z.RDX")};
+  home.Write("A.RAN", "G\n- a again\n");
+  return pair;
+}
+
 TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
   // Not "no such file": the source may be there, so its pair is no stale one.
   const struct {
@@ -277,11 +288,7 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempHome home;
-    home.Write("A.RAN", "G\n- a\n");
-    home.Write("Z.RAN", "G\n- z\n");
-    RunInHome(home, CompileRandomSystem);
-    const std::string texts = home.Read("Z.RLN"), index = home.Read("Z.RDX");
-    home.Write("A.RAN", "G\n- a again\n");
+    const auto [texts, index] = CompileTwoRandomSourcesThenChangeA(home);
     if (c.loop) {
       std::filesystem::remove(home.File("Z.RAN"));
       std::filesystem::create_symlink("Z.RAN", home.File("Z.RAN"));
@@ -290,6 +297,23 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
     std::string console = RunFailing(home, CompileRandomSystem, {Primitive::LookAt, "/Z.RAN", ""}, c.loop ? 0 : c.error);
     EXPECT_EQ(console, "\n  Cannot read " + home.File("Z.RAN") + ": " + std::strerror(c.error) +
                            "\nProcessing Random System.");
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(home.Read("Z.RLN"), texts);
+    EXPECT_EQ(home.Read("Z.RDX"), index);
+    EXPECT_NE(home.Read("A.RLN").find("a again"), std::string::npos) << "the other sources are compiled";
+  }
+}
+
+TEST(PrimitiveFaults, AFoundSourceThatCannotBeOpenedKeepsItsPairAndFailsTheRun) {
+  // The search takes a file the listing calls regular without a look of its
+  // own: a failure to open it must still name it and keep its pair.
+  for (int error : {EIO, EACCES, ELOOP}) {
+    SCOPED_TRACE(error);
+    TempHome home;
+    const auto [texts, index] = CompileTwoRandomSourcesThenChangeA(home);
+    std::string console = RunFailing(home, CompileRandomSystem, {Primitive::OpenForReading, "/Z.RAN", ""}, error);
+    EXPECT_NE(console.find("Cannot read " + home.File("Z.RAN") + ": " + std::strerror(error)), std::string::npos)
+        << console;
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("Z.RLN"), texts);
     EXPECT_EQ(home.Read("Z.RDX"), index);

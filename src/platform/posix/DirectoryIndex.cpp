@@ -15,7 +15,7 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
   errno = 0;
   while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name)});
+    if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name), entry->d_type == DT_REG});
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
@@ -29,5 +29,6 @@ NameKey KeyOfName(const std::string& name) { return FoldedName(name); }
 
 bool NamesMatch(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }
 
-// Never asked: a listing here tells no kinds, each entry is looked at.
+// Never asked: a listing here tells only of regular files (d_type), and a
+// name added by the run is looked at when searched.
 bool ListedAsOrdinary(const std::string&) { return false; }

@@ -4,3 +4,5 @@
 #include "platform/HostPrimitives.h"
 
 void StartHostWriteBack(HostFile) {}
+
+bool HostWritesBack(HostFile) { return false; }

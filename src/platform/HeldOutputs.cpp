@@ -27,14 +27,6 @@ std::vector<std::unique_ptr<Held>> held;
 std::set<std::string> heldNames;
 bool lastCommitHeld = false;
 
-// Holds the fatal signals for the length of a scope.
-struct FatalSignalsHeld {
-  FatalSignalsHeld() { HoldFatalSignals(); }
-  ~FatalSignalsHeld() { ReleaseFatalSignals(); }
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-};
-
 // An output that is not put in place (it failed, or its pair's other file
 // did): its temporary file closed and removed, and named when it failed
 // itself.
@@ -67,7 +59,7 @@ void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
 // directory's under one record (at most kPairsPerRecord, which the batch's
 // bound keeps).
 void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
-  FatalSignalsHeld signalsWait;
+  HoldFatalSignals();
   std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
   for (auto& entry : batch) {
     if (!entry->ready) continue;
@@ -79,6 +71,7 @@ void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
     }
   }
   for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
+  ReleaseFatalSignals();
 }
 
 // Settles every output held: flushed, renamed, the --verbose lines of those

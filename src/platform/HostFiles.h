@@ -27,10 +27,6 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
 
-// Where the last component of a host path begins: after its last separator
-// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
-std::size_t LastComponentStart(const std::string& hostPath);
-
 // The directory part of a host path, up to and with its last separator
 // ("C:" for "C:NAME" on Windows, "." for a bare name), as LocateHost spells
 // a directory; and its last component.

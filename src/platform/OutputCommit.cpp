@@ -53,6 +53,15 @@ bool PreparePair(const HeldPair& pair, const std::string& directory, PairNames& 
   return true;
 }
 
+// The temporary file moved over the output's name, and the name noted as
+// written in this run; false when it cannot be moved.
+bool MoveIntoPlace(OutputFile* file) {
+  if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
+  ForgetTemporary(file->tempPath);
+  NoteWrittenThisRun(file->finalPath);
+  return true;
+}
+
 // A pair that is not begun: its first file named, its second one removed
 // quietly.
 void GiveUpPair(HeldPair& pair) {
@@ -147,13 +156,6 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
     }
   }
   if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
-}
-
-bool MoveIntoPlace(OutputFile* file) {
-  if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
-  ForgetTemporary(file->tempPath);
-  NoteWrittenThisRun(file->finalPath);
-  return true;
 }
 
 bool CommitOutput(OutputFile* file) {

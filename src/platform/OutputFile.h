@@ -46,27 +46,13 @@ std::string FailureReasonOf(const OutputFile* file);
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);
 
-// An output of check mode for the host path: no file at all.
-OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode);
-// The commit of such an output: its name counts as written in this run, so
-// later names resolve as they would after a real commit. The handle is gone.
+// The commit of an output of check mode (no file at all): its name counts
+// as written in this run, so later names resolve as they would after a real
+// commit. The handle is gone.
 void CommitNowhere(OutputFile* file);
 
-// The start of the outputs that need no temporary file, the same on every
-// host: for kStandardOutputPath the output to standard output (in check
-// mode one into nowhere); in check mode, for hostPath, one into nowhere
-// once ForeseenWriteFailure finds nothing in the way (else the complaint,
-// and null).
-bool IsStandardOutputPath(const char* dosPath);
-OutputFile* StartStandardOutput(OutputMode mode);
-OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode);
-
-// The steps of a commit that are the same on every host (OutputStreams.cpp,
-// OutputCommit.cpp): the temporary file moved over the output's name, the
-// name noted as written in this run (false when it cannot be moved); the
-// temporary file removed, quietly; a backup that no record counts on
-// removed.
-bool MoveIntoPlace(OutputFile* file);
+// The temporary file removed, quietly; a backup that no record counts on
+// removed (OutputStreams.cpp).
 void RemoveTemporary(OutputFile* file);
 void RemoveBackup(const std::string& backup);
 

@@ -2,6 +2,8 @@
 // new hidden temporary file beside its name, in check mode nowhere at all.
 // The writing of its bytes is OutputWriting.cpp's business, committing it
 // OutputCommit.cpp's.
+#include <cstring>
+
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -9,6 +11,37 @@
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+
+// An output of check mode for the host path: no file at all.
+OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
+  auto* nowhere = new OutputFile;
+  nowhere->mode = mode;
+  nowhere->finalPath = hostPath;
+  nowhere->nowhere = true;
+  return nowhere;
+}
+
+bool IsStandardOutputPath(const char* dosPath) { return std::strcmp(dosPath, kStandardOutputPath) == 0; }
+
+// The output to standard output (in check mode one into nowhere).
+OutputFile* StartStandardOutput(OutputMode mode) {
+  if (CheckMode()) return NowhereOutput(kStandardOutputPath, mode);
+  auto* file = new OutputFile;
+  file->host = StandardOutputHandle();
+  file->mode = mode;
+  file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
+  file->toStandardOutput = true;
+  return file;
+}
+
+// In check mode, one into nowhere once ForeseenWriteFailure finds nothing
+// in the way; else the complaint, and null.
+OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
+  const std::string failure = ForeseenWriteFailure(hostPath);
+  if (failure.empty()) return NowhereOutput(hostPath, mode);
+  ComplainUnwritable(hostPath, failure);
+  return nullptr;
+}
 
 }  // namespace
 

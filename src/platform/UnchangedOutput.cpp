@@ -57,6 +57,22 @@ bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
   return got == size && std::memcmp(block.get(), data, size) == 0;
 }
 
+// The file at the output's name opened for reading, when it is a regular
+// file (never a link) of size bytes that a replacement would give the same
+// owner and permission bits (and, on Windows, not read-only: such a file is
+// never replaced), so that leaving it as it is changes nothing that a
+// replacement would set; kNoHostFile otherwise. Looked at first, so that no
+// file of another size is opened; then the file opened is looked at itself.
+HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
+  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
+  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
+  EntryFacts opened;
+  HostFile old = OpenAsItself(file->finalPath, opened);
+  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
+  CloseHostFile(old);
+  return kNoHostFile;
+}
+
 // The output holds the old file's bytes. An output that still lies whole in
 // its buffer (nothing written to the file yet: most compiled files) is
 // compared from there and never written; a larger one is written out and
@@ -79,22 +95,6 @@ bool SameAsOldFile(OutputFile* file) {
   CloseHostFile(old);
   return same;
 }
-
-}  // namespace
-
-// Looked at first, so that no file of another size is opened; then the file
-// opened is looked at itself.
-HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
-  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
-  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
-  EntryFacts opened;
-  HostFile old = OpenAsItself(file->finalPath, opened);
-  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
-  CloseHostFile(old);
-  return kNoHostFile;
-}
-
-namespace {
 
 void DropTemporary(OutputFile* file) {
   CloseHostFile(file->host);

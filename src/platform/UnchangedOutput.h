@@ -5,9 +5,6 @@
 // left so only when both of its files are unchanged.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/HostPrimitives.h"
 #include "platform/OutputFile.h"
 
 // With the output complete (no failed write), compares its temporary file
@@ -19,10 +16,3 @@
 // which is what LastCommitUnchanged reports.
 bool LeaveUnchangedOutput(OutputFile* file);
 bool LeaveUnchangedPair(OutputFile* first, OutputFile* second);
-
-// The file at the output's name opened for reading, when it is a regular
-// file (never a link) of size bytes that a replacement would give the same
-// owner and permission bits (and, on Windows, not read-only: such a file is
-// never replaced), so that leaving it as it is changes nothing that a
-// replacement would set; kNoHostFile otherwise.
-HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size);

@@ -33,11 +33,9 @@ bool lastCommitHeld = false;
 void Drop(OutputFile* file, bool failed) {
   if (failed) {
     Abandon(file);
-    return;
+  } else {
+    RemoveTemporary(file);
   }
-  if (file->host != kNoHostFile) CloseHostFile(file->host);
-  file->host = kNoHostFile;
-  RemoveTemporary(file);
 }
 
 // The flush of every file held. An output alone that fails is named; of a

@@ -21,10 +21,7 @@ bool SettleEarlierPair(const std::string& directory) {
       return true;
     case IntentState::Incomplete:
       // Cut short while being written, before any rename: nothing to undo.
-      if (RemoveEntry(JournalPath(directory)) != FileChange::Failed) {
-        NoteRemoved(JournalPath(directory));
-        return true;
-      }
+      if (RemoveNoted(JournalPath(directory))) return true;
       ReportFailure("Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
       return false;
     case IntentState::PassedOver:

@@ -55,6 +55,9 @@ void NoteWrittenThisRun(const std::string& hostPath);
 void NoteRemoved(const std::string& hostPath);
 
 bool WrittenThisRun(const std::string& hostPath);
+// Removes the name (RemoveEntry) and, unless that fails, notes it removed:
+// the layer's one removal of a file. A name already gone is no fault: true.
+bool RemoveNoted(const std::string& hostPath);
 
 // The index of the directories a run reads (DirectoryIndex.h), so that no
 // directory is read twice in a run; the two notes above keep it true, and a

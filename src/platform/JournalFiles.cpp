@@ -45,6 +45,6 @@ void RemoveDeadTemporaries(const std::string& directory) {
   for (const std::string& name : names) {
     if (!IsTemporaryName(name)) continue;
     const std::string path = JoinHost(directory, name);
-    if (TrustOf(path, 0, false) == Trust::Ours && RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+    if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
   }
 }

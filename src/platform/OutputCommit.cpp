@@ -102,8 +102,6 @@ bool ReadyToMove(OutputFile* file) {
 // before the removal).
 void Abandon(OutputFile* file) {
   const std::string reason = FailureReasonOf(file);
-  if (file->host != kNoHostFile) CloseHostFile(file->host);
-  file->host = kNoHostFile;
   RemoveTemporary(file);
   ComplainUnwritable(file->finalPath, reason);
 }
@@ -137,7 +135,7 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
   if (WriteIntent(intent) == IntentWrite::Failed) {
     const std::string reason = SystemFailureReason();
     for (std::size_t at = 0; at < begun.size(); ++at) {
-      if (!intent.pairs[at].firstBackup.empty()) RemoveBackup(JoinHost(directory, intent.pairs[at].firstBackup));
+      if (!intent.pairs[at].firstBackup.empty()) RemoveNoted(JoinHost(directory, intent.pairs[at].firstBackup));
       begun[at]->first->reason = reason;
       GiveUpPair(*begun[at]);
     }

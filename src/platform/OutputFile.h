@@ -51,10 +51,9 @@ void FlushOutput(OutputFile* file);
 // commit. The handle is gone.
 void CommitNowhere(OutputFile* file);
 
-// The temporary file removed, quietly; a backup that no record counts on
-// removed (OutputStreams.cpp).
+// The temporary file closed when it is still open, removed and forgotten,
+// quietly (OutputStreams.cpp).
 void RemoveTemporary(OutputFile* file);
-void RemoveBackup(const std::string& backup);
 
 // ---------------------------------------------------------------------------
 // What each host gives the commit of outputs (OutputCommit.cpp), where its

@@ -87,17 +87,13 @@ void DiscardOutput(OutputFile* file) {
     delete file;
     return;
   }
-  CloseHostFile(file->host);
-  RemoveEntry(file->tempPath);
-  ForgetTemporary(file->tempPath);
+  RemoveTemporary(file);
   delete file;
 }
 
 void RemoveTemporary(OutputFile* file) {
-  if (RemoveEntry(file->tempPath) == FileChange::Done) NoteRemoved(file->tempPath);
+  if (file->host != kNoHostFile) CloseHostFile(file->host);
+  file->host = kNoHostFile;
+  RemoveNoted(file->tempPath);
   ForgetTemporary(file->tempPath);
-}
-
-void RemoveBackup(const std::string& backup) {
-  if (RemoveEntry(backup) == FileChange::Done) NoteRemoved(backup);
 }

@@ -154,9 +154,8 @@ const char* WhyNotSettled(const PairIntent& intent) {
 
 // Removes a file; one that is gone already is no fault.
 bool Remove(const std::string& path) {
-  if (RemoveEntry(path) == FileChange::Failed) return false;
+  if (!RemoveNoted(path)) return false;
   ForgetTemporary(path);
-  NoteRemoved(path);
   return true;
 }
 
@@ -211,7 +210,7 @@ IntentWrite WriteIntent(PairIntent& intent) {
       break;
   }
   SystemErrorKept kept;  // the complaint names the failure, not the removal
-  if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+  RemoveNoted(path);
   return IntentWrite::Failed;
 }
 

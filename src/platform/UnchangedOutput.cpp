@@ -97,7 +97,6 @@ bool SameAsOldFile(OutputFile* file) {
 }
 
 void DropTemporary(OutputFile* file) {
-  CloseHostFile(file->host);
   RemoveTemporary(file);
   NoteWrittenThisRun(file->finalPath);
 }

@@ -21,19 +21,22 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
   if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   bytes.assign(limit + 1, '\0');
+  const long long got = ReadUpTo(file, bytes.data(), bytes.size());
+  CloseHostFile(file);
+  if (got < 0) return SmallFileRead::Unreadable;
+  bytes.resize(static_cast<std::size_t>(got));
+  return SmallFileRead::Read;
+}
+
+long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    long long part = ReadHostFile(file, bytes.data() + got, bytes.size() - got);
-    if (part < 0) {
-      CloseHostFile(file);
-      return SmallFileRead::Unreadable;
-    }
+  while (got < size) {
+    long long part = ReadHostFile(file, buffer + got, size - got);
+    if (part < 0) return -1;
     if (part == 0) break;
     got += static_cast<std::size_t>(part);
   }
-  CloseHostFile(file);
-  bytes.resize(got);
-  return SmallFileRead::Read;
+  return static_cast<long long>(got);
 }
 
 // Temporary files and backups are regular files of the run's user; a

@@ -1,6 +1,7 @@
 // Internal to the host layer: the few file operations that the pair journal
 // and the recovery at the start of a run (PairJournal.cpp, HomeRecovery.cpp,
-// the same on every host) ask of each host. Paths are host paths.
+// the same on every host) ask of each host, and the read of a file in whole
+// that the comparison of unchanged outputs uses too. Paths are host paths.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes);
 // a longer file shows as longer). Never opens anything but a regular file.
 enum class SmallFileRead { Read, Missing, Unreadable };
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
+// Reads into buffer until size bytes are read or the file ends: how many
+// were read, or -1 when a read fails. The layer's one such loop.
+long long ReadUpTo(HostFile file, char* buffer, std::size_t size);
 
 // Whether the record or a hidden file that it names is one this user's runs
 // made, by what stands at path (a link itself, never what it points to): a

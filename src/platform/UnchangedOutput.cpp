@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/HostFiles.h"
-#include "platform/InputFile.h"
+#include "platform/JournalFiles.h"
 
 namespace {
 
@@ -23,13 +23,7 @@ bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
 
 // Reads exactly size bytes; false on a failure or an early end.
 bool ReadExactly(HostFile file, char* buffer, std::size_t size) {
-  while (size > 0) {
-    long long got = ReadHostFile(file, buffer, size);
-    if (got <= 0) return false;
-    buffer += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadUpTo(file, buffer, size) == static_cast<long long>(size);
 }
 
 // The next size bytes of both files are the same, and b ends there.
@@ -48,13 +42,8 @@ bool SameBytes(HostFile a, HostFile b, std::uint64_t size, char* blockA) {
 // The old file holds size bytes, the bytes at data, and ends there.
 bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
   std::unique_ptr<char[]> block(new char[size + 1]);
-  std::size_t got = 0;
-  while (got <= size) {
-    long long part = ReadHostFile(old, block.get() + got, size + 1 - got);
-    if (part <= 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  return got == size && std::memcmp(block.get(), data, size) == 0;
+  return ReadUpTo(old, block.get(), size + 1) == static_cast<long long>(size) &&
+         std::memcmp(block.get(), data, size) == 0;
 }
 
 // The file at the output's name opened for reading, when it is a regular

@@ -14,20 +14,6 @@
 
 namespace {
 
-constexpr int kBackupNameAttempts = 100;
-
-// A second name for the file at path, so that it can be given back. Empty
-// when none can be made.
-std::string MakeBackup(const std::string& path, const std::string& directory) {
-  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
-    std::string backup = NewTemporaryPath(directory);
-    bool taken = false;
-    if (MakeBackupName(path, backup, taken)) return backup;
-    if (!taken) break;
-  }
-  return {};
-}
-
 // True, with backup empty, when no file is there; false when there is one
 // and no backup can be made.
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {
@@ -36,7 +22,10 @@ bool BackUpOldFile(const std::string& path, const std::string& directory, std::s
     case Presence::Unknown: return false;
     case Presence::Present: break;
   }
-  backup = MakeBackup(path, directory);
+  // A second name for the file at path, so that it can be given back.
+  backup = MakeUnderFreshName(directory, [&](const std::string& name, bool& taken) {
+    return MakeBackupName(path, name, taken);
+  });
   return !backup.empty();
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kTemporaryNameAttempts = 100;
-
 // An output of check mode for the host path: no file at all.
 OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
   auto* nowhere = new OutputFile;
@@ -58,17 +56,13 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   // console control) that comes the moment it exists finds it to remove; one
   // that comes before finds nothing of that name to remove, and a name taken
   // already is forgotten at once, before the next is tried.
-  std::string temp;
   HostFile made = kNoHostFile;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temp = NewTemporaryPath(where.directory);
-    RememberTemporary(temp);
-    bool taken = false;
-    made = CreateNewHostFile(temp, NewPurpose::Temporary, taken);
-    if (made != kNoHostFile) break;
-    ForgetTemporary(temp);
-    if (!taken) break;
-  }
+  const std::string temp = MakeUnderFreshName(where.directory, [&](const std::string& path, bool& taken) {
+    RememberTemporary(path);
+    made = CreateNewHostFile(path, NewPurpose::Temporary, taken);
+    if (made == kNoHostFile) ForgetTemporary(path);
+    return made != kNoHostFile;
+  });
   if (made == kNoHostFile) {
     ComplainUnwritable(host);
     return nullptr;

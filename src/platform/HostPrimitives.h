@@ -240,10 +240,6 @@ bool RemoveLockFileIfAlone(const std::string& path);
 HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
 
-// A clock that only goes forward, in seconds, and a pause of the run.
-double MonotonicSeconds();
-void PauseMilliseconds(int milliseconds);
-
 // ---------------------------------------------------------------------------
 // Removal from a handler. A fatal signal (POSIX) or a console control
 // (Windows, on a thread of its own) removes the temporary files the run

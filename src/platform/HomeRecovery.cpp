@@ -6,7 +6,6 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/PairJournal.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,5 @@
-// The file operations of the pair journal (JournalFiles.h) that are the same
+// The file operations of the pair journal (HostFiles.h) that are the same
 // on every host, above the host's primitives.
-#include "platform/JournalFiles.h"
 
 #include <vector>
 

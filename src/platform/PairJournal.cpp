@@ -16,7 +16,6 @@
 #include "platform/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Internal to the host layer: the intent record ("journal") under which a
 // pair of outputs is replaced, and how a pair is brought to one of its two
 // whole states, both old files or both new ones, after any interruption. The
-// same on every host, through the file operations of JournalFiles.h.
+// same on every host, through the file operations of HostFiles.h.
 //
 // The replacement of pairs (first, second) in one directory, one pair or a
 // batch of them under one record:

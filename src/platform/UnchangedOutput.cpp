@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "platform/Complaints.h"
 #include "platform/HiddenFiles.h"
-#include "platform/HomeRecovery.h"
 #include "platform/HostFiles.h"
+#include "platform/PairJournal.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -2,8 +2,6 @@
 // unfinished is completed or undone, and the temporary files of runs that
 // died are removed (RemoveDeadTemporaries): only this user's
 // own, which the lock proves dead.
-#include "platform/HomeRecovery.h"
-
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/PairJournal.h"

@@ -10,7 +10,6 @@
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/PairJournal.h"
-#include "platform/UnchangedOutput.h"
 
 namespace {
 

@@ -91,3 +91,11 @@ PairOutcome SettleIntent(const PairIntent& intent);
 // tries again" (without its last part for pairs replaced without a
 // record) for each pair of the record, and the run marked as failed.
 void ComplainUnsettled(const PairIntent& intent);
+
+// What a run that holds its home directory's exclusive lock does before it
+// compiles (HomeRecovery.cpp): settles a pair replacement that a run left
+// half done, then removes every temporary file and backup in directory: with
+// the lock held, each belongs to a run that died. When the pair cannot be
+// settled, says so, marks the run as failed and leaves the temporary files,
+// which the record still counts on.
+void RecoverHome(const std::string& directory);

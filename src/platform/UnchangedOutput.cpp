@@ -2,13 +2,12 @@
 // sizes compared first, then the bytes, a block of each file at a time, so
 // that the comparison holds two blocks (at most 64 KB each) however large
 // the file is.
-#include "platform/UnchangedOutput.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/HostFiles.h"
+#include "platform/OutputFile.h"
 
 namespace {
 

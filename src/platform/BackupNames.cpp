@@ -11,7 +11,7 @@ bool MakeBackupName(const std::string& path, const std::string& backup, bool& na
   if (link != LinkMade::Unsupported) return link == LinkMade::Made;
   switch (CopyToNewName(path, backup)) {
     case CopyMade::Flushed: return true;
-    case CopyMade::NotFlushed: RemoveBackup(backup); return false;
+    case CopyMade::NotFlushed: RemoveNoted(backup); return false;
     case CopyMade::Failed: return false;
   }
   return false;

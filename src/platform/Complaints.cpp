@@ -114,6 +114,12 @@ void ShowRunMessage(const std::string& message, bool failure) {
   }
 }
 
+// What became of a compiled file, as --verbose tells it.
+std::string CompiledFileOutcome(bool unchanged) {
+  const char* outcome = unchanged ? "unchanged" : "written";
+  return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
+}
+
 }  // namespace
 
 void SetUpReports(const RunOptions& options) {
@@ -217,11 +223,6 @@ void ShowVerbose(const std::string& message) {
   const bool wasReported = reported;
   Show(message);
   reported = wasReported;
-}
-
-std::string CompiledFileOutcome(bool unchanged) {
-  const char* outcome = unchanged ? "unchanged" : "written";
-  return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
 }
 
 void ReportCompiledFile(const char* dosPath, const std::string& contents) {

@@ -70,18 +70,14 @@ void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 
 // --verbose: one line for a compiled file just committed to dosPath (or
 // kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
-// the last component of its name and <outcome> is CompiledFileOutcome of
-// whether the commit left the file as it was (LastCommitUnchanged). Never
-// counted as reported; nothing without --verbose.
+// the last component of its name and <outcome> is "written", or "unchanged"
+// when the commit left the file as it was (LastCommitUnchanged); in check
+// mode "would be written" or "would be unchanged". Never counted as
+// reported; nothing without --verbose.
 void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
 // stale compiled file removed.
 void ReportDeletedFile(const std::string& hostPath);
-// What became of a compiled file, as --verbose tells it: "written", or in
-// check mode "would be written"; for a file the commit found unchanged and
-// left alone, "unchanged" (resp. "would be unchanged"). The one place where
-// that word is chosen.
-std::string CompiledFileOutcome(bool unchanged = false);
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

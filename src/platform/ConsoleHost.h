@@ -8,7 +8,19 @@
 #include <cstdarg>
 #include <string>
 
+#include "common/Cp437.h"
 #include "platform/RunHost.h"
+
+// The Unicode character a console shows for one byte of code page 437 text,
+// the character set of the editor and of everything Velquist prints: line
+// feed, tab and the printable ASCII characters as themselves, the other
+// control characters (0 to 31 and 127) as their code page 437 pictures, so
+// that a control character from a source is shown and never obeyed, and the
+// bytes 128 to 255 as the letters, signs and box-drawing characters of the
+// code page (the table of common/Cp437).
+inline char16_t ConsoleCharacter(unsigned char byte) {
+  return byte == '\n' || byte == '\t' ? byte : Cp437Character(byte);
+}
 
 // The form in which a stream is given the console's CP437 text.
 enum class ConsoleForm {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/Cp437.h"
-#include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/RunHost.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/Cp437.h"
-#include "platform/CodePage437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/HostPrimitives.h"
 

@@ -12,8 +12,7 @@ bool RemoveHostFile(const std::string& host) {
     ReportDeletedFile(host);
     return true;
   }
-  if (RemoveEntry(host) != FileChange::Failed) {
-    NoteRemoved(host);
+  if (RemoveNoted(host)) {
     ReportDeletedFile(host);
     return true;
   }

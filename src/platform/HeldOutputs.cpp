@@ -31,25 +31,15 @@ bool lastCommitHeld = false;
 // system in memory has no disk to start writing to.
 enum class EarlyWriteBack { Unasked, Started, Skipped } earlyWriteBack = EarlyWriteBack::Unasked;
 
-// Holds the fatal signals for the length of a scope.
-struct FatalSignalsHeld {
-  FatalSignalsHeld() { HoldFatalSignals(); }
-  ~FatalSignalsHeld() { ReleaseFatalSignals(); }
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-};
-
 // An output that is not put in place (it failed, or its pair's other file
 // did): its temporary file closed and removed, and named when it failed
 // itself.
 void Drop(OutputFile* file, bool failed) {
   if (failed) {
     Abandon(file);
-    return;
+  } else {
+    RemoveTemporary(file);
   }
-  if (file->host != kNoHostFile) CloseHostFile(file->host);
-  file->host = kNoHostFile;
-  RemoveTemporary(file);
 }
 
 // The flush of every file held. An output alone that fails is named; of a
@@ -71,7 +61,7 @@ void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
 // directory's under one record (at most kPairsPerRecord, which the batch's
 // bound keeps).
 void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
-  FatalSignalsHeld signalsWait;
+  HoldFatalSignals();
   std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
   for (auto& entry : batch) {
     if (!entry->ready) continue;
@@ -83,6 +73,7 @@ void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
     }
   }
   for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
+  ReleaseFatalSignals();
 }
 
 // Settles every output held: flushed, renamed, the --verbose lines of those

@@ -22,6 +22,20 @@ bool IsTemporaryName(const std::string& name);
 // in case are one name on some hosts.
 std::string NewTemporaryPath(const std::string& directory);
 
+// Calls make(path, taken) with fresh names in directory until it makes the
+// file (the name is returned) or fails for another reason than a name taken
+// already, a hundred tries at most (empty then).
+template <typename Make>
+std::string MakeUnderFreshName(const std::string& directory, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = NewTemporaryPath(directory);
+    bool taken = false;
+    if (make(path, taken)) return path;
+    if (!taken) break;
+  }
+  return {};
+}
+
 // The temporary files this process holds. Remembering costs no allocation
 // that a handler could meet half done; a path too long for a slot is simply
 // not remembered (the next run that holds the lock removes it).

@@ -12,17 +12,19 @@
 // when it is there (when no run that writes is at work, it has nothing to
 // wait for). The system releases the lock when the process ends, however; a
 // lock file that a killed run left is removed by the next run that writes.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/Complaints.h"
 #include "platform/HiddenFiles.h"
-#include "platform/HomeRecovery.h"
 #include "platform/HostFiles.h"
+#include "platform/PairJournal.h"
 #include "platform/Platform.h"
 
 namespace {
 
-constexpr int kPollMilliseconds = 50;  // how often a waiting run tries again
+constexpr std::chrono::milliseconds kPoll{50};  // how often a waiting run tries again
 
 HostFile lockHandle = kNoHostFile;
 std::string lockDirectory;
@@ -44,11 +46,11 @@ bool RefuseStillUsed(const std::string& directory, int waitSeconds) {
 
 // Tries the lock again until it is had or waitSeconds have passed.
 LockTry WaitForLock(HostFile lock, bool shared, int waitSeconds) {
-  double deadline = MonotonicSeconds() + waitSeconds;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   for (;;) {
     LockTry tried = TryHomeLock(lock, shared);
-    if (tried != LockTry::Taken || MonotonicSeconds() >= deadline) return tried;
-    PauseMilliseconds(kPollMilliseconds);
+    if (tried != LockTry::Taken || std::chrono::steady_clock::now() >= deadline) return tried;
+    std::this_thread::sleep_for(kPoll);
   }
 }
 

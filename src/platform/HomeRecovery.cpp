@@ -2,11 +2,8 @@
 // unfinished is completed or undone, and the temporary files of runs that
 // died are removed (RemoveDeadTemporaries): only this user's
 // own, which the lock proves dead.
-#include "platform/HomeRecovery.h"
-
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/PairJournal.h"
 #include "platform/Platform.h"
 
@@ -21,10 +18,7 @@ bool SettleEarlierPair(const std::string& directory) {
       return true;
     case IntentState::Incomplete:
       // Cut short while being written, before any rename: nothing to undo.
-      if (RemoveEntry(JournalPath(directory)) != FileChange::Failed) {
-        NoteRemoved(JournalPath(directory));
-        return true;
-      }
+      if (RemoveNoted(JournalPath(directory))) return true;
       ReportFailure("Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
       return false;
     case IntentState::PassedOver:

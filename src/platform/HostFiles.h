@@ -27,10 +27,6 @@ bool SearchOrderLess(const std::string& a, const std::string& b);
 // with its last separator), or "the current directory" for ".".
 std::string ShownDirectory(const std::string& directory);
 
-// Where the last component of a host path begins: after its last separator
-// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
-std::size_t LastComponentStart(const std::string& hostPath);
-
 // The directory part of a host path, up to and with its last separator
 // ("C:" for "C:NAME" on Windows, "." for a bare name), as LocateHost spells
 // a directory; and its last component.
@@ -59,6 +55,9 @@ void NoteWrittenThisRun(const std::string& hostPath);
 void NoteRemoved(const std::string& hostPath);
 
 bool WrittenThisRun(const std::string& hostPath);
+// Removes the name (RemoveEntry) and, unless that fails, notes it removed:
+// the layer's one removal of a file. A name already gone is no fault: true.
+bool RemoveNoted(const std::string& hostPath);
 
 // The index of the directories a run reads (DirectoryIndex.h), so that no
 // directory is read twice in a run; the two notes above keep it true, and a
@@ -75,3 +74,40 @@ bool NameKnownAbsent(const std::string& hostPath);
 Presence IndexedPresence(const std::string& hostPath);
 void IndexNameRemoved(const std::string& hostPath);
 void DropDirectoryIndex();
+
+// ---------------------------------------------------------------------------
+// The files of the run's own that the pair journal and the recovery at the
+// start of a run (PairJournal.cpp, HomeRecovery.cpp) ask for, above the
+// primitives (JournalFiles.cpp), and the read of a file in whole that the
+// comparison of unchanged outputs uses too.
+
+// Creates a file that must not be there yet (never through a link), readable
+// and writable by its owner alone, writes bytes into it, flushes it to disk
+// and closes it. Taken when something stands at the name already, Failed on
+// any other failure (a file made may remain).
+enum class NewFile { Written, Taken, Failed };
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes);
+
+// Reads a regular file of at most limit bytes (limit + 1 are read at most, so
+// a longer file shows as longer). Never opens anything but a regular file.
+enum class SmallFileRead { Read, Missing, Unreadable };
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
+// Reads into buffer until size bytes are read or the file ends: how many
+// were read, or -1 when a read fails. The layer's one such loop.
+long long ReadUpTo(HostFile file, char* buffer, std::size_t size);
+
+// Whether the record or a hidden file that it names is one this user's runs
+// made, by what stands at path (a link itself, never what it points to): a
+// regular file of the running user with the given number of links (0: any
+// number). For the record, writable by its owner alone as well
+// (ownerAloneWrites). When root runs, a hidden file may also be owned by the
+// owner of the file at companion (a root run gives a replaced file's owner
+// to its new file); an empty companion has none. Where the file system has
+// no owners or links, those rules are not checked.
+enum class Trust { Ours, Missing, Unknown, Link, NotRegular, OtherOwner, OthersMayWrite, OtherLinks };
+Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion = {});
+
+// Removes every temporary file and backup (IsTemporaryName) in directory
+// that is a regular file of the running user; any other stays (it is no
+// file of this user's runs, and never taken for a source).
+void RemoveDeadTemporaries(const std::string& directory);

@@ -128,6 +128,10 @@ enum class FileChange { Done, Missing, Failed };
 FileChange RemoveEntry(const std::string& path);
 // Renames from over to, replacing what to names.
 FileChange RenameReplacing(const std::string& from, const std::string& to);
+// Flushes the directory's entries to disk, so that a power failure cannot
+// bring back what was renamed or removed. A file system that cannot flush a
+// directory keeps nothing back: true.
+bool FlushDirectoryToDisk(const std::string& directory);
 
 // What stands at a name, as the host sees it: a regular file, a directory,
 // a link (a symbolic link or, on Windows, a reparse point), anything else (a
@@ -239,10 +243,6 @@ bool RemoveLockFileIfAlone(const std::string& path);
 // file that this run made when no other run has it open.
 HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent);
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made);
-
-// A clock that only goes forward, in seconds, and a pause of the run.
-double MonotonicSeconds();
-void PauseMilliseconds(int milliseconds);
 
 // ---------------------------------------------------------------------------
 // Removal from a handler. A fatal signal (POSIX) or a console control

@@ -1,6 +1,5 @@
-// The file operations of the pair journal (JournalFiles.h) that are the same
+// The file operations of the pair journal (HostFiles.h) that are the same
 // on every host, above the host's primitives.
-#include "platform/JournalFiles.h"
 
 #include <vector>
 
@@ -21,19 +20,22 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
   if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   bytes.assign(limit + 1, '\0');
+  const long long got = ReadUpTo(file, bytes.data(), bytes.size());
+  CloseHostFile(file);
+  if (got < 0) return SmallFileRead::Unreadable;
+  bytes.resize(static_cast<std::size_t>(got));
+  return SmallFileRead::Read;
+}
+
+long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    long long part = ReadHostFile(file, bytes.data() + got, bytes.size() - got);
-    if (part < 0) {
-      CloseHostFile(file);
-      return SmallFileRead::Unreadable;
-    }
+  while (got < size) {
+    long long part = ReadHostFile(file, buffer + got, size - got);
+    if (part < 0) return -1;
     if (part == 0) break;
     got += static_cast<std::size_t>(part);
   }
-  CloseHostFile(file);
-  bytes.resize(got);
-  return SmallFileRead::Read;
+  return static_cast<long long>(got);
 }
 
 // Temporary files and backups are regular files of the run's user; a
@@ -45,6 +47,6 @@ void RemoveDeadTemporaries(const std::string& directory) {
   for (const std::string& name : names) {
     if (!IsTemporaryName(name)) continue;
     const std::string path = JoinHost(directory, name);
-    if (TrustOf(path, 0, false) == Trust::Ours && RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+    if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
   }
 }

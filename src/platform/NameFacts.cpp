@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
 
 namespace {

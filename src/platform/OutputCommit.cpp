@@ -10,23 +10,8 @@
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/PairJournal.h"
-#include "platform/UnchangedOutput.h"
 
 namespace {
-
-constexpr int kBackupNameAttempts = 100;
-
-// A second name for the file at path, so that it can be given back. Empty
-// when none can be made.
-std::string MakeBackup(const std::string& path, const std::string& directory) {
-  for (int attempt = 0; attempt < kBackupNameAttempts; ++attempt) {
-    std::string backup = NewTemporaryPath(directory);
-    bool taken = false;
-    if (MakeBackupName(path, backup, taken)) return backup;
-    if (!taken) break;
-  }
-  return {};
-}
 
 // True, with backup empty, when no file is there; false when there is one
 // and no backup can be made.
@@ -36,7 +21,10 @@ bool BackUpOldFile(const std::string& path, const std::string& directory, std::s
     case Presence::Unknown: return false;
     case Presence::Present: break;
   }
-  backup = MakeBackup(path, directory);
+  // A second name for the file at path, so that it can be given back.
+  backup = MakeUnderFreshName(directory, [&](const std::string& name, bool& taken) {
+    return MakeBackupName(path, name, taken);
+  });
   return !backup.empty();
 }
 
@@ -50,6 +38,15 @@ bool PreparePair(const HeldPair& pair, const std::string& directory, PairNames& 
   std::string backup;
   if (!BackUpOldFile(pair.first->finalPath, directory, backup)) return false;
   if (!backup.empty()) names.firstBackup = BaseName(backup);
+  return true;
+}
+
+// The temporary file moved over the output's name, and the name noted as
+// written in this run; false when it cannot be moved.
+bool MoveIntoPlace(OutputFile* file) {
+  if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
+  ForgetTemporary(file->tempPath);
+  NoteWrittenThisRun(file->finalPath);
   return true;
 }
 
@@ -93,8 +90,6 @@ bool ReadyToMove(OutputFile* file) {
 // before the removal).
 void Abandon(OutputFile* file) {
   const std::string reason = FailureReasonOf(file);
-  if (file->host != kNoHostFile) CloseHostFile(file->host);
-  file->host = kNoHostFile;
   RemoveTemporary(file);
   ComplainUnwritable(file->finalPath, reason);
 }
@@ -128,7 +123,7 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
   if (WriteIntent(intent) == IntentWrite::Failed) {
     const std::string reason = SystemFailureReason();
     for (std::size_t at = 0; at < begun.size(); ++at) {
-      if (!intent.pairs[at].firstBackup.empty()) RemoveBackup(JoinHost(directory, intent.pairs[at].firstBackup));
+      if (!intent.pairs[at].firstBackup.empty()) RemoveNoted(JoinHost(directory, intent.pairs[at].firstBackup));
       begun[at]->first->reason = reason;
       GiveUpPair(*begun[at]);
     }
@@ -147,13 +142,6 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
     }
   }
   if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
-}
-
-bool MoveIntoPlace(OutputFile* file) {
-  if (RenameReplacing(file->tempPath, file->finalPath) != FileChange::Done) return false;
-  ForgetTemporary(file->tempPath);
-  NoteWrittenThisRun(file->finalPath);
-  return true;
 }
 
 bool CommitOutput(OutputFile* file) {

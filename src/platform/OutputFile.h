@@ -46,29 +46,14 @@ std::string FailureReasonOf(const OutputFile* file);
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);
 
-// An output of check mode for the host path: no file at all.
-OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode);
-// The commit of such an output: its name counts as written in this run, so
-// later names resolve as they would after a real commit. The handle is gone.
+// The commit of an output of check mode (no file at all): its name counts
+// as written in this run, so later names resolve as they would after a real
+// commit. The handle is gone.
 void CommitNowhere(OutputFile* file);
 
-// The start of the outputs that need no temporary file, the same on every
-// host: for kStandardOutputPath the output to standard output (in check
-// mode one into nowhere); in check mode, for hostPath, one into nowhere
-// once ForeseenWriteFailure finds nothing in the way (else the complaint,
-// and null).
-bool IsStandardOutputPath(const char* dosPath);
-OutputFile* StartStandardOutput(OutputMode mode);
-OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode);
-
-// The steps of a commit that are the same on every host (OutputStreams.cpp,
-// OutputCommit.cpp): the temporary file moved over the output's name, the
-// name noted as written in this run (false when it cannot be moved); the
-// temporary file removed, quietly; a backup that no record counts on
-// removed.
-bool MoveIntoPlace(OutputFile* file);
+// The temporary file closed when it is still open, removed and forgotten,
+// quietly (OutputStreams.cpp).
 void RemoveTemporary(OutputFile* file);
-void RemoveBackup(const std::string& backup);
 
 // ---------------------------------------------------------------------------
 // What each host gives the commit of outputs (OutputCommit.cpp), where its
@@ -116,3 +101,18 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup);
 // a temporary file that the pair's record still counts on.
 void HoldFatalSignals();
 void ReleaseFatalSignals();
+
+// An output whose new bytes are exactly those of the compiled file at its
+// name is not committed (UnchangedOutput.cpp). The old file stays as it is
+// (its inode, its time, its links), so make and backups see no change, and
+// no flush or rename is spent on it; the temporary file goes. A pair is left
+// so only when both of its files are unchanged.
+// With the output complete (no failed write), compares its temporary file
+// with the file at its name; when they are the same, removes the temporary
+// file, notes the name as written in this run and gives true: the handle is
+// then only to be deleted. False, with nothing changed, in check mode, when
+// anything differs and when anything of the comparison fails: the output is
+// then committed as usual. Each commit calls it (or the pair's form) first,
+// which is what LastCommitUnchanged reports.
+bool LeaveUnchangedOutput(OutputFile* file);
+bool LeaveUnchangedPair(OutputFile* first, OutputFile* second);

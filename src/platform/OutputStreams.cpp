@@ -2,13 +2,44 @@
 // new hidden temporary file beside its name, in check mode nowhere at all.
 // The writing of its bytes is OutputWriting.cpp's business, committing it
 // OutputCommit.cpp's.
+#include <cstring>
+
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 
 namespace {
 
-constexpr int kTemporaryNameAttempts = 100;
+// An output of check mode for the host path: no file at all.
+OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
+  auto* nowhere = new OutputFile;
+  nowhere->mode = mode;
+  nowhere->finalPath = hostPath;
+  nowhere->nowhere = true;
+  return nowhere;
+}
+
+bool IsStandardOutputPath(const char* dosPath) { return std::strcmp(dosPath, kStandardOutputPath) == 0; }
+
+// The output to standard output (in check mode one into nowhere).
+OutputFile* StartStandardOutput(OutputMode mode) {
+  if (CheckMode()) return NowhereOutput(kStandardOutputPath, mode);
+  auto* file = new OutputFile;
+  file->host = StandardOutputHandle();
+  file->mode = mode;
+  file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
+  file->toStandardOutput = true;
+  return file;
+}
+
+// In check mode, one into nowhere once ForeseenWriteFailure finds nothing
+// in the way; else the complaint, and null.
+OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
+  const std::string failure = ForeseenWriteFailure(hostPath);
+  if (failure.empty()) return NowhereOutput(hostPath, mode);
+  ComplainUnwritable(hostPath, failure);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -25,17 +56,13 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   // console control) that comes the moment it exists finds it to remove; one
   // that comes before finds nothing of that name to remove, and a name taken
   // already is forgotten at once, before the next is tried.
-  std::string temp;
   HostFile made = kNoHostFile;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temp = NewTemporaryPath(where.directory);
-    RememberTemporary(temp);
-    bool taken = false;
-    made = CreateNewHostFile(temp, NewPurpose::Temporary, taken);
-    if (made != kNoHostFile) break;
-    ForgetTemporary(temp);
-    if (!taken) break;
-  }
+  const std::string temp = MakeUnderFreshName(where.directory, [&](const std::string& path, bool& taken) {
+    RememberTemporary(path);
+    made = CreateNewHostFile(path, NewPurpose::Temporary, taken);
+    if (made == kNoHostFile) ForgetTemporary(path);
+    return made != kNoHostFile;
+  });
   if (made == kNoHostFile) {
     ComplainUnwritable(host);
     return nullptr;
@@ -54,17 +81,13 @@ void DiscardOutput(OutputFile* file) {
     delete file;
     return;
   }
-  CloseHostFile(file->host);
-  RemoveEntry(file->tempPath);
-  ForgetTemporary(file->tempPath);
+  RemoveTemporary(file);
   delete file;
 }
 
 void RemoveTemporary(OutputFile* file) {
-  if (RemoveEntry(file->tempPath) == FileChange::Done) NoteRemoved(file->tempPath);
+  if (file->host != kNoHostFile) CloseHostFile(file->host);
+  file->host = kNoHostFile;
+  RemoveNoted(file->tempPath);
   ForgetTemporary(file->tempPath);
-}
-
-void RemoveBackup(const std::string& backup) {
-  if (RemoveEntry(backup) == FileChange::Done) NoteRemoved(backup);
 }

@@ -1,13 +1,12 @@
 // The writing of outputs, the same on every host: DOS text or binary bytes
 // collected in large blocks, copied into a buffer with memcpy, or straight
 // to the file when a block is larger than the buffer; in check mode nowhere
-// at all. Each host creates and commits the temporary file (OutputFile.h).
+// at all. OutputStreams.cpp creates the output, OutputCommit.cpp commits it.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
 namespace {
@@ -63,33 +62,6 @@ void FlushOutput(OutputFile* file) {
   file->buffered = 0;
 }
 
-OutputFile* NowhereOutput(const std::string& hostPath, OutputMode mode) {
-  auto* nowhere = new OutputFile;
-  nowhere->mode = mode;
-  nowhere->finalPath = hostPath;
-  nowhere->nowhere = true;
-  return nowhere;
-}
-
-bool IsStandardOutputPath(const char* dosPath) { return std::strcmp(dosPath, kStandardOutputPath) == 0; }
-
-OutputFile* StartStandardOutput(OutputMode mode) {
-  if (CheckMode()) return NowhereOutput(kStandardOutputPath, mode);
-  auto* file = new OutputFile;
-  file->host = StandardOutputHandle();
-  file->mode = mode;
-  file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
-  file->toStandardOutput = true;
-  return file;
-}
-
-OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
-  const std::string failure = ForeseenWriteFailure(hostPath);
-  if (failure.empty()) return NowhereOutput(hostPath, mode);
-  ComplainUnwritable(hostPath, failure);
-  return nullptr;
-}
-
 void CommitNowhere(OutputFile* file) {
   NoteWrittenThisRun(file->finalPath);
   delete file;
@@ -119,24 +91,6 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
 }
 
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
-
-void WriteLine(OutputFile* file, const void* data, std::size_t size) {
-  const char* end = file->mode == OutputMode::Text ? "\r\n" : "\n";
-  std::size_t endSize = file->mode == OutputMode::Text ? 2 : 1;
-  if (file->nowhere) {
-    file->position += size + endSize;
-    return;
-  }
-  if (file->buffered + size + endSize >= kOutputBufferSize) {
-    Append(file, static_cast<const char*>(data), size);
-    Append(file, end, endSize);
-    return;
-  }
-  char* into = file->buffer.get() + file->buffered;
-  std::memcpy(into, data, size);
-  std::memcpy(into + size, end, endSize);
-  file->buffered += size + endSize;
-}
 
 std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
 

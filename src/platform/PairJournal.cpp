@@ -16,7 +16,6 @@
 #include "platform/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -154,9 +153,8 @@ const char* WhyNotSettled(const PairIntent& intent) {
 
 // Removes a file; one that is gone already is no fault.
 bool Remove(const std::string& path) {
-  if (RemoveEntry(path) == FileChange::Failed) return false;
+  if (!RemoveNoted(path)) return false;
   ForgetTemporary(path);
-  NoteRemoved(path);
   return true;
 }
 
@@ -211,7 +209,7 @@ IntentWrite WriteIntent(PairIntent& intent) {
       break;
   }
   SystemErrorKept kept;  // the complaint names the failure, not the removal
-  if (RemoveEntry(path) == FileChange::Done) NoteRemoved(path);
+  RemoveNoted(path);
   return IntentWrite::Failed;
 }
 

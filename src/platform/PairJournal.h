@@ -1,7 +1,7 @@
 // Internal to the host layer: the intent record ("journal") under which a
 // pair of outputs is replaced, and how a pair is brought to one of its two
 // whole states, both old files or both new ones, after any interruption. The
-// same on every host, through the file operations of JournalFiles.h.
+// same on every host, through the file operations of HostFiles.h.
 //
 // The replacement of pairs (first, second) in one directory, one pair or a
 // batch of them under one record:
@@ -91,3 +91,11 @@ PairOutcome SettleIntent(const PairIntent& intent);
 // tries again" (without its last part for pairs replaced without a
 // record) for each pair of the record, and the run marked as failed.
 void ComplainUnsettled(const PairIntent& intent);
+
+// What a run that holds its home directory's exclusive lock does before it
+// compiles (HomeRecovery.cpp): settles a pair replacement that a run left
+// half done, then removes every temporary file and backup in directory: with
+// the lock held, each belongs to a run that died. When the pair cannot be
+// settled, says so, marks the run as failed and leaves the temporary files,
+// which the record still counts on.
+void RecoverHome(const std::string& directory);

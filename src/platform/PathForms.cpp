@@ -30,13 +30,15 @@ bool IsRootPath(const std::string& path) {
   return separators <= 1;
 }
 
-}  // namespace
-
+// Where the last component of a host path begins: after its last separator
+// (and after the drive of "C:NAME" on Windows), 0 for a bare name.
 std::size_t LastComponentStart(const std::string& hostPath) {
   std::size_t at = hostPath.size();
   while (at > 0 && !IsHostSeparator(hostPath[at - 1])) --at;
   return at == 0 && kHostHasDrives && NamesDrive(hostPath.c_str()) ? 2 : at;
 }
+
+}  // namespace
 
 std::string DirectoryOf(const std::string& hostPath) {
   std::size_t start = LastComponentStart(hostPath);

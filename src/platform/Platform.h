@@ -175,9 +175,6 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode);
 // is remembered and reported by CommitOutput.
 void WriteBytes(OutputFile* file, const void* data, std::size_t size);
 void WriteText(OutputFile* file, const char* text);
-// Appends a line: size bytes that hold no line feed, then the line's end (a
-// line feed; CR LF in text mode), in one piece.
-void WriteLine(OutputFile* file, const void* data, std::size_t size);
 
 // Number of bytes stored so far from the start of the file (CR bytes that
 // text mode adds included) at the current position. 64 bits: a caller whose

@@ -33,6 +33,11 @@ void NoteRemoved(const std::string& hostPath) {
   writtenThisRun.erase(hostPath);
   IndexNameRemoved(hostPath);
 }
+bool RemoveNoted(const std::string& hostPath) {
+  if (RemoveEntry(hostPath) == FileChange::Failed) return false;
+  NoteRemoved(hostPath);
+  return true;
+}
 bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
 
 void MarkRunFailed() { runFailed = true; }

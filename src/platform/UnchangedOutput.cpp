@@ -2,14 +2,12 @@
 // sizes compared first, then the bytes, a block of each file at a time, so
 // that the comparison holds two blocks (at most 64 KB each) however large
 // the file is.
-#include "platform/UnchangedOutput.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/HostFiles.h"
-#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
 
 namespace {
 
@@ -23,13 +21,7 @@ bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
 
 // Reads exactly size bytes; false on a failure or an early end.
 bool ReadExactly(HostFile file, char* buffer, std::size_t size) {
-  while (size > 0) {
-    long long got = ReadHostFile(file, buffer, size);
-    if (got <= 0) return false;
-    buffer += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadUpTo(file, buffer, size) == static_cast<long long>(size);
 }
 
 // The next size bytes of both files are the same, and b ends there.
@@ -48,13 +40,24 @@ bool SameBytes(HostFile a, HostFile b, std::uint64_t size, char* blockA) {
 // The old file holds size bytes, the bytes at data, and ends there.
 bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
   std::unique_ptr<char[]> block(new char[size + 1]);
-  std::size_t got = 0;
-  while (got <= size) {
-    long long part = ReadHostFile(old, block.get() + got, size + 1 - got);
-    if (part <= 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  return got == size && std::memcmp(block.get(), data, size) == 0;
+  return ReadUpTo(old, block.get(), size + 1) == static_cast<long long>(size) &&
+         std::memcmp(block.get(), data, size) == 0;
+}
+
+// The file at the output's name opened for reading, when it is a regular
+// file (never a link) of size bytes that a replacement would give the same
+// owner and permission bits (and, on Windows, not read-only: such a file is
+// never replaced), so that leaving it as it is changes nothing that a
+// replacement would set; kNoHostFile otherwise. Looked at first, so that no
+// file of another size is opened; then the file opened is looked at itself.
+HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
+  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
+  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
+  EntryFacts opened;
+  HostFile old = OpenAsItself(file->finalPath, opened);
+  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
+  CloseHostFile(old);
+  return kNoHostFile;
 }
 
 // The output holds the old file's bytes. An output that still lies whole in
@@ -80,24 +83,7 @@ bool SameAsOldFile(OutputFile* file) {
   return same;
 }
 
-}  // namespace
-
-// Looked at first, so that no file of another size is opened; then the file
-// opened is looked at itself.
-HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
-  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
-  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
-  EntryFacts opened;
-  HostFile old = OpenAsItself(file->finalPath, opened);
-  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
-  CloseHostFile(old);
-  return kNoHostFile;
-}
-
-namespace {
-
 void DropTemporary(OutputFile* file) {
-  CloseHostFile(file->host);
   RemoveTemporary(file);
   NoteWrittenThisRun(file->finalPath);
 }

@@ -1,8 +1,7 @@
 // The home's lock on a POSIX host: an advisory lock (flock) on the home
-// directory itself; and the clock and the pause of a run that waits for it.
+// directory itself.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,14 +38,3 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
 // Closing the only descriptor releases the lock; no lock file is ever made.
 void CloseLock(HostFile lock) { close(lock); }
 bool RemoveLockFileIfAlone(const std::string&) { return false; }
-
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-void PauseMilliseconds(int milliseconds) {
-  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000L * 1000L};
-  nanosleep(&pause, nullptr);
-}

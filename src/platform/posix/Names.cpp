@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/HostPrimitives.h"
-#include "platform/JournalFiles.h"
 #include "platform/posix/ProcessIdentity.h"
 
 namespace {

@@ -13,7 +13,6 @@
 
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/ProcessIdentity.h"
 

@@ -6,8 +6,8 @@
 // signal.
 #include <signal.h>
 
-#include "platform/RunHost.h"
 #include "platform/HiddenFiles.h"
+#include "platform/RunHost.h"
 
 namespace {
 
@@ -32,11 +32,9 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-}  // namespace
-
-namespace {
 sigset_t maskBeforeHolding;  // holds never nest: one pair is replaced at a time
-}
+
+}  // namespace
 
 void HoldFatalSignals() {
   sigset_t set = FatalSignalSet();

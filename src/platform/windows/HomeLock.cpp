@@ -1,7 +1,6 @@
 // The home's lock on a Windows host, which locks no directory: a lock
 // (LockFileEx) on the first byte of the lock file (HomeLock.cpp decides
-// where it is and who makes it); and the clock and the pause of a run that
-// waits for it.
+// where it is and who makes it).
 #include <string>
 
 #include "platform/HostFiles.h"
@@ -61,7 +60,3 @@ bool RemoveLockFileIfAlone(const std::string& path) {
   HANDLE alone = OpenExisting(WidePath(path), DELETE, 0, FILE_FLAG_DELETE_ON_CLOSE);
   return alone != INVALID_HANDLE_VALUE && CloseHandle(alone);
 }
-
-double MonotonicSeconds() { return static_cast<double>(GetTickCount64()) / 1000.0; }
-
-void PauseMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/HostFiles.h"
-#include "platform/JournalFiles.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

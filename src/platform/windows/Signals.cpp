@@ -6,9 +6,10 @@
 // is never given it, so it stays ignored. Windows has no file-size limit,
 // hence nothing like SIGXFSZ, and a closed pipe fails the write instead of
 // ending the process (no SIGPIPE).
+#include "platform/HiddenFiles.h"
+#include "platform/OutputFile.h"
 #include "platform/RunHost.h"
 #include "platform/windows/WideNames.h"
-#include "platform/windows/Temporaries.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ BOOL WINAPI OnConsoleControl(DWORD control) {
     default:
       return FALSE;
   }
-  HoldPairsForever();
+  HoldFatalSignals();  // never released: the process ends
   RemoveRememberedTemporaries();
   TerminateProcess(GetCurrentProcess(), kControlExit);
   return TRUE;

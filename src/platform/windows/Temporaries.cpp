@@ -1,8 +1,6 @@
 // The primitives of the hidden files of a run on a Windows host: the seed of
 // their names, their removal by the console control handler (another
 // thread), and the lock that makes that handler wait for a pair.
-#include "platform/windows/Temporaries.h"
-
 #include <cstdint>
 #include <cwchar>
 
@@ -33,5 +31,3 @@ void RemoveInHandler(const RemovalChar* name) { DeleteFileW(name); }
 
 void HoldFatalSignals() { AcquireSRWLockExclusive(&pairLock); }
 void ReleaseFatalSignals() { ReleaseSRWLockExclusive(&pairLock); }
-
-void HoldPairsForever() { AcquireSRWLockExclusive(&pairLock); }

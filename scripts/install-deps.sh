@@ -15,6 +15,10 @@ packages=(cmake ninja-build g++ make libgtest-dev clang libclang-rt-14-dev)
 # The package: dpkg-buildflags and dpkg-shlibdeps, lintian, and the manual
 # page checks (mandoc -T lint, man and groff for man --warnings).
 packages+=(dpkg-dev lintian mandoc man-db)
+# The language server's JSON library, the parallel flush's io_uring library,
+# and the real clients its tests drive: Neovim, Emacs with eglot, Vim, and
+# headless Chromium for the keyboard map.
+packages+=(nlohmann-json3-dev liburing-dev neovim emacs-nox elpa-eglot vim-nox chromium)
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 bsdutils)
 
 missing_of() {
@@ -33,10 +37,10 @@ install() {
   ((${#@})) || return 0
   echo "Installing: $*"
   if ! $updated; then
-    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
     updated=true
   fi
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${extra[@]}" "$@"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${extra[@]}" "$@"
 }
 
 mapfile -t missing < <(missing_of "${packages[@]}")

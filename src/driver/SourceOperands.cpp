@@ -50,9 +50,16 @@ std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
     return {};
   }
   if (line.output.empty()) return "option '-o' requires a file name";
-  source.output = DosPathOf(line.output);
-  const std::string textFile = ReplaceExtension(source.output.c_str(), ".RLN");
   const bool random = std::string(source.kind->extension) == ".RAN";
+  const GivenOutput given = ResolveGivenOutput(line.output);
+  if (given.kind != GivenOutputKind::File) {
+    if (random) return "a random source compiles into two files: '-o " + line.output + "' cannot take them";
+    source.output = given.dosPath;
+    return {};
+  }
+  source.output = DosPathOf(given.dosPath);
+  const std::string textFile = ReplaceExtension(source.output.c_str(), ".RLN");
+  if (random) TakeNameLiterally(textFile.c_str());
   if (SameFile(source.output.c_str(), source.dosPath.c_str()) ||
       (random && SameFile(textFile.c_str(), source.dosPath.c_str()))) {
     return "the compiled file '" + line.output + "' would replace its source";

@@ -158,7 +158,8 @@ bool CommitOutput(OutputFile* file) {
   if (file->toStandardOutput) {
     FlushOutput(file);
     ConsoleFlush();
-    const bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    if (file->closeStream) written = CloseHostFile(file->host) && written;
     if (!written) ComplainUnwritable(file->finalPath);
     delete file;
     return written;

@@ -157,4 +157,28 @@ TEST(DumpOperands, NamesInMessagesAreShownSafely) {
   EXPECT_EQ(RunDump({"-\x1B"}, home.path).err, "velquist-dump: invalid option -- '\\x1B'\n" + kTry);
 }
 
+TEST(DumpOperands, TheOutputIsWrittenWhereItsNameLeads) {
+  POSIX_ONLY("links and devices");
+  TempHome home;
+  home.Write("MARLIX.KEY", "F1 Help\n");
+  RunInHome(home, CompileKeyboard);
+  std::filesystem::create_directory(home.File("elsewhere"));
+  home.Write("elsewhere/real.key", "old");
+  std::filesystem::create_symlink("elsewhere/real.key", home.File("link.key"));
+  home.Write("notes.key", "keep");
+  const std::string source = RunDump({"MARLIX.KBD"}, home.path).out;
+  ASSERT_NE(source, "");
+  for (const char* output : {"link.key", "NOTES.KEY", "/dev/null"}) {
+    SCOPED_TRACE(output);
+    DumpRun run = RunDump({"-o", output, "MARLIX.KBD"}, home.path);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  EXPECT_EQ(RunDump({"-o", "/dev/stdout", "MARLIX.KBD"}, home.path).out, source);
+  EXPECT_TRUE(std::filesystem::is_symlink(home.File("link.key")));
+  EXPECT_EQ(home.Read("elsewhere/real.key"), source);
+  EXPECT_EQ(home.Read("notes.key"), "keep");
+  EXPECT_EQ(home.Read("NOTES.KEY"), source);
+}
+
 }  // namespace

@@ -102,7 +102,17 @@ std::string OptionMistake(const char* argument) {
     if (known.has_arg == required_argument) return std::string("option '--") + known.name + "' requires an argument";
     return std::string("option '--") + known.name + "' doesn't allow an argument";
   }
-  return std::string("unrecognized option '") + argument + "'";
+  const std::string typed = argument;
+  const std::string name = typed.substr(2, typed.find('=') == std::string::npos ? std::string::npos : typed.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || std::string_view(known.name).substr(0, name.size()) != name) continue;
+    possibilities += std::string(" '--") + known.name + "'";
+    ++matches;
+  }
+  if (matches > 1) return "option '" + typed.substr(0, typed.find('=')) + "' is ambiguous; possibilities:" + possibilities;
+  return "unrecognized option '" + typed + "'";
 }
 
 // Parses the command line; returns 0, or 2 after a usage message.

@@ -75,6 +75,18 @@ void Show(const std::string& message) {
   ConsolePrint("%s", message.c_str() + skip);
 }
 
+// A complaint or warning on the console, unless it goes to
+// standard error in the form of --messages=gnu instead: there it is said
+// once, where a compiler's diagnostics go, and never twice on a terminal
+// that shows both streams. It counts as reported either way.
+void ShowDiagnostic(const std::string& message) {
+  if (messageForm == MessageForm::Gnu) {
+    reported = true;
+    return;
+  }
+  Show(message);
+}
+
 // A line for standard error is one line wherever it goes: every control
 // character in it (of a file name, or of a source's text) is made visible.
 void CopyToStandardError(const std::string& line) {
@@ -150,7 +162,7 @@ void ComplainAboutLine(PlaceForm form, const char* path, long long line, const c
   std::string place = " in line " + number;
   // A quiet run has no headings that would tell whose line it is.
   if (form == PlaceForm::LineOfFile || quiet) place += " of " + FileName(path);
-  Show("\n  " + std::string(problem) + place + ": " + shown);
+  ShowDiagnostic("\n  " + std::string(problem) + place + ": " + shown);
   HoldCopy(path, line, WithText(problem, shown));
 }
 
@@ -172,13 +184,13 @@ void FlushWarnings() {
   std::stable_sort(heldWarnings.begin(), heldWarnings.end(),
                    [](const HeldWarning& a, const HeldWarning& b) { return a.line < b.line; });
   for (const HeldWarning& warning : heldWarnings) {
-    Show("\n  Warning in line " + std::to_string(warning.line) + " of " + FileName(warning.path) + ": " +
+    ShowDiagnostic("\n  Warning in line " + std::to_string(warning.line) + " of " + FileName(warning.path) + ": " +
          WithText(warning.problem, warning.text));
   }
   for (const auto& [path, count] : droppedWarnings) {
     const std::string more = std::to_string(count) + " more warning" + (count == 1 ? "" : "s") +
                              " not shown (only the first " + std::to_string(kWarningsKept) + " are kept)";
-    Show("\n  Warning: " + FileName(path) + ": " + more);
+    ShowDiagnostic("\n  Warning: " + FileName(path) + ": " + more);
     CopyToStandardError(path + ": warning: " + more);
   }
   heldWarnings.clear();

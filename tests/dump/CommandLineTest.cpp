@@ -172,6 +172,34 @@ TEST(DumpCommandLine, GridOfACharsetTable) {
   EXPECT_EQ(notCharset.err, "velquist-dump: MARLIX.KBD: --grid shows charset tables only; this is a keyboard file\n");
 }
 
+// On a terminal the grid is the same text as redirected: all of it on a
+// UTF-8 terminal (DEL as its house picture too), and in the C locale each
+// character outside ASCII a '?'.
+TEST(DumpCommandLine, GridOnATerminalInEachLocale) {
+  ExampleHome example;
+  const std::string piped = RunDump({"--grid", "LATIN1.CHX"}, example.home.path).out;
+  ASSERT_NE(piped.find("\u2302"), std::string::npos) << "the grid shows DEL";
+  std::string ascii;
+  for (std::size_t at = 0; at < piped.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(piped[at]);
+    if (c < 0x80) {
+      ascii += piped[at];
+    } else if ((c & 0xC0) != 0x80) {
+      ascii += '?';  // the first byte of a character in UTF-8; the others follow it
+    }
+  }
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {{"C.UTF-8", piped}, {"C", ascii}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    DumpRun terminal = RunDumpOnTerminal({"--grid", "LATIN1.CHX"}, example.home.path, c.locale);
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_EQ(terminal.out, c.shown);
+  }
+}
+
 // Redirected, a source goes out byte for byte; on a terminal, the PC
 // characters become the terminal's and control bytes from a file (an escape
 // sequence, say) are shown, never obeyed.

@@ -14,6 +14,7 @@
 
 #include "common/Kinds.h"
 #include "dump/Dump.h"
+#include "platform/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -187,8 +188,11 @@ bool FilesToRead(const CommandLine& line, std::vector<std::string>& files) {
       files.push_back(file);
       continue;
     }
+    const bool failedBefore = RunFailed();
     std::vector<std::string> inside = CompiledFilesIn(file, line.format);
-    if (inside.empty()) {
+    if (RunFailed() && !failedBefore) {
+      all = false;  // the directory could not be read: said why, and nothing is sure of it
+    } else if (inside.empty()) {
       Message(file + ": no compiled file in this directory (" + KindExtensions(KindFile::Compiled, " ", " ") + ")");
       all = false;
     }
@@ -288,6 +292,9 @@ int Run(const CommandLine& line) {
   }
   ConsoleFlush();
   if (std::ferror(stdout) != 0) status = 1;
+  // A failure the host layer met (a directory that could not be listed for
+  // the case twins of a name) leaves the answer unsure.
+  if (RunFailed()) status = 1;
   return status;
 }
 
@@ -296,6 +303,7 @@ int Run(const CommandLine& line) {
 int main(int argc, char** argv) {
   InstallSignalHandling();
   SetConsoleCharset(ConsoleCharset::Exact);
+  ReportOnStandardErrorAs(kProgram);
   CommandLine line;
   if (int usage = Parse(argc, argv, line)) return usage;
   if (line.help) {

@@ -26,6 +26,9 @@ struct HeldWarning {
 };
 
 MessageForm messageForm = MessageForm::Console;
+// ReportOnStandardErrorAs: the program whose messages go to standard error
+// alone; null for velquist's console.
+const char* errorsOnlyProgram = nullptr;
 bool quiet = false;
 bool verbose = false;
 bool reported = false;
@@ -120,6 +123,11 @@ void HoldCopy(const std::string& path, long long line, const std::string& text) 
 // console is sent away (velquist HOME >/dev/null): it goes to standard error
 // as well, unless both streams are one file and the console shows it already.
 void ShowRunMessage(const std::string& message, bool failure) {
+  if (errorsOnlyProgram != nullptr) {
+    reported = true;
+    ConsoleErrorLine(ControlsMadeVisible(std::string(errorsOnlyProgram) + ": " + message));
+    return;
+  }
   Show("\n  " + message);
   if (messageForm == MessageForm::Gnu || (failure && !ConsoleCapturing() && !ConsoleSharesErrors())) {
     ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
@@ -147,6 +155,8 @@ void SetUpReports(const RunOptions& options) {
   keptWarnings.clear();
   droppedWarnings.clear();
 }
+
+void ReportOnStandardErrorAs(const char* program) { errorsOnlyProgram = program; }
 
 // Sources given one by one print their step's heading once, as a home run
 // does: a heading is not printed again right after itself.
@@ -218,10 +228,11 @@ void ReportNotice(const char* format, ...) {
   va_start(arguments, format);
   const std::string message = FormattedText(format, arguments);
   va_end(arguments);
-  if (quiet) {
+  if (quiet || errorsOnlyProgram != nullptr) {
     // A quiet run has no console to spare for it, but a run that waits must
     // not look hung.
-    ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
+    ConsoleErrorLine(ControlsMadeVisible(std::string(errorsOnlyProgram != nullptr ? errorsOnlyProgram : "velquist") +
+                                         ": " + message));
     return;
   }
   const bool wasReported = reported;

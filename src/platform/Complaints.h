@@ -17,6 +17,12 @@
 // the options' message form and quietness.
 void SetUpReports(const RunOptions& options);
 
+// For a program whose standard output carries a file's content
+// (velquist-dump): from this call on, every failure, caution and notice of
+// the layer goes to standard error alone, as "<program>: <message>", and
+// nothing of it onto standard output.
+void ReportOnStandardErrorAs(const char* program);
+
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
 void PrintHeading(const char* heading);

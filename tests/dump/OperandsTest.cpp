@@ -181,4 +181,32 @@ TEST(DumpOperands, TheOutputIsWrittenWhereItsNameLeads) {
   EXPECT_EQ(home.Read("NOTES.KEY"), source);
 }
 
+// In a directory the user may enter but not list, a random index is still
+// dumped, but its standard output is the source alone: the listing's failure
+// (which leaves the dump unsure of a case twin of its text file) goes to
+// standard error in velquist-dump's name, and the exit status is 1.
+TEST(DumpOperands, AListingFailureStaysOffTheSource) {
+  POSIX_ONLY("permission bits");
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a second user (nobody), whom permission bits bind";
+  TempHome home;
+  std::filesystem::create_directory(home.File("D"));
+  home.Write("D/X.RAN", "Group\n- one\n");
+  TempHome compiled;
+  compiled.Write("X.RAN", "Group\n- one\n");
+  RunInHome(compiled, CompileRandomSystem);
+  home.Write("D/X.RDX", compiled.Read("X.RDX"));
+  home.Write("D/X.RLN", compiled.Read("X.RLN"));
+  const std::string source = RunDump({"D/X.RDX"}, home.path).out;
+  std::filesystem::permissions(home.path, std::filesystem::perms(0755));
+  std::filesystem::permissions(home.File("D"), std::filesystem::perms(0711));
+  DumpRun run = RunDumpLimited({"D/X.RDX"}, home.path, -1, 0, 65534);
+  EXPECT_EQ(run.out, source);
+  EXPECT_EQ(run.err, "velquist-dump: Cannot read D/: Permission denied\n");
+  EXPECT_EQ(run.exitCode, 1);
+  DumpRun check = RunDumpLimited({"--check", "D"}, home.path, -1, 0, 65534);
+  EXPECT_EQ(check.err, "velquist-dump: Cannot read D/: Permission denied\n") << "why, not that nothing is there";
+  EXPECT_EQ(check.exitCode, 1);
+  std::filesystem::permissions(home.File("D"), std::filesystem::perms(0755));
+}
+
 }  // namespace

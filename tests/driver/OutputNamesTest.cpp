@@ -5,8 +5,6 @@
 // to, the link kept; a name taken as it is spelt, never for its case twin.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,9 +118,7 @@ TEST(OutputNames, AFifoIsWrittenStraightAndStaysAFifo) {
   reader.join();
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(read, compiled);
-  struct stat info;
-  ASSERT_EQ(lstat(home.File("pipe").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(fs::symlink_status(home.File("pipe")).type(), fs::file_type::fifo);
 }
 
 TEST(OutputNames, ARandomSourceCannotGoToAStream) {

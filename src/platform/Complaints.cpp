@@ -29,6 +29,9 @@ MessageForm messageForm = MessageForm::Console;
 // ReportOnStandardErrorAs: the program whose messages go to standard error
 // alone; null for velquist's console.
 const char* errorsOnlyProgram = nullptr;
+bool strict = false;
+// Complaints and warnings of the source being read (BeginSourceReports).
+std::size_t sourceProblems = 0;
 bool quiet = false;
 bool verbose = false;
 bool reported = false;
@@ -136,6 +139,7 @@ void ShowRunMessage(const std::string& message, bool failure) {
 
 // What became of a compiled file, as --verbose tells it.
 std::string CompiledFileOutcome(bool unchanged) {
+  if (LastCommitKeptOld()) return "not written (--strict: its source has complaints)";
   const char* outcome = unchanged ? "unchanged" : "written";
   return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
 }
@@ -144,6 +148,8 @@ std::string CompiledFileOutcome(bool unchanged) {
 
 void SetUpReports(const RunOptions& options) {
   messageForm = options.messages;
+  strict = options.strict;
+  sourceProblems = 0;
   quiet = options.quiet;
   verbose = options.verbose;
   reported = false;
@@ -158,6 +164,9 @@ void SetUpReports(const RunOptions& options) {
 
 void ReportOnStandardErrorAs(const char* program) { errorsOnlyProgram = program; }
 
+void BeginSourceReports() { sourceProblems = 0; }
+bool StrictKeepsOldOutputs() { return strict && sourceProblems > 0; }
+
 // Sources given one by one print their step's heading once, as a home run
 // does: a heading is not printed again right after itself.
 void PrintHeading(const char* heading) {
@@ -167,6 +176,7 @@ void PrintHeading(const char* heading) {
 }
 
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text) {
+  ++sourceProblems;
   const std::string shown = WithoutLineFeed(text);
   const std::string number = std::to_string(line);
   std::string place = " in line " + number;
@@ -179,6 +189,7 @@ void ComplainAboutLine(PlaceForm form, const char* path, long long line, const c
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text) {
   // Only the first warnings of a source are kept, so that a source with a
   // warning on each of millions of lines cannot fill the memory.
+  ++sourceProblems;
   std::size_t& kept = keptWarnings[path];
   if (kept >= kWarningsKept) {
     ++droppedWarnings[path];

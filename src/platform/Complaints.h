@@ -23,6 +23,13 @@ void SetUpReports(const RunOptions& options);
 // nothing of it onto standard output.
 void ReportOnStandardErrorAs(const char* program);
 
+// The complaints (and, as -W makes warnings count, the warnings) of the
+// source being read: OpenInput begins a source's count. Under --strict a
+// source with any keeps its old compiled files (the commit of its outputs
+// leaves them as they are), so that a make rule fails again next time.
+void BeginSourceReports();
+bool StrictKeepsOldOutputs();
+
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
 void PrintHeading(const char* heading);

@@ -4,10 +4,12 @@
 // named.
 #include <string>
 
+#include "platform/Complaints.h"
 #include "platform/InputFile.h"
 #include "platform/Platform.h"
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
+  BeginSourceReports();
   std::string host = HostPath(dosPath);
   if (host.empty()) return nullptr;
   bool missing = false;

@@ -91,6 +91,9 @@ void SettleHeldOutputs();
 // those commits left its file (or both) so; false after any other commit,
 // and always in check mode.
 bool LastCommitUnchanged();
+// True when the last of those commits kept the old file(s) because the
+// source had complaints under --strict (StrictKeepsOldOutputs).
+bool LastCommitKeptOld();
 
 // ---------------------------------------------------------------------------
 // Console

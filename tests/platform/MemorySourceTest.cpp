@@ -25,7 +25,7 @@ std::string Dos(const TempHome& home, const std::string& name) {
 TEST(MemorySource, ReadInPlaceOfTheFileAndNothingWritten) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,On disk\nold\n*E\n");
-  std::filesystem::create_directory(home.File("MARLIX.HLX"));  // would be "Cannot write" for a file
+  std::filesystem::create_directory(HostFsPath(home.File("MARLIX.HLX")));  // would be "Cannot write" for a file
   const auto before = home.Snapshot();
   const std::string source = Dos(home, "MARLIX.HLP");
   const std::string bytes = "a\r\nb\x1A" "c";

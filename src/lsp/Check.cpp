@@ -165,3 +165,14 @@ void CheckDocument(LspDocument& document) {
     document.reports.push_back(std::move(report));
   }
 }
+
+Json DiagnosticJson(const LspReport& report) {
+  Json diagnostic{
+      {"range", RangeJson(report.documentLine, report.startColumn, report.documentLine, report.endColumn)},
+      {"severity", report.warning ? 2 : 1},
+      {"source", "velquist"},
+      {"message", report.message},
+  };
+  if (!report.code.empty()) diagnostic["code"] = report.code;
+  return diagnostic;
+}

@@ -21,6 +21,8 @@
 #include "chartables/CharTables.h"
 #include "driver/Driver.h"
 #include "help/HelpFile.h"
+#include "keyboard/Keyboard.h"
+#include "language/Language.h"
 #include "platform/HostPrimitives.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
@@ -75,6 +77,72 @@ TEST(PrimitiveFaults, EveryFailingPrimitiveKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
   }
   ResetRunStatus();
+}
+
+// The reads of sources, counted; the read numbered failingRead fails.
+int readsAsked = 0;
+int failingRead = 0;
+
+int FailTheNthRead(Primitive primitive, const std::string&) {
+  if (primitive != Primitive::Read) return 0;
+  return ++readsAsked == failingRead ? IoError() : 0;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// A source of each kind, larger than one read of a source takes.
+struct LargeSource {
+  void (*step)(const RunContext&);
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> compiled;
+};
+std::vector<LargeSource> LargeSources() {
+  const std::string padding = Repeat("; a comment line to make the source long\n", 8000);
+  return {
+      {CompileCharsetTables, "BIG.CHS", "0\n0\n2\nA\nB\n" + padding + "x\n", {"BIG.CHX"}},
+      {CompileEscapeTables, "BIG.ESC", "Big\n" + padding + "ae x\n", {"BIG.ESX"}},
+      {CompileLanguage, "MARLIX.LNG", padding + "ST_ImportFile Import\n", {"MARLIX.LNX"}},
+      {CompileKeyboard, "MARLIX.KEY", padding + "F1 Help\n", {"MARLIX.KBD"}},
+      {CompileRandomSystem, "BIG.RAN", "G\n" + Repeat("- a text of the group\n", 16000), {"BIG.RLN", "BIG.RDX"}},
+      {CompileHelpFile, "MARLIX.HLP", "*B 1,One\r\n" + Repeat("a line of help text\r\n", 16000) + "*E\r\n",
+       {"MARLIX.HLX"}},
+  };
+}
+
+// Whichever read of a source fails after its first, the source is named
+// with the reason, the run fails and the old compiled files stay.
+TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
+  for (const LargeSource& source : LargeSources()) {
+    SCOPED_TRACE(source.name);
+    TempHome home;
+    home.Write(source.name, source.bytes);
+    failingRead = 0;
+    readsAsked = 0;
+    SetPrimitiveFault(FailTheNthRead);
+    RunInHome(home, source.step);
+    SetPrimitiveFault(nullptr);
+    ASSERT_FALSE(RunFailed());
+    const int reads = readsAsked;
+    ASSERT_GE(reads, 2) << "the source is read in more than one piece";
+    for (const std::string& name : source.compiled) home.Write(name, "old " + name);
+    for (failingRead = 2; failingRead <= reads; ++failingRead) {
+      SCOPED_TRACE("read " + std::to_string(failingRead) + " of " + std::to_string(reads));
+      readsAsked = 0;
+      SetPrimitiveFault(FailTheNthRead);
+      const std::string console = RunInHome(home, source.step);
+      SetPrimitiveFault(nullptr);
+      EXPECT_NE(console.find("Cannot read " + home.File(source.name) + ": " + ReasonOf(IoError())), std::string::npos)
+          << console;
+      EXPECT_TRUE(RunFailed());
+      ResetRunStatus();
+      for (const std::string& name : source.compiled) EXPECT_EQ(home.Read(name), "old " + name);
+    }
+  }
 }
 
 // The steps that only a pair takes: the old first file looked at and given a

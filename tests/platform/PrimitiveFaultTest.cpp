@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,66 @@ TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
       EXPECT_TRUE(RunFailed());
       ResetRunStatus();
       for (const std::string& name : source.compiled) EXPECT_EQ(home.Read(name), "old " + name);
+    }
+  }
+}
+
+// The copy of a help source's blocks into the compiled file where the file
+// systems do not splice (either side refusing, as EINVAL or ENOSYS say), and
+// where a signal interrupts every read or every splice once: the compiled
+// file is byte for byte the one of an undisturbed compile.
+struct CopyFault {
+  const char* what;
+  int refuseIn, refuseOut;  // the error each splice is refused with; 0: none
+  bool interruptReads, interruptSplices;
+};
+CopyFault copyFault;
+std::map<Primitive, bool> interruptedLast;
+
+int DisturbTheCopy(Primitive primitive, const std::string&) {
+  if (primitive == Primitive::SpliceIn && copyFault.refuseIn != 0) return copyFault.refuseIn;
+  if (primitive == Primitive::SpliceOut && copyFault.refuseOut != 0) return copyFault.refuseOut;
+  const bool splice = primitive == Primitive::SpliceIn || primitive == Primitive::SpliceOut;
+  if (!(primitive == Primitive::Read && copyFault.interruptReads) && !(splice && copyFault.interruptSplices)) return 0;
+  bool& last = interruptedLast[primitive];
+  last = !last;  // every other call: each one made again after its interruption
+  return last ? EINTR : 0;
+}
+
+TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSameFile) {
+  POSIX_ONLY("splice and interrupted system calls");
+  const CopyFault faults[] = {
+      {"splice refused by the source", EINVAL, 0, false, false},
+      {"splice missing", ENOSYS, 0, false, false},
+      {"splice refused by the output", 0, EINVAL, false, false},
+      {"every read interrupted", 0, 0, true, false},
+      {"every splice interrupted", 0, 0, false, true},
+      {"every read interrupted, the source refusing splice", EINVAL, 0, true, false},
+      {"every read interrupted, the output refusing splice", 0, EINVAL, true, false},
+  };
+  const std::string sources[] = {
+      "Before\r\n*B 1,One\r\nText\r\n*E\r\nBetween\r\n*B 2,Two\r\nMore\r\n*E\r\n",
+      "*B 1,Long\r\n" + Repeat("a line of help text in a long block\r\n", 70000) + "*E\r\n*B 2,Two\r\nx\r\n*E\r\n",
+  };
+  for (const std::string& source : sources) {
+    TempHome undisturbed;
+    undisturbed.Write("MARLIX.HLP", source);
+    RunInHome(undisturbed, CompileHelpFile);
+    const std::string expected = undisturbed.Read("MARLIX.HLX");
+    ASSERT_GT(expected.size(), source.size() / 2);
+    for (const CopyFault& fault : faults) {
+      SCOPED_TRACE(std::string(fault.what) + ", " + std::to_string(source.size()) + " bytes");
+      TempHome home;
+      home.Write("MARLIX.HLP", source);
+      copyFault = fault;
+      interruptedLast.clear();
+      SetPrimitiveFault(DisturbTheCopy);
+      const std::string console = RunInHome(home, CompileHelpFile);
+      SetPrimitiveFault(nullptr);
+      EXPECT_EQ(console, "\nProcessing Help File.");
+      EXPECT_FALSE(RunFailed());
+      ResetRunStatus();
+      EXPECT_TRUE(home.Read("MARLIX.HLX") == expected) << home.Read("MARLIX.HLX").size() << " bytes";
     }
   }
 }

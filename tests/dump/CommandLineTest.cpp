@@ -57,7 +57,7 @@ TEST(DumpCommandLine, UsageErrors) {
       {{"F.KBD", "-o"}, "velquist-dump: option requires an argument -- 'o'\n"},
       {{"F.KBD", "--format"}, "velquist-dump: option '--format' requires an argument\n"},
       {{"--all=yes", "F.LNX"}, "velquist-dump: option '--all' doesn't allow an argument\n"},
-      {{"--format=text", "F"}, "velquist-dump: unknown format 'text' (language, keyboard, help, charset, escape or random)\n"},
+      {{"--format=text", "F"}, "velquist-dump: unknown format 'text' (charset, escape, language, keyboard, random or help)\n"},
       {{}, "velquist-dump: no file given\n"},
       {{"-c", "-o", "out", "F.KBD"}, "velquist-dump: --check prints nothing, so -o has nothing to write\n"},
       {{"--grid", "--format=keyboard", "F"}, "velquist-dump: --grid shows charset tables only\n"},
@@ -86,7 +86,7 @@ TEST(DumpCommandLine, FilesAreRecognisedAndFound) {
 
   DumpRun unknown = RunDump({"keys.bin"}, home.path);
   EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_EQ(unknown.err, "velquist-dump: keys.bin: no compiled file by its extension (.LNX .KBD .HLX .CHX .ESX .RDX); "
+  EXPECT_EQ(unknown.err, "velquist-dump: keys.bin: no compiled file by its extension (.CHX .ESX .LNX .KBD .RDX .HLX); "
                          "give its kind with --format\n");
   DumpRun foreign = RunDump({"--format=help", "keys.bin"}, home.path);
   EXPECT_EQ(foreign.exitCode, 1);

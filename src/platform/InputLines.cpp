@@ -142,7 +142,10 @@ std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
         stored += static_cast<std::size_t>(got);
         continue;
       }
-      if (got < 0) file->failed = true;
+      if (got < 0 && !file->failed) {
+        file->failed = true;
+        file->reason = SystemFailureReason();
+      }
       file->ended = true;
       break;
     }

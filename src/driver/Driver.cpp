@@ -183,6 +183,9 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
     ReportFailure("Standard output is a terminal: a compiled file is not written there");
     return EndRun(options);
   }
+  // A make rule's compiled file must be newer than its source once made,
+  // even where its bytes did not change.
+  SetTouchUnchanged(!line.keepTime);
   for (const PlannedSource& source : sources) {
     // Each source starts from the default texts, as a run does.
     ReleaseRun();

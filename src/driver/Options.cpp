@@ -14,6 +14,7 @@ namespace {
 constexpr int kMessagesOption = 256;  // --messages, --strict and --console have no short form
 constexpr int kStrictOption = 257;
 constexpr int kConsoleOption = 258;
+constexpr int kKeepTimeOption = 259;
 constexpr char kShortOptions[] = ":hVnWqvo:";  // ":" first: a missing value is told apart
 
 constexpr option kLongOptions[] = {
@@ -27,6 +28,7 @@ constexpr option kLongOptions[] = {
     {"strict", no_argument, nullptr, kStrictOption},
     {"console", required_argument, nullptr, kConsoleOption},
     {"output", required_argument, nullptr, 'o'},
+    {"keep-time", no_argument, nullptr, kKeepTimeOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +51,8 @@ constexpr char kHelpText[] =
     "                         and each stale one deleted\n"
     "  -o, --output=FILE    with one SOURCE: write its compiled file to FILE\n"
     "                         (- for standard output)\n"
+    "      --keep-time      with SOURCE files: an unchanged compiled file keeps its\n"
+    "                         time (for ninja's restat; else it is set to now)\n"
     "      --console=CHARSET  the console's characters: cp437, utf-8 or ascii\n"
     "                         (default: as the locale and the terminal ask)\n"
     "  -h, --help           show this help and exit\n"
@@ -185,6 +189,9 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'o':
         line.outputGiven = true;
         line.output = optarg;
+        break;
+      case kKeepTimeOption:
+        line.keepTime = true;
         break;
       case kConsoleOption:
         if (!SetConsoleCharset(optarg, line)) {

@@ -24,6 +24,7 @@ struct CommandLine {
   std::vector<std::string> operands;  // all of them, in their order
   bool outputGiven = false;  // -o FILE
   std::string output;        // FILE; "-" for standard output
+  bool keepTime = false;     // --keep-time: an unchanged compiled file of a SOURCE keeps its time
   ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"
 };

@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kComparedBlock = kOutputBufferSize;
 
 bool lastCommitUnchanged = false;
+bool touchUnchanged = false;
+
+// An unchanged file given the time of now where the run asks for it.
+bool TouchedIfAsked(const OutputFile* file) { return !touchUnchanged || TouchHostFile(file->finalPath); }
 
 bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
   return facts.kind == EntryKind::Regular && facts.size == size && !facts.readOnly && facts.rightsPassOn;
@@ -90,14 +94,16 @@ void DropTemporary(OutputFile* file) {
 
 }  // namespace
 
+void SetTouchUnchanged(bool on) { touchUnchanged = on; }
+
 bool LeaveUnchangedOutput(OutputFile* file) {
-  lastCommitUnchanged = SameAsOldFile(file);
+  lastCommitUnchanged = SameAsOldFile(file) && TouchedIfAsked(file);
   if (lastCommitUnchanged) DropTemporary(file);
   return lastCommitUnchanged;
 }
 
 bool LeaveUnchangedPair(OutputFile* first, OutputFile* second) {
-  lastCommitUnchanged = SameAsOldFile(first) && SameAsOldFile(second);
+  lastCommitUnchanged = SameAsOldFile(first) && SameAsOldFile(second) && TouchedIfAsked(first) && TouchedIfAsked(second);
   if (lastCommitUnchanged) {
     DropTemporary(first);
     DropTemporary(second);

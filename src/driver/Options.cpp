@@ -15,6 +15,7 @@ constexpr int kMessagesOption = 256;  // --messages, --strict and --console have
 constexpr int kStrictOption = 257;
 constexpr int kConsoleOption = 258;
 constexpr int kKeepTimeOption = 259;
+constexpr int kUpToDateOption = 260;
 constexpr char kShortOptions[] = ":hVnWqvo:";  // ":" first: a missing value is told apart
 
 constexpr option kLongOptions[] = {
@@ -29,6 +30,7 @@ constexpr option kLongOptions[] = {
     {"console", required_argument, nullptr, kConsoleOption},
     {"output", required_argument, nullptr, 'o'},
     {"keep-time", no_argument, nullptr, kKeepTimeOption},
+    {"up-to-date", no_argument, nullptr, kUpToDateOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -41,6 +43,8 @@ constexpr char kHelpText[] =
     "\n"
     "  -n, --check          read and compile everything, but write, replace and\n"
     "                         delete nothing; tell what cannot be written\n"
+    "      --up-to-date     a check for CI: name each compiled file a run would\n"
+    "                         write or delete; exit 1 when there is any\n"
     "  -W, --warnings       also warn about mistakes that are passed over silently\n"
     "      --strict         exit with 1 after any complaint (with -W, warning);\n"
     "                         a source with any keeps its old compiled file\n"
@@ -161,6 +165,7 @@ CommandLine Failed(CommandLine line, const std::string& error) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
+  line.bare = argc <= 1;
   opterr = 0;  // the errors are told in our own words
   optind = 0;  // a fresh scan, also when called more than once in a process
   for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
@@ -189,6 +194,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'o':
         line.outputGiven = true;
         line.output = optarg;
+        break;
+      case kUpToDateOption:
+        line.options.check = true;
+        line.options.upToDate = true;
         break;
       case kKeepTimeOption:
         line.keepTime = true;

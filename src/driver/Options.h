@@ -18,6 +18,7 @@ enum class CommandAction {
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
+  bool bare = false;  // no argument at all: the run as it has always been
   RunOptions options;
   bool homeGiven = false;  // one operand was given: HOME, or a SOURCE when it names one
   std::string home;       // the first operand

@@ -53,6 +53,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     file->name = servedPath;
     file->memory = servedBytes == nullptr ? "" : servedBytes;
     file->memorySize = servedSize;
+    NoteSourceFound();
     return file;
   }
   std::string host = HostPath(dosPath);
@@ -60,6 +61,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   bool missing = false;
   std::string reason;
   HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason);
+  if (!missing) NoteSourceFound();
   if (opened == kNoHostFile) {
     if (!missing) ComplainUnreadable(host, reason);
     return nullptr;

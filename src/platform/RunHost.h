@@ -89,8 +89,9 @@ void SettleHeldOutputs();
 // content) is left as it is by CommitOutput and CommitOutputPair: no rename,
 // no flush, its inode and time unchanged, so make and backups see no change;
 // a pair only when both files are unchanged. This is true when the last of
-// those commits left its file (or both) so; false after any other commit,
-// and always in check mode.
+// those commits left its file (or both) so, and in check mode when a commit
+// would have left it so (the check keeps what it compiled, up to
+// kCheckedBytesKept, to compare); false after any other commit.
 bool LastCommitUnchanged();
 // With on, an unchanged compiled file left as it is gets the time of now
 // (its bytes and inode kept), so that make sees it newer than its source and

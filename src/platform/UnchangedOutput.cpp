@@ -17,7 +17,7 @@ bool lastCommitUnchanged = false;
 bool touchUnchanged = false;
 
 // An unchanged file given the time of now where the run asks for it.
-bool TouchedIfAsked(const OutputFile* file) { return !touchUnchanged || TouchHostFile(file->finalPath); }
+bool TouchedIfAsked(const OutputFile* file) { return !touchUnchanged || file->nowhere || TouchHostFile(file->finalPath); }
 
 bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
   return facts.kind == EntryKind::Regular && facts.size == size && !facts.readOnly && facts.rightsPassOn;
@@ -69,8 +69,20 @@ HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
 // compared from there and never written; a larger one is written out and
 // its temporary file read back from the start, its buffer serving as one of
 // the two blocks.
+// A check's output, whose bytes are in memory, against the compiled file.
+bool CheckedSameAsOldFile(OutputFile* file) {
+  FlushOutput(file);
+  if (file->memoryGaveUp) return false;
+  HostFile old = OpenOldFileOfSize(file, file->memory.size());
+  if (old == kNoHostFile) return false;
+  bool same = OldFileHolds(old, file->memory.data(), file->memory.size());
+  CloseHostFile(old);
+  return same;
+}
+
 bool SameAsOldFile(OutputFile* file) {
-  if (file->nowhere || file->failed || file->toStandardOutput) return false;
+  if (file->failed || file->toStandardOutput) return false;
+  if (file->nowhere) return CheckedSameAsOldFile(file);
   if (file->extent == 0) {
     HostFile old = OpenOldFileOfSize(file, file->buffered);
     if (old == kNoHostFile) return false;
@@ -88,7 +100,7 @@ bool SameAsOldFile(OutputFile* file) {
 }
 
 void DropTemporary(OutputFile* file) {
-  RemoveTemporary(file);
+  if (!file->nowhere) RemoveTemporary(file);
   NoteWrittenThisRun(file->finalPath);
 }
 

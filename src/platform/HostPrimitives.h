@@ -105,6 +105,10 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
+// Reads size bytes at offset, wherever the file's position stands (which
+// is the host's business afterwards): the number read, fewer only where the
+// file ends; -1 on a failure. The fault hook is asked as by a read.
+long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size);
 // Writes all size bytes at the file's position (a write that stores only
 // part is continued); false on a failure.
 bool WriteHostFile(HostFile file, const char* data, std::size_t size);

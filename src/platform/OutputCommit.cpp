@@ -163,6 +163,7 @@ bool CommitOutput(OutputFile* file) {
     delete file;
     return written;
   }
+  MakeTemporaryNow(file);  // a deferred output that differs: a failure is kept and said by the hold
   return HoldOutput(file, nullptr);
 }
 
@@ -182,5 +183,7 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
     CommitNowhere(second);
     return true;
   }
+  MakeTemporaryNow(first);
+  MakeTemporaryNow(second);
   return HoldOutput(first, second);
 }

@@ -80,9 +80,13 @@ bool MayComeOutUnchanged(OutputFile* file);
 // What each host gives the commit of outputs (OutputCommit.cpp), where its
 // rules differ.
 
-// Everything of a commit but the move: the rest written, the data on disk,
-// the host's attributes or mode set and the file closed. False on a failure.
-bool FinishWriting(OutputFile* file);
+// Everything of a commit but the flush and the move, in two parts around
+// the flush (which HeldOutputs.cpp makes for a batch at once): the rest
+// written and, where the host sets it before, the mode (and owner); then,
+// with whether the flush succeeded, the file closed and, where the host
+// sets them after, its attributes. False on a failure.
+bool PrepareFlush(OutputFile* file);
+bool FinishAfterFlush(OutputFile* file, bool flushed);
 // Shared (NameFacts.cpp): false, with the reason in file->reason, when the
 // output's name cannot be replaced at all (a directory, or another file that
 // is neither regular nor a link; on Windows also a read-only file or one

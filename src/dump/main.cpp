@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "dump/Dump.h"
+#include "platform/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -102,7 +104,17 @@ std::string OptionMistake(const char* argument) {
     if (known.has_arg == required_argument) return std::string("option '--") + known.name + "' requires an argument";
     return std::string("option '--") + known.name + "' doesn't allow an argument";
   }
-  return std::string("unrecognized option '") + argument + "'";
+  const std::string typed = argument;
+  const std::string name = typed.substr(2, typed.find('=') == std::string::npos ? std::string::npos : typed.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || std::string_view(known.name).substr(0, name.size()) != name) continue;
+    possibilities += std::string(" '--") + known.name + "'";
+    ++matches;
+  }
+  if (matches > 1) return "option '" + typed.substr(0, typed.find('=')) + "' is ambiguous; possibilities:" + possibilities;
+  return "unrecognized option '" + typed + "'";
 }
 
 // Parses the command line; returns 0, or 2 after a usage message.
@@ -116,8 +128,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case kFormat:
         line.format = DumpKindOfName(optarg);
         if (!line.format)
-          return UsageError(std::string("unknown format '") + optarg +
-                            "' (language, keyboard, help, charset, escape or random)");
+          return UsageError(std::string("unknown format '") + optarg + "' (" + KindNames(", ", " or ") + ")");
         break;
       case kText: line.options.textFile = optarg; break;
       case kAll: line.options.allTexts = true; break;
@@ -145,14 +156,14 @@ int Parse(int argc, char** argv, CommandLine& line) {
 std::optional<DumpKind> KindOf(const std::string& file, const CommandLine& line, std::string& message) {
   if (line.format) return line.format;
   if (std::optional<DumpKind> kind = DumpKindOfExtension(file)) return kind;
-  std::size_t dot = file.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : file.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (extension == "RLN") {
-    message = file + ": a random text file is read with its index: name the .RDX beside it";
-  } else {
-    message = file + ": no compiled file by its extension (.LNX .KBD .HLX .CHX .ESX .RDX); give its kind with --format";
+  for (const KindEntry& kind : kKinds) {
+    if (!IsPair(kind) || !EndsInExtension(file, kind.companion)) continue;
+    message = file + ": " + kind.companionDescribed + " is read with its index: name the " + kind.compiled +
+              " beside it";
+    return std::nullopt;
   }
+  message = file + ": no compiled file by its extension (" + KindExtensions(KindFile::Compiled, " ", " ") +
+            "); give its kind with --format";
   return std::nullopt;
 }
 
@@ -177,9 +188,12 @@ bool FilesToRead(const CommandLine& line, std::vector<std::string>& files) {
       files.push_back(file);
       continue;
     }
+    const bool failedBefore = RunFailed();
     std::vector<std::string> inside = CompiledFilesIn(file, line.format);
-    if (inside.empty()) {
-      Message(file + ": no compiled file in this directory (.CHX .ESX .LNX .KBD .RDX .HLX)");
+    if (RunFailed() && !failedBefore) {
+      all = false;  // the directory could not be read: said why, and nothing is sure of it
+    } else if (inside.empty()) {
+      Message(file + ": no compiled file in this directory (" + KindExtensions(KindFile::Compiled, " ", " ") + ")");
       all = false;
     }
     files.insert(files.end(), inside.begin(), inside.end());
@@ -278,6 +292,9 @@ int Run(const CommandLine& line) {
   }
   ConsoleFlush();
   if (std::ferror(stdout) != 0) status = 1;
+  // A failure the host layer met (a directory that could not be listed for
+  // the case twins of a name) leaves the answer unsure.
+  if (RunFailed()) status = 1;
   return status;
 }
 
@@ -286,6 +303,7 @@ int Run(const CommandLine& line) {
 int main(int argc, char** argv) {
   InstallSignalHandling();
   SetConsoleCharset(ConsoleCharset::Exact);
+  ReportOnStandardErrorAs(kProgram);
   CommandLine line;
   if (int usage = Parse(argc, argv, line)) return usage;
   if (line.help) {

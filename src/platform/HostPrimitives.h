@@ -38,6 +38,11 @@ enum class Primitive {
   FlushDirectory,  // a directory's entries flushed to disk
   ListNames, ListDirectory, MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
   DriveState,      // whether a drive is there and answers (Windows)
+  // A copy's moves of pages without a buffer (Linux splice): from the source
+  // into the copy's pipe, and from the pipe into the output. Refused with
+  // EINVAL, as by a file system that does not splice, the copy reads and
+  // writes instead.
+  SpliceIn, SpliceOut,
 };
 using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.
@@ -132,6 +137,9 @@ bool SeekHostFileStart(HostFile file);
 bool CloseHostFile(HostFile file);
 // Standard output's handle, for the output that writes there.
 HostFile StandardOutputHandle();
+// Opens an existing device, fifo or socket for writing, as it is (no
+// temporary, nothing truncated); kNoHostFile on a failure.
+HostFile OpenStreamForWriting(const std::string& hostPath);
 
 // ---------------------------------------------------------------------------
 // Names.
@@ -203,6 +211,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
+// The identity of what standard output is; false when it has none to tell
+// (a Windows console or pipe).
+bool StandardOutputIdentity(FileIdentity& identity);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere

@@ -37,6 +37,7 @@ struct OutputFile {
   std::string directory;
   std::uint64_t oldSize = 0;   // of the old file, as looked at when the output began
   HostFile old = kNoHostFile;  // the old file, opened when first compared
+  bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
   // fill in what comes first (the help file's index) and a pipe cannot.
   std::string memory;

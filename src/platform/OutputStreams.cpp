@@ -7,6 +7,7 @@
 #include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
+#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
 namespace {
@@ -30,6 +31,24 @@ OutputFile* StartStandardOutput(OutputMode mode) {
   file->mode = mode;
   file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
   file->toStandardOutput = true;
+  return file;
+}
+
+// The output straight into a device, a fifo or a socket that -o named
+// (in check mode one into nowhere).
+OutputFile* StartStreamOutput(const std::string& hostPath, OutputMode mode) {
+  if (CheckMode()) return NowhereOutput(hostPath, mode);
+  HostFile stream = OpenStreamForWriting(hostPath);
+  if (stream == kNoHostFile) {
+    ComplainUnwritable(hostPath);
+    return nullptr;
+  }
+  auto* file = new OutputFile;
+  file->host = stream;
+  file->mode = mode;
+  file->finalPath = hostPath;
+  file->toStandardOutput = true;
+  file->closeStream = true;
   return file;
 }
 
@@ -74,7 +93,9 @@ void CloseOldFile(OutputFile* file) {
 }  // namespace
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  if (ServingMemorySource()) return NowhereOutput(dosPath, mode);  // an editor's check: no file is looked at
   if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
+  if (dosPath[0] == kStandardOutputPath[0]) return StartStreamOutput(dosPath + 1, mode);
   std::string host = HostPath(dosPath);
   if (host.empty()) {
     ComplainUnwritable(dosPath, "No such drive");
@@ -117,6 +138,7 @@ bool MakeTemporaryNow(OutputFile* file) {
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
   if (file->nowhere || file->toStandardOutput) {
+    if (file->closeStream) CloseHostFile(file->host);
     delete file;
     return;
   }

@@ -110,6 +110,36 @@ TEST(SourceFiles, SourcesComeInTheOrderOfTheStepsEachHeadingOnce) {
   EXPECT_TRUE(home.Exists("MORE.CHX"));
 }
 
+// Within one kind, the sources are compiled in the order they were given.
+TEST(SourceFiles, SourcesOfOneKindComeInTheOrderGiven) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> written;
+  } cases[] = {
+      {{"B.CHS", "C.CHS", "A.CHS"}, {"B.CHX", "C.CHX", "A.CHX"}},
+      {{"C.CHS", "B.CHS", "A.CHS"}, {"C.CHX", "B.CHX", "A.CHX"}},
+      {{"B.RAN", "A.CHS", "A.RAN", "C.CHS"}, {"A.CHX", "C.CHX", "B.RLN", "B.RDX", "A.RLN", "A.RDX"}},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    for (const char* name : {"A", "B", "C"}) {
+      home.Write(std::string(name) + ".CHS", "Table\nx\n");
+      home.Write(std::string(name) + ".RAN", "G\n- text\n");
+    }
+    std::vector<std::string> arguments = {"-qv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ProgramResult result = RunWith(home, arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> written;
+    for (std::size_t at = 0; (at = result.output.find("  ", at)) != std::string::npos;) {
+      const std::size_t colon = result.output.find(':', at);
+      written.push_back(result.output.substr(at + 2, colon - at - 2));
+      at = result.output.find('\n', colon);
+    }
+    EXPECT_EQ(written, c.written) << result.output;
+  }
+}
+
 TEST(SourceFiles, StandardOutputTakesTheCompiledFileAndStandardErrorTheConsole) {
   const auto compiled = HomeRunFiles();
   for (const char* source : {"MARLIX.HLP", "MARLIX.KEY", "GOOD.CHS"}) {
@@ -159,17 +189,21 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
   }
 }
 
-TEST(SourceFiles, StrictFailsAfterComplaintsAndWritesEverything) {
+// Under --strict a source with complaints (with -W, warnings) keeps its old
+// compiled file, as msgfmt leaves no output on an error; the others are
+// written.
+TEST(SourceFiles, StrictFailsAfterComplaintsAndKeepsThatSourcesOldFile) {
   const struct {
     const char* name;
     std::vector<std::string> arguments;
     int exitCode;
+    const char* kept;  // the compiled file not written, or null
   } cases[] = {
-      {"a complaint", {"--strict"}, 1},
-      {"no complaint", {"--strict"}, 0},
-      {"a warning without -W", {"--strict"}, 0},
-      {"a warning with -W", {"--strict", "-W"}, 1},
-      {"a complaint without --strict", {}, 0},
+      {"a complaint", {"--strict"}, 1, "MARLIX.LNX"},
+      {"no complaint", {"--strict"}, 0, nullptr},
+      {"a warning without -W", {"--strict"}, 0, nullptr},
+      {"a warning with -W", {"--strict", "-W"}, 1, "MARLIX.HLX"},
+      {"a complaint without --strict", {}, 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,10 +214,17 @@ TEST(SourceFiles, StrictFailsAfterComplaintsAndWritesEverything) {
     if (what.find("warning") != std::string::npos) home.Write("MARLIX.HLP", "*B 1,Open\r\n");
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back(home.path);
+    if (c.kept != nullptr) home.Write(c.kept, "old");
     ProgramResult result = RunWith(home, arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
-    for (const char* name : {"GOOD.CHX", "GOOD.ESX", "MARLIX.LNX", "MARLIX.KBD", "GOOD.RLN", "GOOD.RDX", "MARLIX.HLX"})
-      EXPECT_TRUE(home.Exists(name)) << name;
+    for (const char* name : {"GOOD.CHX", "GOOD.ESX", "MARLIX.LNX", "MARLIX.KBD", "GOOD.RLN", "GOOD.RDX", "MARLIX.HLX"}) {
+      if (c.kept != nullptr && std::string(name) == c.kept) {
+        EXPECT_EQ(home.Read(name), "old") << name;
+      } else {
+        EXPECT_TRUE(home.Exists(name)) << name;
+        EXPECT_NE(home.Read(name), "old") << name;
+      }
+    }
   }
 }
 

@@ -442,6 +442,67 @@ TEST(DumpRoundTrip, RandomIndexesOfLateGroupsThatShareTheirTexts) {
   }
 }
 
+// An index of groups with two entries each in list 0, the group's own text
+// and the end of the text file, in the layout the compiler writes (names in
+// order): no source makes such an index, yet velquist-dump may be given one.
+RandomFiles LateGroupsIndex(const std::vector<std::string>& names, const std::vector<std::string>& texts) {
+  RandomFiles files;
+  std::vector<std::uint32_t> at;
+  for (const std::string& text : texts) {
+    at.push_back(static_cast<std::uint32_t>(files.texts.size()));
+    files.texts += text + "\r\n";
+  }
+  auto put = [&files](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) files.index += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(static_cast<std::uint32_t>(names.size()), 2);
+  const std::size_t entries = 2 + 61 * names.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    files.index += names[i] + std::string(21 - names[i].size(), '\0');
+    put(2, 2);
+    files.index += std::string(10 + 24, '\0');
+    put(static_cast<std::uint32_t>(entries + 8 * i), 4);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    put(at[i], 4);
+    put(static_cast<std::uint32_t>(files.texts.size()), 4);
+  }
+  return files;
+}
+
+// Late groups each of its own texts need a template each but one: 256 of
+// them make 511 groups of a source, 257 would make 513, more than a source
+// may; and a second late group of one name could only be made by a name
+// list, which makes no second group of a name already made.
+TEST(DumpRoundTrip, RandomIndexesOfLateGroupsThatNoSourceCanGive) {
+  auto numbered = [](int count, const char* prefix) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(1000 + i));
+    return names;
+  };
+  const struct {
+    RandomFiles files;
+    std::string refusal;  // empty: the dump gives the same groups again
+  } cases[] = {
+      {LateGroupsIndex(numbered(256, "G"), numbered(256, "text ")), ""},
+      {LateGroupsIndex(numbered(257, "G"), numbered(257, "text ")),
+       "X.RDX: offset 0: velquist-dump cannot write a source for this index: it would make 513 groups, more than "
+       "the 512 a source may make"},
+      {LateGroupsIndex({"A", "A"}, {"one", "two"}),
+       "X.RDX: offset 63: velquist-dump cannot write a source that makes the group \"A\" from a template: a group "
+       "of that name comes before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::string_view texts = c.files.texts;
+    DumpResult dumped = DumpRandomIndex(c.files.index, "X.RDX", &texts, "X.RLN");
+    EXPECT_EQ(dumped.message, c.refusal);
+    if (!c.refusal.empty()) continue;
+    ASSERT_TRUE(dumped.ok);
+    EXPECT_EQ(RandomContent(CompileRandomSource(dumped.text)), RandomContent(c.files)) << dumped.text;
+  }
+}
+
 // The home of examples/: every compiled file dumped, and the dumps compiled
 // again in a home of their own, give the same files.
 TEST(DumpRoundTrip, TheExamples) {

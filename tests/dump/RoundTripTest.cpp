@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -348,6 +350,26 @@ TEST(DumpRoundTrip, KeyboardFileOfEveryBindingAndMacro) {
   EXPECT_NE(dump.find("F1 Macro ReadToggleRealMsgno"), std::string::npos) << "not the shortest line";
   EXPECT_NE(dump.find("; 256 key bindings\n"), std::string::npos);
   EXPECT_NE(dump.find("; 50 macros\n"), std::string::npos);
+}
+
+// A macro line too long as a person writes it is written with the shortest
+// key word there is: one character where one gives the key, else the
+// character's code behind "$"; never a character that the source reads as
+// something else (a blank, ";", "$", a capital letter, Ctrl-Z).
+TEST(DumpRoundTrip, KeyboardMacrosOfEveryCharacterKeyInTheirShortestLines) {
+  const std::string items = Repeated(" ReadToggleRealMsgno", 45) + Repeated(" ^H", 34);
+  for (int first = 0; first < 256; first += 50) {
+    SCOPED_TRACE(first);
+    std::string source;
+    char key[8];
+    for (int c = first; c < std::min(first + 50, 256); ++c) {
+      std::snprintf(key, sizeof key, "$%X", c);
+      source += key + std::string(" Macro") + items + "\n";
+    }
+    std::string dump = ExpectSameBytes(CompileKeyboard, "MARLIX.KEY", "MARLIX.KBD", source,
+                                       [](const std::string& file) { return DumpKeyboardFile(file, "MARLIX.KBD"); });
+    EXPECT_NE(dump.find(" Macro ReadToggleRealMsgno"), std::string::npos) << "not the shortest lines";
+  }
 }
 
 TEST(DumpRoundTrip, LanguageTextsOfEveryKind) {

@@ -4,9 +4,9 @@
 // of every kind, including sources at every limit, and for the examples.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 

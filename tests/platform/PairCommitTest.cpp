@@ -286,6 +286,29 @@ TEST(PairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
   }
 }
 
+// The open files of this process (Linux).
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A record read at the start of a run (here one that is passed over once
+// read) is closed again: runs in one process hold no more files after it.
+TEST(PairCommit, AReadRecordIsClosedAgain) {
+  POSIX_ONLY("the open files of a process in /proc");
+  TempHome home;
+  PrepareHome(home);
+  home.Write(".velquist-journal",
+             std::string("velquist pair 1\n.velquist-AAAAAA\0NOTES.TXT\0\0.velquist-BBBBBB\0X.RDX\0end\n", 71));
+  home.Write(".velquist-BBBBBB", "");
+  home.Write("NOTES.TXT", "the user's own file");
+  SettleAsTheNextRun(home);
+  const std::size_t before = OpenDescriptors();
+  for (int run = 0; run < 3; ++run) EXPECT_NE(SettleAsTheNextRun(home).find("Passed over"), std::string::npos);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 #ifdef _WIN32
 // Windows: a file system without links; and the move of the index, or the
 // copy that stands in for the link, failing too.

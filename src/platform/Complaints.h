@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/RunContext.h"
 #include "platform/Platform.h"
@@ -16,6 +17,19 @@
 // Starts the reports of a run: nothing reported yet, no warning waiting, and
 // the options' message form and quietness.
 void SetUpReports(const RunOptions& options);
+
+// For a program whose standard output carries a file's content
+// (velquist-dump): from this call on, every failure, caution and notice of
+// the layer goes to standard error alone, as "<program>: <message>", and
+// nothing of it onto standard output.
+void ReportOnStandardErrorAs(const char* program);
+
+// The complaints (and, as -W makes warnings count, the warnings) of the
+// source being read: OpenInput begins a source's count. Under --strict a
+// source with any keeps its old compiled files (the commit of its outputs
+// leaves them as they are), so that a make rule fails again next time.
+void BeginSourceReports();
+bool StrictKeepsOldOutputs();
 
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
@@ -78,6 +92,25 @@ void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
 // stale compiled file removed.
 void ReportDeletedFile(const std::string& hostPath);
+
+// The messages of a run kept as records as well, for a program that shows
+// them itself (velquist-lsp, as an editor's diagnostics): from
+// KeepReports(true) on, every complaint, warning and failure is also kept,
+// in the order reported, until TakeKeptReports hands them over. message is
+// the one of the --messages=gnu line (a warning's without its "warning: ",
+// control characters made visible); text is the source's text it shows, as
+// it was read, after problem, what is wrong; line is 0 for what belongs to
+// no line.
+struct KeptReport {
+  std::string path;
+  long long line = 0;
+  bool warning = false;
+  std::string message;
+  std::string problem;
+  std::string text;
+};
+void KeepReports(bool on);
+std::vector<KeptReport> TakeKeptReports();
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

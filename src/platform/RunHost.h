@@ -4,6 +4,7 @@
 // run at a time in a home, and the handling of interrupting signals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,26 @@ const char* EnvironmentValue(const char* name);
 // without its medium, a network drive that is gone) NotReady.
 enum class DriveState { Usable, Absent, NotReady };
 DriveState HomeDriveState(const char* homeDirectory);
+
+// ---------------------------------------------------------------------------
+// Outputs the user names (-o FILE)
+
+// What a name given for a compiled file leads to. The name is the user's
+// spelling: it is never matched to a file of another letter case (the rule
+// of a home's names), and a symbolic link is followed to the file it leads
+// to, which is replaced atomically in its own directory (never the link).
+// A device, a fifo or a socket is written straight, with no temporary file
+// and no rename; standard output itself (/dev/stdout, a link to it) is the
+// output of -o -.
+enum class GivenOutputKind { File, Stream, StandardOutput };
+struct GivenOutput {
+  GivenOutputKind kind = GivenOutputKind::File;
+  std::string dosPath;  // what CreateOutput is given for it
+};
+GivenOutput ResolveGivenOutput(const std::string& given);
+// A further output name taken literally (the random text file beside a
+// random index given with -o).
+void TakeNameLiterally(const char* dosPath);
 
 // ---------------------------------------------------------------------------
 // Commits
@@ -71,6 +92,9 @@ void SettleHeldOutputs();
 // those commits left its file (or both) so; false after any other commit,
 // and always in check mode.
 bool LastCommitUnchanged();
+// True when the last of those commits kept the old file(s) because the
+// source had complaints under --strict (StrictKeepsOldOutputs).
+bool LastCommitKeptOld();
 
 // ---------------------------------------------------------------------------
 // Console
@@ -153,6 +177,15 @@ void SetFilesUnreachable(bool unreachable);
 // nowhere (no temporary file, no rename; its position still counts the bytes
 // written) and DeleteFile and DeleteMatching delete nothing.
 void SetCheckMode(bool on);
+
+// A source that an editor holds and has not saved, checked as it stands
+// (velquist-lsp): from BeginMemorySource until EndMemorySource, OpenInput of
+// exactly dosPath reads the size bytes at bytes (which must stay valid till
+// then) in place of any file, and every output is compiled into nowhere
+// without a look at the file system: nothing is read but those bytes and
+// nothing is written, whatever check mode says. InputName gives dosPath.
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size);
+void EndMemorySource();
 
 // ---------------------------------------------------------------------------
 // One run at a time, and what runs that died left behind

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +83,40 @@ bool CompileStoppedAt(const TempHome& home, int call, int signal) {
   return RunStepInChild(home, TablesAndRandomSystem, StopAtPrimitive, signal, signal != SIGKILL);
 }
 
+// The batch's files are flushed at once (through io_uring, or on threads
+// where the kernel refuses it) on a disk, one after another on tmpfs: each
+// way is stopped at every primitive.
+struct FlushWay {
+  const char* what;
+  const char* temporaryDirectory;  // of the homes; null: the usual one
+  bool threads;
+};
+const FlushWay kFlushWays[] = {
+    {"disk, the system's way of flushing at once", nullptr, false},
+    {"disk, flushed on threads", nullptr, true},
+    {"tmpfs", "/dev/shm", false},
+};
+
+void StopAtEveryPrimitive();
+
 TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
+  const char* usual = std::getenv("TMPDIR");
+  const std::string kept = usual == nullptr ? "" : usual;
+  for (const FlushWay& way : kFlushWays) {
+    SCOPED_TRACE(way.what);
+    if (way.temporaryDirectory != nullptr) {
+      if (!std::filesystem::is_directory(way.temporaryDirectory)) continue;
+      setenv("TMPDIR", way.temporaryDirectory, 1);
+    }
+    FlushOnThreadsOnly(way.threads);
+    StopAtEveryPrimitive();
+    FlushOnThreadsOnly(false);
+    if (usual == nullptr) unsetenv("TMPDIR");
+    else setenv("TMPDIR", kept.c_str(), 1);
+  }
+}
+
+void StopAtEveryPrimitive() {
   Files before, fresh;
   {
     TempHome home;
@@ -198,6 +233,46 @@ TEST(BatchedStep, ManySourcesCompileUnderASmallLimitOfOpenFiles) {
   EXPECT_EQ(home.Read("T19999.CHX"), first);
   EXPECT_FALSE(home.Read("Q.RDX").empty());
   EXPECT_FALSE(AnyHiddenFile(home));
+}
+
+// Each step lets go of every source it has read: 40 sources of one kind,
+// given as operands, compile under a limit of 24 open files.
+TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
+  const struct {
+    const char* source;
+    const char* bytes;
+    std::vector<const char*> compiled;
+  } kinds[] = {
+      {"CHS", "Name\nx\n", {"CHX"}},
+      {"ESC", "Name\nae x\n", {"ESX"}},
+      {"LNG", "ST_ImportFile Import\n", {"LNX"}},
+      {"KEY", "F1 Help\n", {"KBD"}},
+      {"RAN", "G\n- a\n", {"RLN", "RDX"}},
+      {"HLP", "*B 1,One\r\nText\r\n*E\r\n", {"HLX"}},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.source);
+    TempHome home;
+    ProgramOptions options;
+    options.workingDirectory = home.path;
+    options.setMarlix = false;
+    options.arguments = {"-q"};
+    for (int source = 1; source <= 40; ++source) {
+      const std::string name = "S" + std::to_string(source) + "." + kind.source;
+      home.Write(name, kind.bytes);
+      options.arguments.push_back(name);
+    }
+    options.openFileLimit = 24;
+    options.captureErrors = true;
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_EQ(result.output, "");
+    for (const char* extension : kind.compiled) {
+      for (int source = 1; source <= 40; ++source) {
+        EXPECT_TRUE(home.Exists("S" + std::to_string(source) + "." + extension)) << source << " " << extension;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "chartables/EscapeTable.h"
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
+#include "dump/KeyboardMap.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
 #include "platform/Platform.h"
@@ -306,7 +307,7 @@ DumpResult DumpFile(const std::string& path, DumpKind kind, const DumpOptions& o
   if (auto failure = ReadCompiledFile(host, path, kind, bytes)) return *failure;
   switch (kind) {
     case DumpKind::Language: return DumpLanguageFile(bytes, path, options);
-    case DumpKind::Keyboard: return DumpKeyboardFile(bytes, path);
+    case DumpKind::Keyboard: return options.map ? MapKeyboardFile(bytes, path) : DumpKeyboardFile(bytes, path);
     case DumpKind::Help: return DumpHelpFile(bytes, path);
     case DumpKind::Charset: return DumpCharsetTable(bytes, path, options);
     case DumpKind::Escape: return DumpEscapeTable(bytes, path);

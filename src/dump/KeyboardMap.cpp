@@ -151,6 +151,12 @@ std::string ShortCommand(const std::string& command, std::uint8_t group) {
   return hasPrefix ? command.substr(prefix) : command;
 }
 
+// The layer in the ids of the page: "plain", "shift", "ctrl", "alt".
+const char* LayerId(BoardLayer layer) {
+  constexpr const char* kIds[kBoardLayers] = {"plain", "shift", "ctrl", "alt"};
+  return kIds[layer];
+}
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
@@ -206,7 +212,7 @@ std::string KeyPicture(const BoardKey& key, BoardLayer layer, const std::vector<
     lines = FitLines(Glyphs(ShortCommand(here.front()->what, here.front()->group)), chars, abbreviated);
   }
   if (abbreviated) cls += " abbreviated";
-  std::string svg = std::string("<g class=\"") + cls + "\" id=\"" + BoardLayerName(layer) + "-" + key.id +
+  std::string svg = std::string("<g class=\"") + cls + "\" id=\"" + LayerId(layer) + "-" + key.id +
                     "\" data-key=\"" + key.id + "\"><title>" + tip + "</title>";
   svg += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) + "\" height=\"" +
          Number(height) + "\" rx=\"4\"/>";
@@ -240,7 +246,7 @@ std::string Board(BoardLayer layer, const std::vector<KeyUse>& uses) {
   std::string name = BoardLayerName(layer);
   std::string heading = layer == kPlainLayer ? std::string("Keys alone")
                                              : name + " and a key (names beginning with " + BoardLayerPrefix(layer) + ")";
-  std::string section = "<section class=\"layer\" id=\"layer-" + name + "\">\n<h2>" + heading + "</h2>\n";
+  std::string section = std::string("<section class=\"layer\" id=\"layer-") + LayerId(layer) + "\">\n<h2>" + heading + "</h2>\n";
   section += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
              width + " " + height + "\" role=\"img\" aria-label=\"" + name + " layer\">\n";
   for (const BoardKey& key : BoardKeys()) section += KeyPicture(key, layer, uses);

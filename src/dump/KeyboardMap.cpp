@@ -121,15 +121,18 @@ bool BreaksBefore(const std::vector<std::string>& glyphs, std::size_t i) {
   return i > 0 && ((IsUpper(glyphs[i]) && IsLower(glyphs[i - 1])) || glyphs[i - 1] == " ");
 }
 
-// Up to two lines of at most width characters; abbreviated when the text
-// had to be cut ("…" ends it).
+// Up to two lines of at most width characters, broken where BreaksBefore
+// allows; abbreviated when the text had to be cut ("…" ends it).
 std::vector<std::string> FitLines(const std::vector<std::string>& glyphs, std::size_t width, bool& abbreviated) {
   abbreviated = false;
   if (glyphs.size() <= width) return {Joined(glyphs, 0, glyphs.size())};
   std::size_t cut = 0;
   for (std::size_t i = 1; i <= width && i < glyphs.size(); ++i)
     if (BreaksBefore(glyphs, i)) cut = i;
-  if (cut == 0) cut = width;
+  if (cut == 0) {  // one word too long for a line: cut short rather than broken
+    abbreviated = true;
+    return {Joined(glyphs, 0, width - 1) + "\u2026"};
+  }
   std::vector<std::string> lines{Joined(glyphs, 0, cut)};
   std::size_t rest = cut;
   while (rest < glyphs.size() && glyphs[rest] == " ") ++rest;

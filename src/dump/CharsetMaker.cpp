@@ -1,7 +1,9 @@
 // A charset source made with the C library's converters (iconv): each byte of
 // FROM is turned into its character (through UTF-32), the character into
 // TO's byte, or into the converter's transliteration of up to three
-// characters, or into the user's replacement. Every character is written as
+// characters (in the C locale, else in C.UTF-8, whose tables differ), or
+// into the user's replacement. The program's own locale stays the C locale,
+// so the table does not depend on the user's. Every character is written as
 // a \xHH token, so the source is plain ASCII whatever the sets hold, and each
 // line names its character in a comment. Where the C library has no iconv
 // (the Windows build), making a table is refused.
@@ -19,6 +21,7 @@
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
+#include <locale.h>
 #define VELQUIST_HAVE_ICONV 1
 #endif
 
@@ -203,20 +206,39 @@ bool IsQuestionMark(char32_t c) {
 // into TO's bytes exactly and with transliteration, TO's bytes back.
 struct Converters {
   Converter fromToWide, wideToTo, wideToToTranslit, toToWide;
-  std::string missing;  // what the transliteration gives for a character it does not know
-  Converters(const CharsetRequest& request)
+  locale_t utf8Locale;  // the second locale to transliterate in; null where there is none
+  explicit Converters(const CharsetRequest& request)
       : fromToWide(kWide, request.from), wideToTo(request.to, kWide), wideToToTranslit(request.to + "//TRANSLIT", kWide),
-        toToWide(kWide, request.to) {}
+        toToWide(kWide, request.to), utf8Locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
+  ~Converters() {
+    if (utf8Locale != nullptr) freelocale(utf8Locale);
+  }
+  Converters(const Converters&) = delete;
+  Converters& operator=(const Converters&) = delete;
 };
+
+// The transliteration of c in one locale: the C library's own tables of the
+// C locale (symbols, Cyrillic: "<<", "ZH") or, with locale, those of another
+// (C.UTF-8: letters without their accents). False when it has none of at
+// most three characters: the converter then gives its mark for a character
+// it does not know, which a private character shows.
+bool TransliterateIn(Converters& with, char32_t c, locale_t locale, std::string& bytes) {
+  locale_t previous = locale == nullptr ? nullptr : uselocale(locale);
+  std::string missing;
+  bytes.clear();
+  bool done = Encode(with.wideToToTranslit.cd, c, bytes);
+  Encode(with.wideToToTranslit.cd, 0xE000, missing);
+  if (locale != nullptr) uselocale(previous);
+  return done && !bytes.empty() && bytes.size() <= kCharsetEntryChars && (bytes != missing || IsQuestionMark(c));
+}
 
 // TO's characters for the character c: exactly, else transliterated (at
 // most three), else the replacement; how in the comment.
 std::string Converted(Converters& with, const CharsetRequest& request, char32_t c, std::string& how) {
   std::string bytes;
   if (Encode(with.wideToTo.cd, c, bytes) && bytes.size() == 1) return bytes;
-  bytes.clear();
-  bool transliterated = Encode(with.wideToToTranslit.cd, c, bytes) && !bytes.empty() &&
-                        bytes.size() <= kCharsetEntryChars && (bytes != with.missing || IsQuestionMark(c));
+  bool transliterated = TransliterateIn(with, c, nullptr, bytes) ||
+                        (with.utf8Locale != nullptr && TransliterateIn(with, c, with.utf8Locale, bytes));
   if (transliterated) {
     how = ", transliterated " + ShownText(bytes);
     return bytes;
@@ -313,7 +335,6 @@ CharsetMade MakeCharsetSource(const CharsetRequest& request) {
     std::string why = NotOneBytePerCharacter(*name, cd);
     if (!why.empty()) return Refused(why);
   }
-  Encode(with.wideToToTranslit.cd, 0xE000, with.missing);  // a private character: no converter knows it
 
   std::string why;
   std::string suffix = request.rangeMode == 0 ? "" : " " + std::to_string(request.rangeMode);

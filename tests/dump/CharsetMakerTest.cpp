@@ -18,6 +18,14 @@
 
 namespace {
 
+CharsetRequest Request(const std::string& from, const std::string& to) {
+  CharsetRequest request;
+  request.from = from;
+  request.to = to;
+  return request;
+}
+
+#ifdef TEST_HAVE_ICONV
 // The compiled table of a made source; fails the test when it was refused.
 CharsetTable Compiled(const CharsetRequest& request, std::string* source = nullptr) {
   CharsetMade made = MakeCharsetSource(request);
@@ -30,18 +38,10 @@ CharsetTable Compiled(const CharsetRequest& request, std::string* source = nullp
   return table;
 }
 
-CharsetRequest Request(const std::string& from, const std::string& to) {
-  CharsetRequest request;
-  request.from = from;
-  request.to = to;
-  return request;
-}
-
 std::string Characters(const CharsetEntry& entry) {
   return std::string(reinterpret_cast<const char*>(entry.chars), entry.count > 3 ? 3 : entry.count);
 }
 
-#ifdef TEST_HAVE_ICONV
 // What iconv converts the byte into, exactly (no transliteration); nothing
 // when it cannot.
 std::optional<std::string> IconvConverts(const std::string& from, const std::string& to, unsigned char byte) {
@@ -86,9 +86,8 @@ TEST(CharsetMaker, EveryEntryAsIconvConvertsItsByte) {
         ++exact;
       } else if (!IsCharacter(from, static_cast<unsigned char>(i))) {
         EXPECT_EQ(entry.count, 0);
-      } else {  // a transliteration of up to three ASCII characters, or the replacement
+      } else {  // a transliteration of up to three characters (∙ as ·), or the replacement
         EXPECT_GE(entry.count, 1);
-        for (char c : Characters(entry)) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << Characters(entry);
       }
     }
     EXPECT_GT(exact, 40);  // the sets share many of their characters
@@ -113,6 +112,9 @@ TEST(CharsetMaker, TransliterationsAndTheReplacement) {
   EXPECT_NE(source.find("; 0xAB U+00BD VULGAR FRACTION ONE HALF, not in ASCII: the replacement\n"), std::string::npos);
   // Three characters are kept: the euro sign of CP1252 as EUR.
   EXPECT_EQ(Characters(Compiled(Request("CP1252", "ASCII")).entries[0x80]), "EUR");
+  // Letters without their accents where the C locale has no transliteration
+  // and C.UTF-8 has one: À of Latin-1 as A in the PC character set.
+  EXPECT_EQ(Characters(Compiled(Request("ISO-8859-1", "CP437")).entries[0xC0]), "A");
   // A replacement of the user's, and none at all.
   request.replacement = "_";
   EXPECT_EQ(Characters(Compiled(request).entries[0xAB]), "_");

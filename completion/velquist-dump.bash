@@ -1,19 +1,21 @@
 # bash completion for velquist-dump: its options, the kinds of --format, the
 # character sets of --make-charset (those iconv -l lists), and compiled files
-# (.LNX .KBD .HLX .CHX .ESX .RDX in any letter case, .KBD alone after --map,
+# (.CHX .ESX .LNX .KBD .RDX .HLX in any letter case, .KBD alone after --map,
 # or any file once --format is given) and directories.   -*- shell-script -*-
 
 # The names of the character sets that iconv knows.
 _velquist_dump_charsets()
 {
-    iconv -l 2>/dev/null | tr -s ', ' '\n\n' | sed -n 's,//$,,p'
+    iconv -l 2>/dev/null | tr -s ', ' '
+
+' | sed -n 's,//$,,p'
 }
 
 _velquist_dump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local kinds='language keyboard help charset escape random'
+    local kinds='charset escape language keyboard random help'
     COMPREPLY=()
 
     # Bash splits "--format=help" at the "=" into three words.
@@ -87,10 +89,11 @@ _velquist_dump()
         extension=${file##*.}
         if [[ -d $file ]] || ((any_file)); then
             COMPREPLY+=("$file")
+        elif ((map)); then
+            [[ ${extension^^} == KBD ]] && COMPREPLY+=("$file")
         else
             case ${extension^^} in
-                KBD) COMPREPLY+=("$file") ;;
-                LNX | HLX | CHX | ESX | RDX) ((map)) || COMPREPLY+=("$file") ;;
+                CHX | ESX | LNX | KBD | RDX | HLX) COMPREPLY+=("$file") ;;
             esac
         fi
     done < <(compgen -f -- "$cur")

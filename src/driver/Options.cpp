@@ -41,9 +41,9 @@ constexpr char kHelpText[] =
     "                         delete nothing; tell what cannot be written\n"
     "  -W, --warnings       also warn about mistakes that are passed over silently\n"
     "      --strict         exit with 1 after any complaint (with -W, warning);\n"
-    "                         every compiled file is still written\n"
-    "      --messages=gnu   also write each complaint and warning to standard\n"
-    "                         error as FILE:LINE: message\n"
+    "                         a source with any keeps its old compiled file\n"
+    "      --messages=gnu   write each complaint and warning to standard\n"
+    "                         error as FILE:LINE: message, not the console\n"
     "  -q, --quiet          print only complaints, warnings and failures\n"
     "  -v, --verbose        name each compiled file written, with what it holds,\n"
     "                         and each stale one deleted\n"
@@ -68,6 +68,29 @@ constexpr char kHelpText[] =
 
 constexpr char kVersionText[] = "velquist " VELQUIST_VERSION "\n";
 
+// An option's value in any letter case ("GNU", "UTF-8"), as the names of
+// sources are.
+std::string LowerCase(const char* value) {
+  std::string lower = value;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The long options that begin with what was typed (its "=value" left out):
+// more than one makes it ambiguous.
+std::string AmbiguousOption(const std::string& typed) {
+  const std::string prefix = typed.substr(2, typed.find('=') == std::string::npos ? std::string::npos : typed.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const option& known : kLongOptions) {
+    if (known.name == nullptr || std::strncmp(known.name, prefix.c_str(), prefix.size()) != 0) continue;
+    possibilities += std::string(" '--") + known.name + "'";
+    ++matches;
+  }
+  if (matches < 2) return {};
+  return "option '" + typed.substr(0, typed.find('=')) + "' is ambiguous; possibilities:" + possibilities;
+}
+
 // The message of the error getopt_long just returned as c.
 std::string OptionError(int c, int argc, char* argv[]) {
   const std::string where = optind > 0 && optind <= argc ? argv[optind - 1] : "";
@@ -83,7 +106,12 @@ std::string OptionError(int c, int argc, char* argv[]) {
     }
     return std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
   }
-  if (optopt == 0) return "unrecognized option '" + where + "'";
+  if (optopt == 0) {
+    if (where.rfind("--", 0) == 0) {
+      if (std::string ambiguous = AmbiguousOption(where); !ambiguous.empty()) return ambiguous;
+    }
+    return "unrecognized option '" + where + "'";
+  }
   // A long option that takes no value was given one ("--check=yes"): its
   // short form is known, which an unknown short option's letter is not.
   const bool knownLetter = optopt > 0 && optopt < 128 && std::strchr(kShortOptions + 1, optopt) != nullptr;
@@ -93,10 +121,11 @@ std::string OptionError(int c, int argc, char* argv[]) {
   return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
 }
 
-bool SetMessageForm(const char* value, RunOptions& options) {
-  if (std::strcmp(value, "gnu") == 0) {
+bool SetMessageForm(const char* given, RunOptions& options) {
+  const std::string value = LowerCase(given);
+  if (value == "gnu") {
     options.messages = MessageForm::Gnu;
-  } else if (std::strcmp(value, "console") == 0) {
+  } else if (value == "console") {
     options.messages = MessageForm::Console;
   } else {
     return false;
@@ -105,7 +134,7 @@ bool SetMessageForm(const char* value, RunOptions& options) {
 }
 
 bool SetConsoleCharset(const char* value, CommandLine& line) {
-  const std::string name = value;
+  const std::string name = LowerCase(value);
   if (name == "cp437") {
     line.console = ConsoleCharset::Cp437;
   } else if (name == "utf-8" || name == "utf8") {

@@ -19,6 +19,7 @@
 #include "dump/CharsetMaker.h"
 #include "dump/Dump.h"
 #include "dump/KeyboardMap.h"
+#include "platform/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -133,7 +134,17 @@ std::string OptionMistake(const char* argument) {
     if (known.has_arg == required_argument) return std::string("option '--") + known.name + "' requires an argument";
     return std::string("option '--") + known.name + "' doesn't allow an argument";
   }
-  return std::string("unrecognized option '") + argument + "'";
+  const std::string typed = argument;
+  const std::string name = typed.substr(2, typed.find('=') == std::string::npos ? std::string::npos : typed.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || std::string_view(known.name).substr(0, name.size()) != name) continue;
+    possibilities += std::string(" '--") + known.name + "'";
+    ++matches;
+  }
+  if (matches > 1) return "option '" + typed.substr(0, typed.find('=')) + "' is ambiguous; possibilities:" + possibilities;
+  return "unrecognized option '" + typed + "'";
 }
 
 // A whole decimal number from low to high into value; false when it is not.
@@ -266,8 +277,11 @@ bool FilesToRead(const CommandLine& line, std::vector<std::string>& files) {
       files.push_back(file);
       continue;
     }
+    const bool failedBefore = RunFailed();
     std::vector<std::string> inside = CompiledFilesIn(file, line.format);
-    if (inside.empty()) {
+    if (RunFailed() && !failedBefore) {
+      all = false;  // the directory could not be read: said why, and nothing is sure of it
+    } else if (inside.empty()) {
       Message(file + ": no compiled file in this directory (" + KindExtensions(KindFile::Compiled, " ", " ") + ")");
       all = false;
     }
@@ -426,6 +440,9 @@ int Run(const CommandLine& line) {
   }
   ConsoleFlush();
   if (std::ferror(stdout) != 0) status = 1;
+  // A failure the host layer met (a directory that could not be listed for
+  // the case twins of a name) leaves the answer unsure.
+  if (RunFailed()) status = 1;
   return status;
 }
 
@@ -434,6 +451,7 @@ int Run(const CommandLine& line) {
 int main(int argc, char** argv) {
   InstallSignalHandling();
   SetConsoleCharset(ConsoleCharset::Exact);
+  ReportOnStandardErrorAs(kProgram);
   CommandLine line;
   if (int usage = Parse(argc, argv, line)) return usage;
   if (line.help) {

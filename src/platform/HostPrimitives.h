@@ -121,6 +121,9 @@ bool SeekHostFileStart(HostFile file);
 bool CloseHostFile(HostFile file);
 // Standard output's handle, for the output that writes there.
 HostFile StandardOutputHandle();
+// Opens an existing device, fifo or socket for writing, as it is (no
+// temporary, nothing truncated); kNoHostFile on a failure.
+HostFile OpenStreamForWriting(const std::string& hostPath);
 
 // ---------------------------------------------------------------------------
 // Names.
@@ -192,6 +195,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
+// The identity of what standard output is; false when it has none to tell
+// (a Windows console or pipe).
+bool StandardOutputIdentity(FileIdentity& identity);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere

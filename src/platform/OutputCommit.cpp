@@ -5,6 +5,7 @@
 // commit hands its output to the step's batch (HeldOutputs.cpp), which
 // settles it with the steps below. Each host gives the steps of
 // OutputFile.h.
+#include "platform/Complaints.h"
 #include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
@@ -144,8 +145,25 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
   if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
 }
 
+namespace {
+bool lastCommitKeptOld = false;
+
+// Under --strict, the outputs of a source with complaints are dropped and
+// the old files stay as they are.
+bool KeptOld(OutputFile* first, OutputFile* second) {
+  lastCommitKeptOld = StrictKeepsOldOutputs();
+  if (!lastCommitKeptOld) return false;
+  DiscardOutput(first);
+  DiscardOutput(second);
+  return true;
+}
+}  // namespace
+
+bool LastCommitKeptOld() { return lastCommitKeptOld; }
+
 bool CommitOutput(OutputFile* file) {
   BeginCommit();
+  if (KeptOld(file, nullptr)) return true;
   if (!file->nowhere && !file->toStandardOutput) SettleIfHeld(file->finalPath);
   if (LeaveUnchangedOutput(file)) {
     delete file;
@@ -158,7 +176,8 @@ bool CommitOutput(OutputFile* file) {
   if (file->toStandardOutput) {
     FlushOutput(file);
     ConsoleFlush();
-    const bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    if (file->closeStream) written = CloseHostFile(file->host) && written;
     if (!written) ComplainUnwritable(file->finalPath);
     delete file;
     return written;
@@ -168,6 +187,7 @@ bool CommitOutput(OutputFile* file) {
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   BeginCommit();
+  if (KeptOld(first, second)) return true;
   if (!first->nowhere) {
     SettleIfHeld(first->finalPath);
     SettleIfHeld(second->finalPath);

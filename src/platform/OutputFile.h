@@ -29,6 +29,7 @@ struct OutputFile {
   std::string reason;  // the system's, of the first failure
   bool nowhere = false;  // check mode: no file; position counts what would be stored
   bool toStandardOutput = false;  // -o -: host is standard output, nothing to rename
+  bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
   // fill in what comes first (the help file's index) and a pipe cannot.
   std::string memory;

@@ -33,6 +33,24 @@ OutputFile* StartStandardOutput(OutputMode mode) {
   return file;
 }
 
+// The output straight into a device, a fifo or a socket that -o named
+// (in check mode one into nowhere).
+OutputFile* StartStreamOutput(const std::string& hostPath, OutputMode mode) {
+  if (CheckMode()) return NowhereOutput(hostPath, mode);
+  HostFile stream = OpenStreamForWriting(hostPath);
+  if (stream == kNoHostFile) {
+    ComplainUnwritable(hostPath);
+    return nullptr;
+  }
+  auto* file = new OutputFile;
+  file->host = stream;
+  file->mode = mode;
+  file->finalPath = hostPath;
+  file->toStandardOutput = true;
+  file->closeStream = true;
+  return file;
+}
+
 // In check mode, one into nowhere once ForeseenWriteFailure finds nothing
 // in the way; else the complaint, and null.
 OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
@@ -47,6 +65,7 @@ OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   if (ServingMemorySource()) return NowhereOutput(dosPath, mode);  // an editor's check: no file is looked at
   if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
+  if (dosPath[0] == kStandardOutputPath[0]) return StartStreamOutput(dosPath + 1, mode);
   std::string host = HostPath(dosPath);
   if (host.empty()) {
     ComplainUnwritable(dosPath, "No such drive");
@@ -80,6 +99,7 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
 void DiscardOutput(OutputFile* file) {
   if (file == nullptr) return;
   if (file->nowhere || file->toStandardOutput) {
+    if (file->closeStream) CloseHostFile(file->host);
     delete file;
     return;
   }

@@ -66,7 +66,7 @@ HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
 // its temporary file read back from the start, its buffer serving as one of
 // the two blocks.
 bool SameAsOldFile(OutputFile* file) {
-  if (file->nowhere || file->failed) return false;
+  if (file->nowhere || file->failed || file->toStandardOutput) return false;
   if (file->extent == 0) {
     HostFile old = OpenOldFileOfSize(file, file->buffered);
     if (old == kNoHostFile) return false;

@@ -43,6 +43,12 @@ bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && 
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
+HostFile OpenStreamForWriting(const std::string& hostPath) {
+  if (PrimitiveFails(Primitive::CreateNew, hostPath)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(WidePath(hostPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
 // No directory to put the temporary file in. (What the folder's access
 // rights allow is only found out by writing.)
 std::string NoNewFilesIn(const std::string& directory) {

@@ -57,18 +57,28 @@ std::vector<std::string> Sorted(std::vector<std::string> words) {
 
 namespace {
 
-// The long option and letter that a head names ("-o, --output=FILE",
-// ".BR \-o ... \-\-output= ..."), with dashes written as dash (a manual
-// page's "\-" or "-").
-bool OptionOfHead(const std::string& head, const std::string& dash, ListedOption& option) {
-  const std::regex longForm(dash + dash + "([a-z][a-z-]*)(=?)");
-  std::smatch match;
-  if (!std::regex_search(head, match, longForm)) return false;
-  option.name = match[1].str();
-  option.takesValue = match[2].length() > 0;
-  const std::regex letterForm("(?:^|[\\s`\"])" + dash + "([A-Za-z])(?![A-Za-z])");
-  if (std::regex_search(head, match, letterForm)) option.letter = match[1].str()[0];
-  return true;
+// The long options that a head names ("-o, --output=FILE", "--number-a=N,
+// --number-b=N"), each with the text of its entry; the letter only where the
+// head names one long option. A manual page's "\-" is read as "-".
+std::vector<ListedOption> OptionsOfHead(std::string head, const std::string& text) {
+  for (std::size_t at; (at = head.find("\\-")) != std::string::npos;) head.erase(at, 1);
+  std::vector<ListedOption> found;
+  const std::regex longForm(R"((?:^|[^a-z-])--([a-z][a-z0-9-]*)(=?))");
+  for (auto match = std::sregex_iterator(head.begin(), head.end(), longForm); match != std::sregex_iterator(); ++match) {
+    ListedOption option;
+    option.name = (*match)[1].str();
+    option.takesValue = (*match)[2].length() > 0;
+    option.text = text;
+    found.push_back(option);
+  }
+  std::smatch letter;
+  if (found.size() == 1 && std::regex_search(head, letter, std::regex(R"((?:^|[\s`"])-([A-Za-z])(?![A-Za-z]))")))
+    found.front().letter = letter[1].str()[0];
+  return found;
+}
+
+void Append(std::vector<ListedOption>& to, const std::vector<ListedOption>& more) {
+  to.insert(to.end(), more.begin(), more.end());
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -83,19 +93,19 @@ std::vector<std::string> LinesOf(const std::string& text) {
 std::vector<ListedOption> OptionsInUsage(const std::string& usage) {
   std::vector<ListedOption> found;
   const std::regex optionLine(R"(^  (?:-[A-Za-z], |    )--[a-z].*)");
-  bool inEntry = false;
+  std::size_t entry = std::string::npos;  // where the options of the entry being read begin
   for (const std::string& line : LinesOf(usage)) {
-    ListedOption option;
     const std::size_t start = line.find_first_not_of(' ');
     const std::string head = start == std::string::npos ? "" : line.substr(start, line.find("  ", start) - start);
-    if (std::regex_match(line, optionLine) && OptionOfHead(head, "-", option)) {
-      option.text = line;
-      found.push_back(option);
-      inEntry = true;
-    } else if (inEntry && line.rfind("        ", 0) == 0) {
-      found.back().text += "\n" + line;
+    const std::vector<ListedOption> named =
+        std::regex_match(line, optionLine) ? OptionsOfHead(head, line) : std::vector<ListedOption>();
+    if (!named.empty()) {
+      entry = found.size();
+      Append(found, named);
+    } else if (entry != std::string::npos && line.rfind("        ", 0) == 0) {
+      for (std::size_t i = entry; i < found.size(); ++i) found[i].text += "\n" + line;
     } else {
-      inEntry = false;
+      entry = std::string::npos;
     }
   }
   return found;
@@ -109,11 +119,7 @@ std::vector<ListedOption> OptionsInManPage(const std::string& page) {
     at += 5;
     const std::size_t end = std::min(section.find("\n.TP\n", at), section.size());
     const std::string entry = section.substr(at, end - at);
-    ListedOption option;
-    if (OptionOfHead(entry.substr(0, entry.find('\n')), R"(\\-)", option)) {
-      option.text = entry;
-      found.push_back(option);
-    }
+    Append(found, OptionsOfHead(entry.substr(0, entry.find('\n')), entry));
   }
   return found;
 }
@@ -122,11 +128,7 @@ std::vector<ListedOption> OptionsInDocTable(const std::string& text) {
   std::vector<ListedOption> found;
   for (const std::string& line : LinesOf(text)) {
     if (line.rfind("| `-", 0) != 0) continue;
-    ListedOption option;
-    if (OptionOfHead(line.substr(0, line.find(" |", 2)), "-", option)) {
-      option.text = line;
-      found.push_back(option);
-    }
+    Append(found, OptionsOfHead(line.substr(0, line.find(" |", 2)), line));
   }
   return found;
 }
@@ -138,7 +140,7 @@ std::vector<ListedOption> OptionsInCompletion(const std::string& script) {
     ADD_FAILURE() << "not one list of options in the completion: " << lists.size();
     return found;
   }
-  for (const std::string& word : DistinctMatches(" " + lists.front(), R"(\s--([a-z][a-z=-]*))")) {
+  for (const std::string& word : DistinctMatches(" " + lists.front(), R"(\s--([a-z][a-z0-9=-]*))")) {
     ListedOption option;
     option.takesValue = word.back() == '=';
     option.name = option.takesValue ? word.substr(0, word.size() - 1) : word;

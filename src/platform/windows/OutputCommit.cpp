@@ -25,12 +25,15 @@ DWORD AttributesForNewFile(const std::string& finalPath) {
 
 }  // namespace
 
-// The data on disk, the file closed and given its attributes (the temporary
-// file is hidden until then).
-bool FinishWriting(OutputFile* file) {
+// The rest written; after the flush the file closed and given its
+// attributes (the temporary file is hidden until then).
+bool PrepareFlush(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && FlushHostFile(file->host);
-  ok = CloseHostFile(file->host) && ok;
+  return !file->failed;
+}
+
+bool FinishAfterFlush(OutputFile* file, bool flushed) {
+  const bool ok = CloseHostFile(file->host) && flushed;
   return ok && !PrimitiveFails(Primitive::GiveRights, file->tempPath) &&
          SetFileAttributesW(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Complaints.h"
 #include "platform/InputFile.h"
 #include "platform/Platform.h"
 
@@ -44,6 +45,7 @@ long long ReadSourceBytes(InputFile* file, char* out, std::size_t size) {
 }
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
+  BeginSourceReports();
   if (serving) {
     if (servedPath != dosPath) return nullptr;  // nothing else is read
     auto* file = new InputFile;

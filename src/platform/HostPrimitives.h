@@ -188,6 +188,17 @@ struct FileIdentity {
 };
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
+// The directories a run works in (its home, the directory of a source
+// given, the directory its outputs go to) are held: opened once, the path
+// followed then and never again, and on POSIX every name in one is given to
+// the system relative to that handle from then on, so that a directory
+// renamed or swapped for a link while the run works takes none of its later
+// steps elsewhere. On Windows the handle shares no deletion, so the
+// directory cannot be renamed or removed while it is held. Holds nest; a
+// directory is let go by its last holder. False when it cannot be opened.
+bool HoldDirectory(const std::string& directory);
+void ReleaseDirectory(const std::string& directory);
+
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere
 // every name, "." and ".." included); false when it cannot be read. For the

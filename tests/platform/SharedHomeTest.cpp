@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "driver/Driver.h"
 #include "platform/RunHost.h"
 #include "platform/HostPrimitives.h"
+#include "chartables/CharTables.h"
 #include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;
@@ -335,6 +337,84 @@ TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFail
   EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
   EXPECT_EQ(home.Read("MARLIX.RDX"), index);
   EXPECT_EQ(home.List(), (Names{".velquist-journal", "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+// The home swapped for a link while a run works in it: the owner of a home
+// in a sticky directory renames it away and puts a link to another user's
+// private directory in its place, between two of the run's steps.
+std::string swapHome, swapAway, swapTarget;
+bool swapped = false;
+
+void SwapTheHomeForALink() {
+  auto swap = [] { return rename(swapHome.c_str(), swapAway.c_str()) == 0 && symlink(swapTarget.c_str(), swapHome.c_str()) == 0; };
+  if (!RunningAsRoot()) {
+    swapped = swap();
+    return;
+  }
+  pid_t child = fork();  // as the home's owner, who may do this in the sticky directory
+  if (child == 0) _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 && swap() ? 0 : 1);
+  int status = 0;
+  swapped = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int SwapAsTheSourceIsOpened(Primitive primitive, const std::string& path) {
+  if (primitive == Primitive::OpenForReading && !swapped && path.find("T.CHS") != std::string::npos)
+    SwapTheHomeForALink();
+  return 0;
+}
+
+TEST(SharedHome, AHomeSwappedForALinkDuringTheRunTakesNoStepElsewhere) {
+  TempHome top;
+  fs::create_directory(top.File("pub"));
+  fs::create_directory(top.File("pub/uhome"));
+  fs::create_directory(top.File("vhome"));
+  swapHome = top.File("pub/uhome");
+  swapAway = top.File("pub/uhome.away");
+  swapTarget = top.File("vhome");
+  swapped = false;
+  // Stale pair names in the home, the victim's own pair in the other place.
+  top.Write("pub/uhome/T.CHS", "");
+  top.Write("pub/uhome/X.RLN", "the home's stale text");
+  top.Write("pub/uhome/X.RDX", "the home's stale index");
+  top.Write("vhome/X.RLN", kVictimsText);
+  top.Write("vhome/X.RDX", kVictimsText);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(chmod(top.File("pub").c_str(), 01777), 0);
+    for (const char* name : {"pub/uhome", "pub/uhome/T.CHS", "pub/uhome/X.RLN", "pub/uhome/X.RDX"})
+      ASSERT_EQ(lchown(top.File(name).c_str(), kNobody, kNobody), 0) << name;
+    ASSERT_EQ(chmod(top.File("vhome").c_str(), 0700), 0);  // another user's, private
+    ASSERT_EQ(chown(top.File("vhome").c_str(), kNobody - 1, kNobody - 1), 0);
+  } else {
+    std::printf("the home is swapped by this user: a second user needs root\n");
+  }
+  const auto victimsBefore = [&] {
+    std::map<std::string, TempHome::EntryState> entries;
+    for (const auto& [name, state] : top.Snapshot())
+      if (name.rfind("vhome", 0) == 0) entries[name] = state;
+    return entries;
+  };
+  const auto before = victimsBefore();
+  ResetRunStatus();
+  ConsoleCaptureBegin();
+  SetUpRun(swapHome.c_str());
+  ASSERT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
+  SetPrimitiveFault(SwapAsTheSourceIsOpened);
+  for (auto step : {CompileCharsetTables, CompileRandomSystem}) {
+    HoldStepOutputs();
+    step(CurrentRun());
+    FlushRenamedDirectories();
+  }
+  SetPrimitiveFault(nullptr);
+  EndHomeRun();
+  ReleaseRun();
+  const std::string console = ConsoleCaptureEnd();
+  ASSERT_TRUE(swapped) << "the seam swapped the home";
+  EXPECT_FALSE(RunFailed()) << console;
+  EXPECT_EQ(victimsBefore(), before) << "nothing in the other user's directory is removed or made";
+  // The run went on in the directory it began in, wherever that is now.
+  EXPECT_TRUE(top.Exists("pub/uhome.away/T.CHX"));
+  EXPECT_FALSE(top.Exists("pub/uhome.away/X.RLN"));
+  EXPECT_FALSE(top.Exists("pub/uhome.away/X.RDX"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/HostPrimitives.h"
+#include "platform/posix/HeldDirectories.h"
 
 // The file is opened and looked at once: a name that is not there fails
 // the open itself; O_NONBLOCK keeps a fifo from blocking the open, and stays
@@ -17,7 +18,8 @@
 // record is never opened through a link (O_NOFOLLOW).
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
-  int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : open(hostPath.c_str(), flags);
+  const AtPath at = Relative(hostPath);
+  int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : openat(at.dirfd, at.name, flags);
   missing = fd < 0 && IsMissingNameError(errno);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {

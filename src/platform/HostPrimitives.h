@@ -100,7 +100,11 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 // (Windows); a record of the run (the pair journal) is never a link itself.
 // kNoHostFile on a failure, with missing true when nothing stands at the
 // name, else reason saying why (the system's, or "Is a directory", ...).
+// A source that is a symbolic link of another user to a file not that
+// user's is not opened (POSIX: the link's owner is neither the running user
+// nor the owner of the file it reaches); reason is then kForeignLinkReason.
 enum class ReadPurpose { Source, Record };
+inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.

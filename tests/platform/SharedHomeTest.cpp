@@ -417,4 +417,63 @@ TEST(SharedHome, AHomeSwappedForALinkDuringTheRunTakesNoStepElsewhere) {
   EXPECT_FALSE(top.Exists("pub/uhome.away/X.RDX"));
 }
 
+// A source that is a symbolic link is followed only when the link is the
+// running user's or the link and its file have one owner: another user's
+// link to a file not theirs is passed over with a line, its compiled files
+// stay, the run goes on, and --strict fails on it.
+struct PlantedLinkCase {
+  const char* what;
+  int runAs;        // -1: root
+  int linkOwner;
+  int targetOwner;  // of the file the link reaches (mode 0600)
+  bool followed;
+};
+
+TEST(SharedHome, AnotherUsersLinkToAFileNotTheirsIsPassedOver) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to make links and files of other users";
+  constexpr int kRoot = 0, kCoUser = kNobody - 1;
+  const PlantedLinkCase cases[] = {
+      {"a user's link to a root-only key file, as root runs", -1, kNobody, kRoot, false},
+      {"a co-user's link to the victim's private file", kNobody, kCoUser, kNobody, false},
+      {"a co-user's link to that user's own file", kNobody, kCoUser, kCoUser, true},
+      {"the running user's own link to a file of another", kNobody, kNobody, kCoUser, true},
+  };
+  for (const PlantedLinkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome top;
+    ASSERT_EQ(chmod(top.path.c_str(), 0755), 0);
+    fs::create_directory(top.File("home"));
+    fs::create_directory(top.File("private"));
+    ASSERT_EQ(chmod(top.File("home").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(top.File("private").c_str(), 0755), 0);
+    top.Write("private/notes.txt", "Secret\n- bank PIN 4711 and the rest\n");
+    ASSERT_EQ(chown(top.File("private/notes.txt").c_str(), c.targetOwner, c.targetOwner), 0);
+    ASSERT_EQ(chmod(top.File("private/notes.txt").c_str(), c.targetOwner == kRoot ? 0600 : 0644), 0);
+    ASSERT_EQ(symlink("../private/notes.txt", top.File("home/NOTES.RAN").c_str()), 0);
+    ASSERT_EQ(lchown(top.File("home/NOTES.RAN").c_str(), c.linkOwner, c.linkOwner), 0);
+    top.Write("home/NOTES.RLN", "the old text file");
+    top.Write("home/NOTES.RDX", "the old index");
+    for (const char* name : {"home/NOTES.RLN", "home/NOTES.RDX"})
+      ASSERT_EQ(chown(top.File(name).c_str(), c.runAs == -1 ? 0 : c.runAs, 0), 0);
+    for (bool strict : {false, true}) {
+      ProgramOptions options;
+      options.marlix = top.File("home");
+      options.uid = c.runAs;
+      options.arguments = strict ? Names{"--quiet", "--strict"} : Names{"--quiet"};
+      ProgramResult result = RunProgram(options);
+      if (c.followed) {
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output, "");
+        EXPECT_NE(top.Read("home/NOTES.RLN").find("bank PIN"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(result.exitCode, strict ? 1 : 0);
+      EXPECT_EQ(result.output, "  Passed over " + top.File("home/NOTES.RAN") +
+                                   ", a link of another user to a file not theirs\n");
+      EXPECT_EQ(top.Read("home/NOTES.RLN"), "the old text file");
+      EXPECT_EQ(top.Read("home/NOTES.RDX"), "the old index");
+    }
+  }
+}
+
 }  // namespace

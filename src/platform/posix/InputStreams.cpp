@@ -24,10 +24,14 @@ namespace {
 int OpenThroughLink(const AtPath& at, int flags, bool& foreign) {
   struct stat before, after, reached;
   if (fstatat(at.dirfd, at.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISLNK(before.st_mode)) {  // a loop met further on, or the name changed
+    errno = ELOOP;
+    return -1;
+  }
   int fd = openat(at.dirfd, at.name, flags);
   if (fd < 0) return -1;
   const bool same = fstat(fd, &reached) == 0 && fstatat(at.dirfd, at.name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISLNK(before.st_mode) && S_ISLNK(after.st_mode) && before.st_dev == after.st_dev &&
+                    S_ISLNK(after.st_mode) && before.st_dev == after.st_dev &&
                     before.st_ino == after.st_ino && before.st_uid == after.st_uid;
   foreign = !same || (before.st_uid != geteuid() && before.st_uid != reached.st_uid);
   if (!foreign) return fd;
@@ -46,8 +50,9 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   const AtPath at = Relative(hostPath);
   bool foreign = false;
-  int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : openat(at.dirfd, at.name, flags | O_NOFOLLOW);
-  if (fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(at, flags, foreign);
+  const bool failed = PrimitiveFails(Primitive::OpenForReading, hostPath);
+  int fd = failed ? -1 : openat(at.dirfd, at.name, flags | O_NOFOLLOW);
+  if (!failed && fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(at, flags, foreign);
   missing = fd < 0 && !foreign && IsMissingNameError(errno);
   if (foreign) {
     reason = kForeignLinkReason;

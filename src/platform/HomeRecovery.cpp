@@ -9,7 +9,8 @@
 
 namespace {
 
-// True when nothing of an earlier pair replacement is left to settle.
+// True when nothing of an earlier pair replacement is left to settle and
+// the hidden files of dead runs may go.
 bool SettleEarlierPair(const std::string& directory) {
   PairIntent intent;
   const char* why = nullptr;
@@ -26,6 +27,11 @@ bool SettleEarlierPair(const std::string& directory) {
       // names that is not this user's.
       PassOverRecord(directory, why);
       return true;
+    case IntentState::OtherVersion:
+      // Its names cannot be told, so no hidden file goes: a pair it
+      // names half replaced keeps what could make it whole.
+      PassOverRecord(directory, why);
+      return false;
     case IntentState::Unreadable:
       ReportFailure("Cannot read %s", VisibleName(JournalPath(directory)).c_str());
       return false;

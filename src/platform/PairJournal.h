@@ -70,6 +70,7 @@ enum class IntentState {
   Complete,
   Unreadable,
   PassedOver,
+  OtherVersion,  // complete, of another version of Velquist: passed over, and its files kept
 };
 IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why);
 

@@ -476,4 +476,67 @@ TEST(SharedHome, AnotherUsersLinkToAFileNotTheirsIsPassedOver) {
   }
 }
 
+// A run killed between the two renames of its pair: the new text file is in
+// place, the record and the new index's temporary file stand.
+void KillBetweenThePairsRenames(const TempHome& home) {
+  pid_t child = fork();
+  if (child == 0) {
+    SetPrimitiveFault(KillAtIndexRename);
+    RunInHome(home, CompileRandomSystem);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(SharedHome, AFileOfAnotherUserAtAVanishedTemporarysNameLeavesThePairToBeMadeWhole) {
+  // Another user (watching the home) makes a file at the name of the first
+  // temporary file as it vanishes into place. The record is this user's:
+  // that name counts as absent, the pair is given back whole from this
+  // user's own backup, and the other user's file stays.
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to make a file of a second user";
+  TempHome home;
+  ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  const std::string texts = home.Read("MARLIX.RLN"), index = home.Read("MARLIX.RDX");
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  KillBetweenThePairsRenames(home);
+  const std::string record = home.Read(".velquist-journal");
+  const std::string firstTemporary = record.substr(16, record.find('\0', 16) - 16);
+  ASSERT_FALSE(home.Exists(firstTemporary));
+  home.Write(firstTemporary, "");
+  GiveToNobody(home, firstTemporary);
+  EXPECT_EQ(SettleAsTheNextRun(home), "");
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(home.Read("MARLIX.RLN"), texts);
+  EXPECT_EQ(home.Read("MARLIX.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{firstTemporary, "MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
+}
+
+TEST(SharedHome, ARecordOfAnotherVersionIsPassedOverAndNothingItNamesIsRemoved) {
+  // A complete record whose header names another version: its names cannot
+  // be trusted to mean what this version's do, so it is passed over with a
+  // line, and the half-replaced pair keeps every file that could make it
+  // whole (its backup, its new index's temporary file).
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  KillBetweenThePairsRenames(home);
+  std::string record = home.Read(".velquist-journal");
+  ASSERT_EQ(record.rfind("velquist pair 1\n", 0), 0u);
+  record.replace(0, 16, "velquist pair 7\n");
+  home.Write(".velquist-journal", record);
+  const auto before = home.Snapshot();
+  EXPECT_EQ(SettleAsTheNextRun(home), PassedOver(home, "which another version of Velquist wrote"));
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(home.Snapshot(), before) << "nothing is settled, removed or replaced";
+  // A record of this version cut short (without its end) is still removed.
+  home.Write(".velquist-journal", "velquist pair 1\n.velquist-AAAAAA");
+  EXPECT_EQ(SettleAsTheNextRun(home), "");
+  EXPECT_FALSE(home.Exists(".velquist-journal"));
+}
+
 }  // namespace

@@ -32,11 +32,12 @@ EntryKind KindOf(const struct stat& info) {
 }
 
 // Only the permission bits pass on to a replacement, and only root passes
-// on the owner.
+// on the owner; another user passes on the group only where a member of
+// it (else the replacement has the user's group, without group bits).
 EntryFacts FactsOf(const struct stat& info) {
   const uid_t user = EffectiveUser();
   return {KindOf(info), static_cast<std::uint64_t>(info.st_size), false,
-          (info.st_mode & 07000) == 0 && (user == 0 || info.st_uid == user)};
+          (info.st_mode & 07000) == 0 && (user == 0 || (info.st_uid == user && InGroup(info.st_gid)))};
 }
 
 EntryKind Failed() { return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown; }

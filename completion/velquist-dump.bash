@@ -1,12 +1,12 @@
 # bash completion for velquist-dump: its options, the kinds of --format, and
-# compiled files (.LNX .KBD .HLX .CHX .ESX .RDX in any letter case, or any
+# compiled files (.CHX .ESX .LNX .KBD .RDX .HLX in any letter case, or any
 # file once --format is given) and directories.   -*- shell-script -*-
 
 _velquist_dump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local kinds='language keyboard help charset escape random'
+    local kinds='charset escape language keyboard random help'
     COMPREPLY=()
 
     # Bash splits "--format=help" at the "=" into three words.
@@ -68,7 +68,7 @@ _velquist_dump()
             COMPREPLY+=("$file")
         else
             case ${extension^^} in
-                LNX | KBD | HLX | CHX | ESX | RDX) COMPREPLY+=("$file") ;;
+                CHX | ESX | LNX | KBD | RDX | HLX) COMPREPLY+=("$file") ;;
             esac
         fi
     done < <(compgen -f -- "$cur")

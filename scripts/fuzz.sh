@@ -10,9 +10,10 @@
 # Options: --time SECONDS per target; --runs N stops a target after N inputs
 # (whichever comes first); --jobs N targets run at the same time; --build DIR
 # (default build-fuzz). Targets: the compilers (language keyboard random help
-# charset escape) and velquist-dump's readers of the compiled files
+# charset escape), velquist-dump's readers of the compiled files
 # (dump_language dump_keyboard dump_random dump_help dump_charset
-# dump_escape). The readers' inputs are small files that they read in
+# dump_escape) and velquist-lsp's message reader with the handling of what
+# it reads (lsp). The readers' inputs are small files that they read in
 # microseconds, so each reader target runs a quarter of the time given (at
 # least 5 seconds).
 # VELQUIST_BUILD_JOBS limits the parallel compile jobs (default: every core).
@@ -34,14 +35,14 @@ while (($#)); do
     --runs) runs=$2; shift ;;
     --jobs) jobs=$2; shift ;;
     --build) build=$2; shift ;;
-    language|keyboard|random|help|charset|escape) kinds+=("$1") ;;
+    language|keyboard|random|help|charset|escape|lsp) kinds+=("$1") ;;
     dump_language|dump_keyboard|dump_random|dump_help|dump_charset|dump_escape) kinds+=("$1") ;;
     *) echo "fuzz.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
 ((${#kinds[@]})) || kinds=(language keyboard random help charset escape
-  dump_language dump_keyboard dump_random dump_help dump_charset dump_escape)
+  dump_language dump_keyboard dump_random dump_help dump_charset dump_escape lsp)
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

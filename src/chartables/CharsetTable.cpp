@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chartables/CharTables.h"
+#include "common/Kinds.h"
 #include "platform/Complaints.h"
 
 namespace {
@@ -126,9 +127,10 @@ void CompileOpenedCharset(TableFiles& files) {
 }  // namespace
 
 void CompileCharsetTables(const RunContext& run) {
-  for (const std::string& name : FindTableSources(run, "*.CHS", kCharsetHeading)) {
+  const KindEntry& kind = EntryOf(FileKind::Charset);
+  for (const std::string& name : FindTableSources(run, HomeSourcePattern(kind).c_str(), kCharsetHeading)) {
     TableFiles files;
-    if (OpenTableFiles(run, name, ".CHX", files)) CompileOpenedCharset(files);
+    if (OpenTableFiles(run, name, kind.compiled, files)) CompileOpenedCharset(files);
   }
   SetStepSources({});
 }

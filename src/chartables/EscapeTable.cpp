@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chartables/CharTables.h"
+#include "common/Kinds.h"
 #include "platform/Complaints.h"
 
 int CompareEscapeRecords(const EscapeRecord* a, const EscapeRecord* b) {
@@ -104,9 +105,10 @@ void CompileOpenedEscapes(TableFiles& files) {
 }  // namespace
 
 void CompileEscapeTables(const RunContext& run) {
-  for (const std::string& name : FindTableSources(run, "*.ESC", kEscapeHeading)) {
+  const KindEntry& kind = EntryOf(FileKind::Escape);
+  for (const std::string& name : FindTableSources(run, HomeSourcePattern(kind).c_str(), kEscapeHeading)) {
     TableFiles files;
-    if (OpenTableFiles(run, name, ".ESX", files)) CompileOpenedEscapes(files);
+    if (OpenTableFiles(run, name, kind.compiled, files)) CompileOpenedEscapes(files);
   }
   SetStepSources({});
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chartables/CharTables.h"
+#include "common/Kinds.h"
 #include "common/Registry.h"
 #include "driver/Options.h"
 #include "driver/SourceOperands.h"
@@ -22,8 +23,38 @@ const char* WorkingTextTable[kTextTableSize];
 const char** WorkingTexts = WorkingTextTable;
 
 namespace {
+
 RunContext currentRun;
+
+// What the driver runs for each kind: its compiler step of a home run and its
+// entry for one source file given.
+struct KindStep {
+  FileKind kind;
+  void (*compileHome)(const RunContext& run);
+  void (*compileFile)(const RunContext& run, const char* sourcePath, const char* outputPath);
+};
+
+// In the order of the kinds, which is the order of the steps of a run.
+constexpr KindStep kKindSteps[] = {
+    {FileKind::Charset, CompileCharsetTables, CompileCharsetFile},
+    {FileKind::Escape, CompileEscapeTables, CompileEscapeFile},
+    {FileKind::Language, CompileLanguage, CompileLanguageFile},
+    {FileKind::Keyboard, CompileKeyboard, CompileKeyboardFile},
+    {FileKind::Random, CompileRandomSystem, CompileRandomFile},
+    {FileKind::Help, CompileHelpFile, CompileHelpFileAt},
+};
+
+constexpr bool EveryKindHasItsStep() {
+  if (sizeof kKindSteps / sizeof kKindSteps[0] != kKindCount) return false;
+  for (std::size_t i = 0; i < kKindCount; ++i)
+    if (kKindSteps[i].kind != kKinds[i].kind) return false;
+  return true;
 }
+static_assert(EveryKindHasItsStep(), "kKindSteps has one step for each kind, in the order of kKinds");
+
+const KindStep& StepOf(FileKind kind) { return kKindSteps[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
 
 const RunContext& CurrentRun() { return currentRun; }
 
@@ -131,10 +162,9 @@ int CompileHome(const CommandLine& line) {
   }
   const RunContext& run = CurrentRun();
   BeginHomeRun(run.homeDirectory, run.options.check);
-  for (auto step : {CompileCharsetTables, CompileEscapeTables, CompileLanguage, CompileKeyboard, CompileRandomSystem,
-                    CompileHelpFile}) {
+  for (const KindStep& step : kKindSteps) {
     HoldStepOutputs();
-    step(run);
+    step.compileHome(run);
     FlushRenamedDirectories();
   }
   return EndRun(options);
@@ -177,7 +207,7 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
     AllocRegistry(RegInit);
     SetFilesUnreachable(false);
     BeginSourceRun(source, options);
-    source.kind->compile(CurrentRun(), source.dosPath.c_str(), source.output.c_str());
+    StepOf(source.kind->kind).compileFile(CurrentRun(), source.dosPath.c_str(), source.output.c_str());
     FlushRenamedDirectories();
     EndHomeRun();
   }

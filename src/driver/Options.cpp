@@ -5,8 +5,9 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "common/Kinds.h"
 
 namespace {
 
@@ -182,15 +183,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   return line;
 }
 
-bool HasSourceExtension(const std::string& operand) {
-  if (operand.size() < 4 || operand[operand.size() - 4] != '.') return false;
-  std::string extension = operand.substr(operand.size() - 3);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* known : {"CHS", "ESC", "LNG", "KEY", "RAN", "HLP"}) {
-    if (extension == known) return true;
-  }
-  return false;
-}
+bool HasSourceExtension(const std::string& operand) { return KindOfFileName(operand, KindFile::Source) != nullptr; }
 
 const char* HelpText() { return kHelpText; }
 const char* VersionText() { return kVersionText; }

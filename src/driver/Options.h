@@ -29,7 +29,7 @@ struct CommandLine {
 };
 
 // The extension of a source file's name, in any letter case: true when
-// operand ends in .CHS, .ESC, .LNG, .KEY, .RAN or .HLP.
+// operand ends in the source extension of a kind (.CHS, .ESC ...).
 bool HasSourceExtension(const std::string& operand);
 
 // Reads argv[1] to argv[argc - 1]. Options and operands may come in any

@@ -3,32 +3,12 @@
 #include "driver/SourceOperands.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "chartables/CharTables.h"
-#include "help/HelpFile.h"
-#include "keyboard/Keyboard.h"
-#include "language/Language.h"
 #include "platform/RunHost.h"
-#include "random/RandomSystem.h"
 
 namespace {
 
-// In the order of the steps of a run.
-constexpr SourceKind kSourceKinds[] = {
-    {".CHS", ".CHX", CompileCharsetFile}, {".ESC", ".ESX", CompileEscapeFile},   {".LNG", ".LNX", CompileLanguageFile},
-    {".KEY", ".KBD", CompileKeyboardFile}, {".RAN", ".RDX", CompileRandomFile}, {".HLP", ".HLX", CompileHelpFileAt},
-};
-
-const SourceKind* KindOf(const std::string& operand) {
-  if (!HasSourceExtension(operand)) return nullptr;
-  std::string extension = operand.substr(operand.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const SourceKind& kind : kSourceKinds) {
-    if (extension == kind.extension) return &kind;
-  }
-  return nullptr;
-}
+const KindEntry* KindOf(const std::string& operand) { return KindOfFileName(operand, KindFile::Source); }
 
 // An operand as the compilers name files: slashes and backslashes both
 // separate directories.
@@ -42,19 +22,18 @@ DirectoryState StateOf(const std::string& operand) { return StateOfDirectory((Do
 
 // Where the compiled file goes with -o FILE, or why it cannot.
 std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
+  const KindEntry& kind = *source.kind;
   if (line.output == "-") {
-    if (std::string(source.kind->extension) == ".RAN") {
-      return "a random source compiles into two files: '-o -' cannot take them";
-    }
+    if (IsPair(kind)) return std::string("a ") + kind.name + " source compiles into two files: '-o -' cannot take them";
     source.output = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
     return {};
   }
   if (line.output.empty()) return "option '-o' requires a file name";
   source.output = DosPathOf(line.output);
-  const std::string textFile = ReplaceExtension(source.output.c_str(), ".RLN");
-  const bool random = std::string(source.kind->extension) == ".RAN";
-  if (SameFile(source.output.c_str(), source.dosPath.c_str()) ||
-      (random && SameFile(textFile.c_str(), source.dosPath.c_str()))) {
+  const bool replacesSource =
+      SameFile(source.output.c_str(), source.dosPath.c_str()) ||
+      (IsPair(kind) && SameFile(ReplaceExtension(source.output.c_str(), kind.companion).c_str(), source.dosPath.c_str()));
+  if (replacesSource) {
     return "the compiled file '" + line.output + "' would replace its source";
   }
   return {};
@@ -73,9 +52,9 @@ std::string PlanSources(const CommandLine& line, std::vector<PlannedSource>& sou
     if (state == DirectoryState::Directory) {
       return "'" + operand + "' is a directory: a HOME cannot be given with SOURCE files";
     }
-    const SourceKind* kind = KindOf(operand);
+    const KindEntry* kind = KindOf(operand);
     if (kind == nullptr) {
-      return "'" + operand + "' is no source: its extension must be .CHS, .ESC, .LNG, .KEY, .RAN or .HLP";
+      return "'" + operand + "' is no source: its extension must be " + KindExtensions(KindFile::Source, ", ", " or ");
     }
     if (state == DirectoryState::Missing) return "cannot find the source '" + operand + "'";
     const std::string dosPath = DosPathOf(operand);
@@ -86,6 +65,6 @@ std::string PlanSources(const CommandLine& line, std::vector<PlannedSource>& sou
     if (std::string error = PlanOutput(line, sources.front()); !error.empty()) return error;
   }
   std::stable_sort(sources.begin(), sources.end(),
-                   [](const PlannedSource& a, const PlannedSource& b) { return a.kind < b.kind; });
+                   [](const PlannedSource& a, const PlannedSource& b) { return a.kind->kind < b.kind->kind; });
   return {};
 }

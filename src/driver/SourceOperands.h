@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "common/RunContext.h"
 #include "driver/Options.h"
 
-// A kind of source that may be given as an operand: its extension, the
-// extension of its compiled file (for a random source the index's) and the
-// step's entry for one file.
-struct SourceKind {
-  const char* extension;
-  const char* compiled;
-  void (*compile)(const RunContext& run, const char* sourcePath, const char* outputPath);
-};
-
 struct PlannedSource {
-  const SourceKind* kind;
+  const KindEntry* kind;
   std::string dosPath;  // the source, as a DOS path
   std::string output;   // its compiled file: a DOS path or kStandardOutputPath
 };

@@ -14,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
-enum class DumpKind { Language, Keyboard, Help, Charset, Escape, Random };
+#include "common/Kinds.h"
+
+// The kinds of compiled file are the kinds of the table that names them all.
+using DumpKind = FileKind;
 
 struct DumpOptions {
   bool allTexts = false;  // language file: every named text, not only those that differ from the defaults
@@ -29,15 +32,16 @@ struct DumpResult {
   std::string message;  // "FILE: offset N: what is wrong", or "FILE: why it cannot be read"
 };
 
-// The kind of compiled file an extension names (.LNX .KBD .HLX .CHX .ESX
-// .RDX, in any letter case); nothing for any other name.
+// The kind of compiled file the extension of fileName names (a kind's
+// compiled extension, .CHX .ESX ..., in any letter case); nothing for any
+// other name.
 std::optional<DumpKind> DumpKindOfExtension(std::string_view fileName);
 
-// The kind a word names: language, keyboard, help, charset, escape or random,
-// or one of the extensions without its dot, in any letter case.
+// The kind a word names: a kind's name (charset, escape ...) or its compiled
+// extension without the dot, in any letter case.
 std::optional<DumpKind> DumpKindOfName(std::string_view word);
 
-// "language", "keyboard", "help", "charset", "escape", "random".
+// The kind's name: "charset", "escape" ...
 const char* DumpKindName(DumpKind kind);
 
 // Readers of the bytes of one file. name is the file's name for messages and

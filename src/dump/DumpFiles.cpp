@@ -10,6 +10,7 @@
 
 #include "chartables/CharsetTable.h"
 #include "chartables/EscapeTable.h"
+#include "common/Kinds.h"
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
 #include "keyboard/Keyboard.h"
@@ -18,29 +19,6 @@
 #include "random/RandomGroups.h"
 
 namespace {
-
-struct KindName {
-  DumpKind kind;
-  const char* name;
-  const char* extension;  // without the dot
-  const char* file;       // what a file of the kind is called in messages
-};
-
-// In the order in which velquist compiles them.
-constexpr KindName kKinds[] = {
-    {DumpKind::Charset, "charset", "CHX", "a charset table"},
-    {DumpKind::Escape, "escape", "ESX", "an escape table"},
-    {DumpKind::Language, "language", "LNX", "a language file"},
-    {DumpKind::Keyboard, "keyboard", "KBD", "a keyboard file"},
-    {DumpKind::Random, "random", "RDX", "a random index"},
-    {DumpKind::Help, "help", "HLX", "a help file"},
-};
-
-const KindName& Kind(DumpKind kind) {
-  for (const KindName& entry : kKinds)
-    if (entry.kind == kind) return entry;
-  return kKinds[0];
-}
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kLargestHelpFile = 0xFFFFFFFFu;
@@ -114,7 +92,7 @@ std::string Why(int error) { return error == EINVAL ? "not a regular file" : std
 // The message for a file larger than the largest of its kind.
 DumpResult TooLarge(const std::string& name, std::uint64_t size, DumpKind kind) {
   std::uint64_t largest = LargestFileOf(kind);
-  std::string what = Kind(kind).file;
+  std::string what = EntryOf(kind).described;
   if (kind == DumpKind::Help)
     return DumpFault(name, largest, "the file has " + std::to_string(size) + " bytes; velquist-dump reads " + what +
                                         " of at most " + std::to_string(largest) + " bytes");
@@ -188,13 +166,14 @@ int ReadPieces(const std::string& hostPath, const std::vector<std::uint32_t>& of
 // then the others in search order; the one spelt base + ".RLN" when there is
 // none.
 std::vector<std::string> TextFileCandidates(const std::string& indexPath) {
+  const std::string extension = EntryOf(FileKind::Random).companion;
   std::string base = WithoutExtension(indexPath);
-  std::string wanted = base + ".RLN";
+  std::string wanted = base + extension;
   std::string directory = indexPath.substr(0, NameStart(indexPath));
   std::string baseName = base.substr(directory.size());
   std::vector<std::string> found;
-  for (const std::string& name : FindFiles((directory + "*.RLN").c_str())) {
-    if (SameFolded(name, baseName + ".RLN")) found.push_back(directory + name);
+  for (const std::string& name : FindFiles((directory + "*" + extension).c_str())) {
+    if (SameFolded(name, baseName + extension)) found.push_back(directory + name);
   }
   auto rank = [&](const std::string& path) {
     if (path == wanted) return 0;
@@ -235,36 +214,74 @@ DumpResult DumpRandomFile(const std::string& index, const std::string& indexName
   return first;
 }
 
+// What velquist-dump does for each kind: the largest file of it that it reads,
+// and its reader of the bytes of one (path as given, host the file read).
+struct KindReader {
+  FileKind kind;
+  std::uint64_t (*largest)();
+  DumpResult (*read)(const std::string& bytes, const std::string& path, const std::string& host,
+                     const DumpOptions& options);
+};
+
+// In the order of the kinds.
+constexpr KindReader kKindReaders[] = {
+    {FileKind::Charset, [] { return std::uint64_t{sizeof(CharsetTable)}; },
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions& options) {
+       return DumpCharsetTable(bytes, path, options);
+     }},
+    {FileKind::Escape, [] { return std::uint64_t{sizeof(EscapeTable)}; },
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions&) {
+       return DumpEscapeTable(bytes, path);
+     }},
+    {FileKind::Language, [] { return std::uint64_t{sizeof kLanguageFormatStamp + kLanguageTextLimit - 1}; },
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions& options) {
+       return DumpLanguageFile(bytes, path, options);
+     }},
+    {FileKind::Keyboard, [] { return std::uint64_t{KeyboardFileSize(kMaxBindings, kMaxMacros)}; },
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions&) {
+       return DumpKeyboardFile(bytes, path);
+     }},
+    {FileKind::Random,
+     [] {
+       // Every group with six full lists.
+       const std::uint64_t fullGroup =
+           sizeof(RandomGroup) + sizeof(RandomEntry) * kRandomListCount * std::uint64_t{kMaxListEntries};
+       return kRandomRecordsOffset + fullGroup * kMaxRandomGroups;
+     },
+     DumpRandomFile},
+    {FileKind::Help, [] { return kLargestHelpFile; },
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions&) {
+       return DumpHelpFile(bytes, path);
+     }},
+};
+
+constexpr bool EveryKindHasItsReader() {
+  if (sizeof kKindReaders / sizeof kKindReaders[0] != kKindCount) return false;
+  for (std::size_t i = 0; i < kKindCount; ++i)
+    if (kKindReaders[i].kind != kKinds[i].kind) return false;
+  return true;
+}
+static_assert(EveryKindHasItsReader(), "kKindReaders has one reader for each kind, in the order of kKinds");
+
+const KindReader& ReaderOf(FileKind kind) { return kKindReaders[static_cast<std::size_t>(kind)]; }
+
 }  // namespace
 
 std::optional<DumpKind> DumpKindOfExtension(std::string_view fileName) {
   std::string_view extension = ExtensionOf(fileName);
-  for (const KindName& kind : kKinds)
-    if (SameFolded(extension, kind.extension)) return kind.kind;
+  if (extension.empty()) return std::nullopt;
+  if (const KindEntry* kind = KindWithExtension("." + std::string(extension), KindFile::Compiled)) return kind->kind;
   return std::nullopt;
 }
 
 std::optional<DumpKind> DumpKindOfName(std::string_view word) {
-  for (const KindName& kind : kKinds)
-    if (SameFolded(word, kind.name) || SameFolded(word, kind.extension)) return kind.kind;
+  if (const KindEntry* kind = KindNamed(word)) return kind->kind;
   return std::nullopt;
 }
 
-const char* DumpKindName(DumpKind kind) { return Kind(kind).name; }
+const char* DumpKindName(DumpKind kind) { return EntryOf(kind).name; }
 
-std::uint64_t LargestFileOf(DumpKind kind) {
-  switch (kind) {
-    case DumpKind::Language: return sizeof kLanguageFormatStamp + kLanguageTextLimit - 1;
-    case DumpKind::Keyboard: return KeyboardFileSize(kMaxBindings, kMaxMacros);
-    case DumpKind::Help: return kLargestHelpFile;
-    case DumpKind::Charset: return sizeof(CharsetTable);
-    case DumpKind::Escape: return sizeof(EscapeTable);
-    case DumpKind::Random: break;
-  }
-  // Every group with six full lists.
-  const std::uint64_t fullGroup = sizeof(RandomGroup) + sizeof(RandomEntry) * kRandomListCount * std::uint64_t{kMaxListEntries};
-  return kRandomRecordsOffset + fullGroup * kMaxRandomGroups;
-}
+std::uint64_t LargestFileOf(DumpKind kind) { return ReaderOf(kind).largest(); }
 
 std::string DumpInputPath(const std::string& path) {
   std::error_code error;
@@ -288,9 +305,9 @@ std::vector<std::string> CompiledFilesIn(const std::string& directory, std::opti
 #endif
   }
   std::vector<std::string> files;
-  for (const KindName& kind : kKinds) {
+  for (const KindEntry& kind : kKinds) {
     if (only && *only != kind.kind) continue;
-    for (const std::string& name : FindFiles((prefix + "*." + kind.extension).c_str())) files.push_back(prefix + name);
+    for (const std::string& name : FindFiles((prefix + "*" + kind.compiled).c_str())) files.push_back(prefix + name);
   }
   return files;
 }
@@ -304,13 +321,5 @@ DumpResult DumpFile(const std::string& path, DumpKind kind, const DumpOptions& o
   std::string host = DumpInputPath(path);
   std::string bytes;
   if (auto failure = ReadCompiledFile(host, path, kind, bytes)) return *failure;
-  switch (kind) {
-    case DumpKind::Language: return DumpLanguageFile(bytes, path, options);
-    case DumpKind::Keyboard: return DumpKeyboardFile(bytes, path);
-    case DumpKind::Help: return DumpHelpFile(bytes, path);
-    case DumpKind::Charset: return DumpCharsetTable(bytes, path, options);
-    case DumpKind::Escape: return DumpEscapeTable(bytes, path);
-    case DumpKind::Random: break;
-  }
-  return DumpRandomFile(bytes, path, host, options);
+  return ReaderOf(kind).read(bytes, path, host, options);
 }

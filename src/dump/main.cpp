@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "dump/Dump.h"
 #include "platform/RunHost.h"
 
@@ -116,8 +117,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case kFormat:
         line.format = DumpKindOfName(optarg);
         if (!line.format)
-          return UsageError(std::string("unknown format '") + optarg +
-                            "' (language, keyboard, help, charset, escape or random)");
+          return UsageError(std::string("unknown format '") + optarg + "' (" + KindNames(", ", " or ") + ")");
         break;
       case kText: line.options.textFile = optarg; break;
       case kAll: line.options.allTexts = true; break;
@@ -145,14 +145,14 @@ int Parse(int argc, char** argv, CommandLine& line) {
 std::optional<DumpKind> KindOf(const std::string& file, const CommandLine& line, std::string& message) {
   if (line.format) return line.format;
   if (std::optional<DumpKind> kind = DumpKindOfExtension(file)) return kind;
-  std::size_t dot = file.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : file.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (extension == "RLN") {
-    message = file + ": a random text file is read with its index: name the .RDX beside it";
-  } else {
-    message = file + ": no compiled file by its extension (.LNX .KBD .HLX .CHX .ESX .RDX); give its kind with --format";
+  for (const KindEntry& kind : kKinds) {
+    if (!IsPair(kind) || !EndsInExtension(file, kind.companion)) continue;
+    message = file + ": " + kind.companionDescribed + " is read with its index: name the " + kind.compiled +
+              " beside it";
+    return std::nullopt;
   }
+  message = file + ": no compiled file by its extension (" + KindExtensions(KindFile::Compiled, " ", " ") +
+            "); give its kind with --format";
   return std::nullopt;
 }
 
@@ -179,7 +179,7 @@ bool FilesToRead(const CommandLine& line, std::vector<std::string>& files) {
     }
     std::vector<std::string> inside = CompiledFilesIn(file, line.format);
     if (inside.empty()) {
-      Message(file + ": no compiled file in this directory (.CHX .ESX .LNX .KBD .RDX .HLX)");
+      Message(file + ": no compiled file in this directory (" + KindExtensions(KindFile::Compiled, " ", " ") + ")");
       all = false;
     }
     files.insert(files.end(), inside.begin(), inside.end());

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/Kinds.h"
 #include "common/Utils.h"
 #include "help/HelpScan.h"
 #include "help/HelpWarnings.h"
@@ -261,8 +262,9 @@ void CompileInTwoReadings(InputFile* source, OutputFile* output, const char* out
 
 void CompileHelpFile(const RunContext& run) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
-  const std::string source = HomePath(run.homeDirectory, "MARLIX.HLP");
-  CompileHelpFileAt(run, source.c_str(), HomePath(run.homeDirectory, "MARLIX.HLX"));
+  const KindEntry& kind = EntryOf(FileKind::Help);
+  const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
+  CompileHelpFileAt(run, source.c_str(), HomePath(run.homeDirectory, HomeCompiledPattern(kind).c_str()));
 }
 
 void CompileHelpFileAt(const RunContext& run, const char* sourcePath, const char* outputPath) {

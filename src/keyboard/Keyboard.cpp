@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "common/Utils.h"
 #include "keyboard/KeyboardCatalogue.h"
 #include "platform/Complaints.h"
@@ -231,8 +232,9 @@ std::uint16_t CompleteKeyCode(std::uint16_t code) {
 
 void CompileKeyboard(const RunContext& run) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
-  const std::string source = HomePath(run.homeDirectory, "MARLIX.KEY");
-  CompileKeyboardFile(run, source.c_str(), HomePath(run.homeDirectory, "MARLIX.KBD"));
+  const KindEntry& kind = EntryOf(FileKind::Keyboard);
+  const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
+  CompileKeyboardFile(run, source.c_str(), HomePath(run.homeDirectory, HomeCompiledPattern(kind).c_str()));
 }
 
 void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const char* outputPath) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/Kinds.h"
 #include "common/Registry.h"
 #include "common/Utils.h"
 #include "language/TextDirectives.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr char kSourceName[] = "MARLIX.LNG";
-constexpr char kCompiledName[] = "MARLIX.LNX";
 constexpr std::size_t kLookupKeyLength = kLanguageNameField - 1;
 constexpr std::size_t kSpareBytes = 10;  // beyond the texts, never written
 
@@ -234,9 +233,11 @@ int StoreLanguageText(int slot, char* value) {
 
 void CompileLanguage(const RunContext& run) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
-  const std::string source = HomePath(run.homeDirectory, kSourceName);
-  const std::string output = HomePath(run.homeDirectory, kCompiledName);
-  CompileSource(run, source.c_str(), output.c_str(), kCompiledName);
+  const KindEntry& kind = EntryOf(FileKind::Language);
+  const std::string compiledName = HomeCompiledPattern(kind);
+  const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
+  const std::string output = HomePath(run.homeDirectory, compiledName.c_str());
+  CompileSource(run, source.c_str(), output.c_str(), compiledName.c_str());
 }
 
 void CompileLanguageFile(const RunContext& run, const char* sourcePath, const char* outputPath) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ConsoleHost.h"
@@ -49,6 +50,18 @@ std::map<std::string, std::size_t> copySources;
 // kWarningsKept of a source were only counted.
 std::map<std::string, std::size_t> keptWarnings;
 std::map<std::string, long long> droppedWarnings;
+
+// The records of KeepReports.
+bool keepReports = false;
+std::vector<KeptReport> keptReports;
+
+std::string WithText(const std::string& problem, const std::string& text);
+
+void Keep(const std::string& path, long long line, bool warning, const std::string& problem, const std::string& text) {
+  if (keepReports) {
+    keptReports.push_back({path, line, warning, ControlsMadeVisible(WithText(problem, text)), problem, text});
+  }
+}
 
 std::string WithoutLineFeed(const char* text) {
   std::string result = text;
@@ -109,6 +122,7 @@ void HoldCopy(const std::string& path, long long line, const std::string& text) 
 // as well, unless both streams are one file and the console shows it already.
 void ShowRunMessage(const std::string& message, bool failure) {
   Show("\n  " + message);
+  Keep("", 0, false, message, "");
   if (messageForm == MessageForm::Gnu || (failure && !ConsoleCapturing() && !ConsoleSharesErrors())) {
     ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
   }
@@ -152,6 +166,7 @@ void ComplainAboutLine(PlaceForm form, const char* path, long long line, const c
   if (form == PlaceForm::LineOfFile || quiet) place += " of " + FileName(path);
   Show("\n  " + std::string(problem) + place + ": " + shown);
   HoldCopy(path, line, WithText(problem, shown));
+  Keep(path, line, false, problem, shown);
 }
 
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text) {
@@ -165,6 +180,7 @@ void WarnAboutLine(const char* path, long long line, const char* problem, const 
   ++kept;
   heldWarnings.push_back({path, line, problem, WithoutLineFeed(text)});
   HoldCopy(path, line, "warning: " + WithText(problem, heldWarnings.back().text));
+  Keep(path, line, true, problem, heldWarnings.back().text);
 }
 
 void FlushWarnings() {
@@ -180,6 +196,7 @@ void FlushWarnings() {
                              " not shown (only the first " + std::to_string(kWarningsKept) + " are kept)";
     Show("\n  Warning: " + FileName(path) + ": " + more);
     CopyToStandardError(path + ": warning: " + more);
+    Keep(path, 0, true, more, "");
   }
   heldWarnings.clear();
   keptWarnings.clear();
@@ -239,6 +256,13 @@ void ReportCompiledFile(const char* dosPath, const std::string& contents) {
 void ReportDeletedFile(const std::string& hostPath) {
   if (verbose) ShowVerbose("\n  " + FileName(hostPath) + (CheckMode() ? ": would be deleted" : ": deleted"));
 }
+
+void KeepReports(bool on) {
+  keepReports = on;
+  keptReports.clear();
+}
+
+std::vector<KeptReport> TakeKeptReports() { return std::exchange(keptReports, {}); }
 
 bool AnythingReported() { return reported; }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/RunContext.h"
 #include "platform/Platform.h"
@@ -78,6 +79,25 @@ void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
 // stale compiled file removed.
 void ReportDeletedFile(const std::string& hostPath);
+
+// The messages of a run kept as records as well, for a program that shows
+// them itself (velquist-lsp, as an editor's diagnostics): from
+// KeepReports(true) on, every complaint, warning and failure is also kept,
+// in the order reported, until TakeKeptReports hands them over. message is
+// the one of the --messages=gnu line (a warning's without its "warning: ",
+// control characters made visible); text is the source's text it shows, as
+// it was read, after problem, what is wrong; line is 0 for what belongs to
+// no line.
+struct KeptReport {
+  std::string path;
+  long long line = 0;
+  bool warning = false;
+  std::string message;
+  std::string problem;
+  std::string text;
+};
+void KeepReports(bool on);
+std::vector<KeptReport> TakeKeptReports();
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

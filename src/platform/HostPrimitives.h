@@ -38,6 +38,11 @@ enum class Primitive {
   FlushDirectory,  // a directory's entries flushed to disk
   ListNames, ListDirectory, MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
   DriveState,      // whether a drive is there and answers (Windows)
+  // A copy's moves of pages without a buffer (Linux splice): from the source
+  // into the copy's pipe, and from the pipe into the output. Refused with
+  // EINVAL, as by a file system that does not splice, the copy reads and
+  // writes instead.
+  SpliceIn, SpliceOut,
 };
 using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.

@@ -30,10 +30,22 @@ struct InputFile {
   std::size_t nextCr = kNotSought;
   std::size_t nextCtrlZ = kNotSought;
   std::size_t nextNul = kNotSought;  // the same for NUL bytes, for ReadLineInPlace
+  // A source served from memory (BeginMemorySource): its bytes, how many,
+  // and how many have gone into the buffer; no host file then.
+  const char* memory = nullptr;
+  std::size_t memorySize = 0;
+  std::size_t memoryTaken = 0;
   bool ended = false;  // end of file, or a Ctrl-Z in text mode
   bool failed = false;
   std::string reason;  // the system's, of the first failure
 };
+
+// Reads up to size bytes of the source (its host file, or its bytes in
+// memory) into out: how many, 0 at the end, below 0 when a read failed.
+long long ReadSourceBytes(InputFile* file, char* out, std::size_t size);
+
+// True while a memory source is served: every output then goes nowhere.
+bool ServingMemorySource();
 
 // "\n  Cannot read %s: <reason>" for name (without ": " when the reason is
 // empty), and the run marked as failed. The reason is by default the

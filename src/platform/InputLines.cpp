@@ -17,7 +17,7 @@ constexpr char kCtrlZ = 0x1A;
 bool HasBytes(InputFile* file) {
   if (file->next < file->end) return true;
   if (file->ended) return false;
-  long long got = ReadHostFile(file->host, file->buffer.get(), kStreamBufferSize);
+  long long got = ReadSourceBytes(file, file->buffer.get(), kStreamBufferSize);
   if (got > 0) {
     file->next = 0;
     file->end = static_cast<std::size_t>(got);
@@ -137,12 +137,15 @@ std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
   while (stored < size) {
     if (file->mode == InputMode::Binary && file->next == file->end && !file->ended &&
         size - stored >= kStreamBufferSize) {
-      long long got = ReadHostFile(file->host, out + stored, size - stored);
+      long long got = ReadSourceBytes(file, out + stored, size - stored);
       if (got > 0) {
         stored += static_cast<std::size_t>(got);
         continue;
       }
-      if (got < 0) file->failed = true;
+      if (got < 0 && !file->failed) {
+        file->failed = true;
+        file->reason = SystemFailureReason();
+      }
       file->ended = true;
       break;
     }
@@ -156,6 +159,10 @@ void RewindInput(InputFile* file) {
   file->next = file->end = 0;
   file->nextCr = file->nextCtrlZ = file->nextNul = kNotSought;
   file->ended = false;
+  if (file->memory != nullptr) {
+    file->memoryTaken = 0;
+    return;
+  }
   if (!SeekHostFileStart(file->host)) {
     if (!file->failed) file->reason = SystemFailureReason();
     file->failed = true;

@@ -1,14 +1,60 @@
 // Input streams, the same on every host: a source opened (OpenForReading),
 // read through the line reader (InputLines.cpp) and closed. A source that is
 // not there is skipped quietly; one that is there but cannot be read is
-// named; another user's link to a file not theirs is passed over.
+// named; another user's link to a file not theirs is passed over. An
+// editor's unsaved source is served from memory instead.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/Complaints.h"
 #include "platform/InputFile.h"
 #include "platform/Platform.h"
 
+namespace {
+
+// The memory source being served, if any.
+bool serving = false;
+std::string servedPath;
+const char* servedBytes = nullptr;
+std::size_t servedSize = 0;
+
+}  // namespace
+
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size) {
+  serving = true;
+  servedPath = dosPath;
+  servedBytes = bytes;
+  servedSize = size;
+}
+
+void EndMemorySource() {
+  serving = false;
+  servedPath.clear();
+  servedBytes = nullptr;
+  servedSize = 0;
+}
+
+bool ServingMemorySource() { return serving; }
+
+long long ReadSourceBytes(InputFile* file, char* out, std::size_t size) {
+  if (file->memory == nullptr) return ReadHostFile(file->host, out, size);
+  std::size_t part = std::min(size, file->memorySize - file->memoryTaken);
+  std::memcpy(out, file->memory + file->memoryTaken, part);
+  file->memoryTaken += part;
+  return static_cast<long long>(part);
+}
+
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
+  if (serving) {
+    if (servedPath != dosPath) return nullptr;  // nothing else is read
+    auto* file = new InputFile;
+    file->mode = mode;
+    file->name = servedPath;
+    file->memory = servedBytes == nullptr ? "" : servedBytes;
+    file->memorySize = servedSize;
+    return file;
+  }
   std::string host = HostPath(dosPath);
   if (host.empty()) return nullptr;
   bool missing = false;
@@ -33,6 +79,6 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
 
 void CloseInput(InputFile* file) {
   if (file == nullptr) return;
-  CloseHostFile(file->host);
+  if (file->memory == nullptr) CloseHostFile(file->host);
   delete file;
 }

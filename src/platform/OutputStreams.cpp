@@ -6,6 +6,7 @@
 
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
+#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
 namespace {
@@ -44,6 +45,7 @@ OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
 }  // namespace
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
+  if (ServingMemorySource()) return NowhereOutput(dosPath, mode);  // an editor's check: no file is looked at
   if (IsStandardOutputPath(dosPath)) return StartStandardOutput(mode);
   std::string host = HostPath(dosPath);
   if (host.empty()) {

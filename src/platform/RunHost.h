@@ -4,6 +4,7 @@
 // run at a time in a home, and the handling of interrupting signals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -153,6 +154,15 @@ void SetFilesUnreachable(bool unreachable);
 // nowhere (no temporary file, no rename; its position still counts the bytes
 // written) and DeleteFile and DeleteMatching delete nothing.
 void SetCheckMode(bool on);
+
+// A source that an editor holds and has not saved, checked as it stands
+// (velquist-lsp): from BeginMemorySource until EndMemorySource, OpenInput of
+// exactly dosPath reads the size bytes at bytes (which must stay valid till
+// then) in place of any file, and every output is compiled into nowhere
+// without a look at the file system: nothing is read but those bytes and
+// nothing is written, whatever check mode says. InputName gives dosPath.
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size);
+void EndMemorySource();
 
 // ---------------------------------------------------------------------------
 // One run at a time, and what runs that died left behind

@@ -15,6 +15,11 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
     file->position += size;
     return true;
   }
+  if (source->memory != nullptr) {  // a memory source: its bytes written as they stand
+    if (offset > source->memorySize || size > source->memorySize - offset) return false;
+    WriteBytes(file, source->memory + offset, static_cast<std::size_t>(size));
+    return true;
+  }
   FlushOutput(file);
   // A stride at a time, the write-back of each started behind it.
   for (std::uint64_t done = 0; done < size;) {
@@ -42,6 +47,11 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
 
 InputStamp StampOfInput(const InputFile* file) {
   InputStamp stamp;
+  if (file->memory != nullptr) {  // bytes in memory do not change while they are read
+    stamp.known = true;
+    stamp.size = file->memorySize;
+    return stamp;
+  }
   stamp.known = StampHostFile(file->host, stamp.size, stamp.modified, stamp.changed);
   return stamp;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "common/Utils.h"
 #include "platform/Complaints.h"
 #include "platform/Platform.h"
@@ -37,7 +38,7 @@ void ReportPair(const std::string& textPath, std::uint64_t textBytes, const std:
 // an old one.
 void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath, const std::string& indexPath) {
   const std::string fileName = SplitPath(sourcePath.c_str()).name + SplitPath(sourcePath.c_str()).extension;
-  const std::string textPath = ReplaceExtension(indexPath.c_str(), ".RLN");
+  const std::string textPath = ReplaceExtension(indexPath.c_str(), EntryOf(FileKind::Random).companion);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
   OutputFile* textFile = CreateOutput(textPath.c_str(), OutputMode::Text);
@@ -68,7 +69,7 @@ void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath,
 
 void CompileRandomSource(const RunContext& run, const char* fileName) {
   const std::string sourcePath = HomePath(run.homeDirectory, fileName);
-  CompileRandomSourceAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), ".RDX"));
+  CompileRandomSourceAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), EntryOf(FileKind::Random).compiled));
 }
 
 // Deletes the random text files and indexes whose source is known to be
@@ -83,8 +84,9 @@ void DeleteStaleOutputs(const char* home, const std::vector<std::string>& source
   for (const auto* names : {&sources, &unreadable}) {
     for (const std::string& source : *names) sourceBases.insert(SplitPath(source.c_str()).name);
   }
-  for (const char* pattern : {"*.RLN", "*.RDX"}) {
-    for (const std::string& name : FindFiles(HomePath(home, pattern))) {
+  const KindEntry& kind = EntryOf(FileKind::Random);
+  for (const char* extension : {kind.companion, kind.compiled}) {
+    for (const std::string& name : FindFiles(HomePath(home, (std::string("*") + extension).c_str()))) {
       if (sourceBases.count(SplitPath(name.c_str()).name) == 0) DeleteFile(HomePath(home, name.c_str()));
     }
   }
@@ -96,7 +98,7 @@ void SetRandomTextLimit(std::uint64_t bytes) { randomTextLimit = bytes == 0 ? kM
 
 void CompileRandomSystem(const RunContext& run) {
   std::vector<std::string> unreadable;
-  std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, "*.RAN"), &unreadable);
+  std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, HomeSourcePattern(EntryOf(FileKind::Random)).c_str()), &unreadable);
   DeleteStaleOutputs(run.homeDirectory, sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");

@@ -118,6 +118,36 @@ TEST(SourceFiles, SourcesComeInTheOrderOfTheStepsEachHeadingOnce) {
   EXPECT_TRUE(home.Exists("MORE.CHX"));
 }
 
+// Within one kind, the sources are compiled in the order they were given.
+TEST(SourceFiles, SourcesOfOneKindComeInTheOrderGiven) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> written;
+  } cases[] = {
+      {{"B.CHS", "C.CHS", "A.CHS"}, {"B.CHX", "C.CHX", "A.CHX"}},
+      {{"C.CHS", "B.CHS", "A.CHS"}, {"C.CHX", "B.CHX", "A.CHX"}},
+      {{"B.RAN", "A.CHS", "A.RAN", "C.CHS"}, {"A.CHX", "C.CHX", "B.RLN", "B.RDX", "A.RLN", "A.RDX"}},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    for (const char* name : {"A", "B", "C"}) {
+      home.Write(std::string(name) + ".CHS", "Table\nx\n");
+      home.Write(std::string(name) + ".RAN", "G\n- text\n");
+    }
+    std::vector<std::string> arguments = {"-qv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ProgramResult result = RunWith(home, arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> written;
+    for (std::size_t at = 0; (at = result.output.find("  ", at)) != std::string::npos;) {
+      const std::size_t colon = result.output.find(':', at);
+      written.push_back(result.output.substr(at + 2, colon - at - 2));
+      at = result.output.find('\n', colon);
+    }
+    EXPECT_EQ(written, c.written) << result.output;
+  }
+}
+
 TEST(SourceFiles, StandardOutputTakesTheCompiledFileAndStandardErrorTheConsole) {
   const auto compiled = HomeRunFiles();
   for (const char* source : {"MARLIX.HLP", "MARLIX.KEY", "GOOD.CHS"}) {

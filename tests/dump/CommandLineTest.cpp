@@ -57,7 +57,7 @@ TEST(DumpCommandLine, UsageErrors) {
       {{"F.KBD", "-o"}, "velquist-dump: option requires an argument -- 'o'\n"},
       {{"F.KBD", "--format"}, "velquist-dump: option '--format' requires an argument\n"},
       {{"--all=yes", "F.LNX"}, "velquist-dump: option '--all' doesn't allow an argument\n"},
-      {{"--format=text", "F"}, "velquist-dump: unknown format 'text' (language, keyboard, help, charset, escape or random)\n"},
+      {{"--format=text", "F"}, "velquist-dump: unknown format 'text' (charset, escape, language, keyboard, random or help)\n"},
       {{}, "velquist-dump: no file given\n"},
       {{"-c", "-o", "out", "F.KBD"}, "velquist-dump: --check prints nothing, so -o has nothing to write\n"},
       {{"--grid", "--format=keyboard", "F"}, "velquist-dump: --grid shows charset tables only\n"},
@@ -86,7 +86,7 @@ TEST(DumpCommandLine, FilesAreRecognisedAndFound) {
 
   DumpRun unknown = RunDump({"keys.bin"}, home.path);
   EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_EQ(unknown.err, "velquist-dump: keys.bin: no compiled file by its extension (.LNX .KBD .HLX .CHX .ESX .RDX); "
+  EXPECT_EQ(unknown.err, "velquist-dump: keys.bin: no compiled file by its extension (.CHX .ESX .LNX .KBD .RDX .HLX); "
                          "give its kind with --format\n");
   DumpRun foreign = RunDump({"--format=help", "keys.bin"}, home.path);
   EXPECT_EQ(foreign.exitCode, 1);
@@ -170,6 +170,34 @@ TEST(DumpCommandLine, GridOfACharsetTable) {
   DumpRun notCharset = RunDump({"--grid", "MARLIX.KBD"}, example.home.path);
   EXPECT_EQ(notCharset.exitCode, 1);
   EXPECT_EQ(notCharset.err, "velquist-dump: MARLIX.KBD: --grid shows charset tables only; this is a keyboard file\n");
+}
+
+// On a terminal the grid is the same text as redirected: all of it on a
+// UTF-8 terminal (DEL as its house picture too), and in the C locale each
+// character outside ASCII a '?'.
+TEST(DumpCommandLine, GridOnATerminalInEachLocale) {
+  ExampleHome example;
+  const std::string piped = RunDump({"--grid", "LATIN1.CHX"}, example.home.path).out;
+  ASSERT_NE(piped.find("\u2302"), std::string::npos) << "the grid shows DEL";
+  std::string ascii;
+  for (std::size_t at = 0; at < piped.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(piped[at]);
+    if (c < 0x80) {
+      ascii += piped[at];
+    } else if ((c & 0xC0) != 0x80) {
+      ascii += '?';  // the first byte of a character in UTF-8; the others follow it
+    }
+  }
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {{"C.UTF-8", piped}, {"C", ascii}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    DumpRun terminal = RunDumpOnTerminal({"--grid", "LATIN1.CHX"}, example.home.path, c.locale);
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_EQ(terminal.out, c.shown);
+  }
 }
 
 // Redirected, a source goes out byte for byte; on a terminal, the PC

@@ -222,6 +222,12 @@ std::string RandomSource(Dice& dice, int lines, int longLinePercent) {
       case 3: source += RandomName(dice) + " = {\n" + RandomName(dice) + "\n" + RandomName(dice) + " " + RandomName(dice) + "\n}\n"; break;
       case 4: source += "; comment\n"; break;
       case 5: source += std::string(1, "-*#$=+"[dice.Upto(6)]) + dice.Blanks() + "\n"; break;
+      case 6: {  // a template ending in an item without text, made into three groups
+        const std::string name = RandomName(dice);
+        source += name + ":\n- " + dice.Text(LineBytes(), 20) + "\n-\n" + name + " = " + RandomName(dice) + ", " +
+                  RandomName(dice) + ", " + RandomName(dice) + "\n";
+        break;
+      }
       default: {
         int length = dice.Chance(longLinePercent) ? 600 : 80;
         source += std::string(1, "-*#$=+"[dice.Upto(6)]) + (dice.Chance(50) ? " " : "") + dice.Text(LineBytes(), length) + "\n";
@@ -418,6 +424,22 @@ TEST(DumpRoundTrip, RandomIndexOfEveryGroup) {
   RandomFiles compiled = CompileRandomSource(source);
   ASSERT_EQ(ReadU16(compiled.index, 0), 511u);  // 512 groups made, T: dropped
   ExpectSameRandomContent(source);
+}
+
+// Groups whose last entry points at the end of the text file are written
+// last, after templates holding their texts: groups that share their texts
+// share one such template, however many of them there are.
+TEST(DumpRoundTrip, RandomIndexesOfLateGroupsThatShareTheirTexts) {
+  const char* const sources[] = {
+      "T:\r\n- one\r\n-\r\nT = A, B, C\r\n",
+      "T:\n- one\n* two\n-\nT = A, B, C, D, E\n",
+      "T:\n- one\n-\nU:\n* two\n*\nT = A, B, C\nU = D, E, F\nT = G\n",
+      "T:\n- one\n-\nA = {\nT\n}\nB = {\nT\n}\nC = {\nT\n}\nOwn\n- own\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    ExpectSameRandomContent(source);
+  }
 }
 
 // The home of examples/: every compiled file dumped, and the dumps compiled

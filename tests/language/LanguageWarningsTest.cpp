@@ -82,4 +82,25 @@ TEST(LanguageWarnings, OneSourcePerWarning) {
   }
 }
 
+// The line that tells how many warnings of a source were not shown belongs
+// to that source: the sources compiled after it do not repeat it.
+TEST(LanguageWarnings, TheCountOfWarningsNotShownIsToldOnce) {
+  TempHome home;
+  std::string source;
+  for (int line = 0; line < 1003; ++line) source += "ST_ImportFile \"x\n";
+  home.Write("MARLIX.LNG", source);
+  home.Write("MARLIX.KEY", "F1 Help\nF1 Menu\n");
+  home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
+  ProgramOptions options;
+  options.arguments = {"-W", home.path};
+  const ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string more = "\n  Warning: MARLIX.LNG: 1005 more warnings not shown (only the first 1000 are kept)";
+  const std::size_t at = result.output.find(more);
+  ASSERT_NE(at, std::string::npos) << result.output.substr(result.output.size() - 300);
+  EXPECT_EQ(result.output.find("more warnings", at + more.size()), std::string::npos)
+      << result.output.substr(at);
+  EXPECT_LT(at, result.output.find("\nProcessing Keyboard Definitions."));
+}
+
 }  // namespace

@@ -200,4 +200,44 @@ TEST(BatchedStep, ManySourcesCompileUnderASmallLimitOfOpenFiles) {
   EXPECT_FALSE(AnyHiddenFile(home));
 }
 
+// Each step lets go of every source it has read: 40 sources of one kind,
+// given as operands, compile under a limit of 24 open files.
+TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
+  const struct {
+    const char* source;
+    const char* bytes;
+    std::vector<const char*> compiled;
+  } kinds[] = {
+      {"CHS", "Name\nx\n", {"CHX"}},
+      {"ESC", "Name\nae x\n", {"ESX"}},
+      {"LNG", "ST_ImportFile Import\n", {"LNX"}},
+      {"KEY", "F1 Help\n", {"KBD"}},
+      {"RAN", "G\n- a\n", {"RLN", "RDX"}},
+      {"HLP", "*B 1,One\r\nText\r\n*E\r\n", {"HLX"}},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.source);
+    TempHome home;
+    ProgramOptions options;
+    options.workingDirectory = home.path;
+    options.setMarlix = false;
+    options.arguments = {"-q"};
+    for (int source = 1; source <= 40; ++source) {
+      const std::string name = "S" + std::to_string(source) + "." + kind.source;
+      home.Write(name, kind.bytes);
+      options.arguments.push_back(name);
+    }
+    options.openFileLimit = 24;
+    options.captureErrors = true;
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_EQ(result.output, "");
+    for (const char* extension : kind.compiled) {
+      for (int source = 1; source <= 40; ++source) {
+        EXPECT_TRUE(home.Exists("S" + std::to_string(source) + "." + extension)) << source << " " << extension;
+      }
+    }
+  }
+}
+
 }  // namespace

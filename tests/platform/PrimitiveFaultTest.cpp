@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "chartables/CharTables.h"
 #include "driver/Driver.h"
 #include "help/HelpFile.h"
+#include "keyboard/Keyboard.h"
+#include "language/Language.h"
 #include "platform/HostPrimitives.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
@@ -75,6 +78,132 @@ TEST(PrimitiveFaults, EveryFailingPrimitiveKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
   }
   ResetRunStatus();
+}
+
+// The reads of sources, counted; the read numbered failingRead fails.
+int readsAsked = 0;
+int failingRead = 0;
+
+int FailTheNthRead(Primitive primitive, const std::string&) {
+  if (primitive != Primitive::Read) return 0;
+  return ++readsAsked == failingRead ? IoError() : 0;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// A source of each kind, larger than one read of a source takes.
+struct LargeSource {
+  void (*step)(const RunContext&);
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> compiled;
+};
+std::vector<LargeSource> LargeSources() {
+  const std::string padding = Repeat("; a comment line to make the source long\n", 8000);
+  return {
+      {CompileCharsetTables, "BIG.CHS", "0\n0\n2\nA\nB\n" + padding + "x\n", {"BIG.CHX"}},
+      {CompileEscapeTables, "BIG.ESC", "Big\n" + padding + "ae x\n", {"BIG.ESX"}},
+      {CompileLanguage, "MARLIX.LNG", padding + "ST_ImportFile Import\n", {"MARLIX.LNX"}},
+      {CompileKeyboard, "MARLIX.KEY", padding + "F1 Help\n", {"MARLIX.KBD"}},
+      {CompileRandomSystem, "BIG.RAN", "G\n" + Repeat("- a text of the group\n", 16000), {"BIG.RLN", "BIG.RDX"}},
+      {CompileHelpFile, "MARLIX.HLP", "*B 1,One\r\n" + Repeat("a line of help text\r\n", 16000) + "*E\r\n",
+       {"MARLIX.HLX"}},
+  };
+}
+
+// Whichever read of a source fails after its first, the source is named
+// with the reason, the run fails and the old compiled files stay.
+TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
+  for (const LargeSource& source : LargeSources()) {
+    SCOPED_TRACE(source.name);
+    TempHome home;
+    home.Write(source.name, source.bytes);
+    failingRead = 0;
+    readsAsked = 0;
+    SetPrimitiveFault(FailTheNthRead);
+    RunInHome(home, source.step);
+    SetPrimitiveFault(nullptr);
+    ASSERT_FALSE(RunFailed());
+    const int reads = readsAsked;
+    ASSERT_GE(reads, 2) << "the source is read in more than one piece";
+    for (const std::string& name : source.compiled) home.Write(name, "old " + name);
+    for (failingRead = 2; failingRead <= reads; ++failingRead) {
+      SCOPED_TRACE("read " + std::to_string(failingRead) + " of " + std::to_string(reads));
+      readsAsked = 0;
+      SetPrimitiveFault(FailTheNthRead);
+      const std::string console = RunInHome(home, source.step);
+      SetPrimitiveFault(nullptr);
+      EXPECT_NE(console.find("Cannot read " + home.File(source.name) + ": " + ReasonOf(IoError())), std::string::npos)
+          << console;
+      EXPECT_TRUE(RunFailed());
+      ResetRunStatus();
+      for (const std::string& name : source.compiled) EXPECT_EQ(home.Read(name), "old " + name);
+    }
+  }
+}
+
+// The copy of a help source's blocks into the compiled file where the file
+// systems do not splice (either side refusing, as EINVAL or ENOSYS say), and
+// where a signal interrupts every read or every splice once: the compiled
+// file is byte for byte the one of an undisturbed compile.
+struct CopyFault {
+  const char* what;
+  int refuseIn, refuseOut;  // the error each splice is refused with; 0: none
+  bool interruptReads, interruptSplices;
+};
+CopyFault copyFault;
+std::map<Primitive, bool> interruptedLast;
+
+int DisturbTheCopy(Primitive primitive, const std::string&) {
+  if (primitive == Primitive::SpliceIn && copyFault.refuseIn != 0) return copyFault.refuseIn;
+  if (primitive == Primitive::SpliceOut && copyFault.refuseOut != 0) return copyFault.refuseOut;
+  const bool splice = primitive == Primitive::SpliceIn || primitive == Primitive::SpliceOut;
+  if (!(primitive == Primitive::Read && copyFault.interruptReads) && !(splice && copyFault.interruptSplices)) return 0;
+  bool& last = interruptedLast[primitive];
+  last = !last;  // every other call: each one made again after its interruption
+  return last ? EINTR : 0;
+}
+
+TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSameFile) {
+  POSIX_ONLY("splice and interrupted system calls");
+  const CopyFault faults[] = {
+      {"splice refused by the source", EINVAL, 0, false, false},
+      {"splice missing", ENOSYS, 0, false, false},
+      {"splice refused by the output", 0, EINVAL, false, false},
+      {"every read interrupted", 0, 0, true, false},
+      {"every splice interrupted", 0, 0, false, true},
+      {"every read interrupted, the source refusing splice", EINVAL, 0, true, false},
+      {"every read interrupted, the output refusing splice", 0, EINVAL, true, false},
+  };
+  const std::string sources[] = {
+      "Before\r\n*B 1,One\r\nText\r\n*E\r\nBetween\r\n*B 2,Two\r\nMore\r\n*E\r\n",
+      "*B 1,Long\r\n" + Repeat("a line of help text in a long block\r\n", 70000) + "*E\r\n*B 2,Two\r\nx\r\n*E\r\n",
+  };
+  for (const std::string& source : sources) {
+    TempHome undisturbed;
+    undisturbed.Write("MARLIX.HLP", source);
+    RunInHome(undisturbed, CompileHelpFile);
+    const std::string expected = undisturbed.Read("MARLIX.HLX");
+    ASSERT_GT(expected.size(), source.size() / 2);
+    for (const CopyFault& fault : faults) {
+      SCOPED_TRACE(std::string(fault.what) + ", " + std::to_string(source.size()) + " bytes");
+      TempHome home;
+      home.Write("MARLIX.HLP", source);
+      copyFault = fault;
+      interruptedLast.clear();
+      SetPrimitiveFault(DisturbTheCopy);
+      const std::string console = RunInHome(home, CompileHelpFile);
+      SetPrimitiveFault(nullptr);
+      EXPECT_EQ(console, "\nProcessing Help File.");
+      EXPECT_FALSE(RunFailed());
+      ResetRunStatus();
+      EXPECT_TRUE(home.Read("MARLIX.HLX") == expected) << home.Read("MARLIX.HLX").size() << " bytes";
+    }
+  }
 }
 
 // The steps that only a pair takes: the old first file looked at and given a

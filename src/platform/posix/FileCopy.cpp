@@ -42,9 +42,8 @@ RangeCopy WriteFailure(HostFile from, std::uint64_t end) {
 RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
   std::unique_ptr<char[]> buffer(new char[kReadBlock]);
   while (size > 0) {
-    if (PrimitiveFails(Primitive::Read)) return RangeCopy::ReadFailed;
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBlock));
-    ssize_t got = pread(from, buffer.get(), want, static_cast<off_t>(offset));
+    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : pread(from, buffer.get(), want, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return RangeCopy::ReadFailed;
     if (got == 0) return RangeCopy::SourceEnded;
@@ -60,8 +59,9 @@ RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64
 // Moves what the pipe holds to the file; size is what is left in it.
 bool Drain(int pipeOut, HostFile to, std::size_t& size) {
   while (size > 0) {
-    if (PrimitiveFails(Primitive::Write)) return false;
-    ssize_t put = splice(pipeOut, nullptr, to, nullptr, size, SPLICE_F_MOVE);
+    ssize_t put = PrimitiveFails(Primitive::Write) || PrimitiveFails(Primitive::SpliceOut)
+                      ? -1
+                      : splice(pipeOut, nullptr, to, nullptr, size, SPLICE_F_MOVE);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     size -= static_cast<std::size_t>(put);
@@ -74,7 +74,7 @@ bool Drain(int pipeOut, HostFile to, std::size_t& size) {
 RangeCopy WriteFromPipe(int pipeOut, HostFile to, std::size_t size) {
   std::unique_ptr<char[]> buffer(new char[kReadBlock]);
   while (size > 0) {
-    ssize_t got = read(pipeOut, buffer.get(), std::min(size, kReadBlock));
+    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : read(pipeOut, buffer.get(), std::min(size, kReadBlock));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return RangeCopy::ReadFailed;
     if (!WriteHostFile(to, buffer.get(), static_cast<std::size_t>(got))) return RangeCopy::WriteFailed;
@@ -94,14 +94,11 @@ bool CopySpliced(HostFile from, std::uint64_t& offset, HostFile to, std::uint64_
   bool written = false;  // bytes have gone from the pipe into the output
   result = RangeCopy::Copied;
   while (offset < end) {
-    if (PrimitiveFails(Primitive::Read)) {
-      result = RangeCopy::ReadFailed;
-      settled = true;
-      break;
-    }
     auto at = static_cast<loff_t>(offset);
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kCopyBlock));
-    ssize_t got = splice(from, &at, ends[1], nullptr, want, SPLICE_F_MOVE);
+    ssize_t got = PrimitiveFails(Primitive::Read) || PrimitiveFails(Primitive::SpliceIn)
+                      ? -1
+                      : splice(from, &at, ends[1], nullptr, want, SPLICE_F_MOVE);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && !settled && (errno == EINVAL || errno == ENOSYS)) break;
     settled = true;

@@ -73,9 +73,8 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 }
 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  if (PrimitiveFails(Primitive::Read)) return -1;
   for (;;) {
-    ssize_t got = read(file, buffer, size);
+    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : read(file, buffer, size);
     if (got >= 0) return got;
     if (errno != EINTR) return -1;
   }

@@ -121,7 +121,11 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   lockHandle = lock;
   lockDirectory = directory;
   lockMade = !shared;
-  if (!shared) RecoverHome(directory);
+  if (!shared) {
+    RecoverHome(directory);
+  } else if (CheckMode()) {
+    ForeseeRecovery(directory);
+  }
   return true;
 }
 

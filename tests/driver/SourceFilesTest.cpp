@@ -180,6 +180,9 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
       {{"-o", "X", "sub"}, "option '-o' needs one SOURCE operand, not a HOME"},
       {{"-o", "-", "GOOD.RAN"}, "a random source compiles into two files: '-o -' cannot take them"},
       {{"-o", "./GOOD.CHS", "GOOD.CHS"}, "the compiled file './GOOD.CHS' would replace its source"},
+      {{"-o", "MARLIX.LNG", "GOOD.RAN"}, "the compiled file 'MARLIX.LNG' would have the name of a source"},
+      {{"-o", "sub/new.hlp", "GOOD.CHS"}, "the compiled file 'sub/new.hlp' would have the name of a source"},
+      {{"-o", "OTHER.Chs", "GOOD.ESC"}, "the compiled file 'OTHER.Chs' would have the name of a source"},
       {{"--console=ebcdic"}, "invalid argument 'ebcdic' for '--console' (valid: cp437, utf-8, ascii)"},
   };
   for (const auto& c : cases) {

@@ -539,4 +539,48 @@ TEST(SharedHome, ARecordOfAnotherVersionIsPassedOverAndNothingItNamesIsRemoved) 
   EXPECT_FALSE(home.Exists(".velquist-journal"));
 }
 
+TEST(SharedHome, AnotherUsersStaleOutputIsPassedOverAndFailsNothing) {
+  // In a sticky home no user may delete another's file: the stale text file
+  // and index of another user are named once, left alone, and the run
+  // compiles and succeeds (--strict fails on the line, as on any report).
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a user beside another user's files";
+  TempHome home;
+  ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+  home.Write("MARLIX.RAN", kSource);
+  ASSERT_EQ(chown(home.File("MARLIX.RAN").c_str(), kNobody, kNobody), 0);
+  home.Write("ZZZ.RLN", "another user's text file");
+  home.Write("ZZZ.RDX", "another user's index");
+  home.Write("OLD.RLN", "this user's stale text file");
+  for (const char* name : {"ZZZ.RLN", "ZZZ.RDX"}) ASSERT_EQ(chown(home.File(name).c_str(), kNobody - 1, kNobody - 1), 0);
+  ASSERT_EQ(chown(home.File("OLD.RLN").c_str(), kNobody, kNobody), 0);
+  for (bool strict : {false, true}) {
+    ProgramOptions options;
+    options.marlix = home.path;
+    options.uid = kNobody;
+    options.arguments = strict ? Names{"--quiet", "--strict"} : Names{"--quiet"};
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, strict ? 1 : 0);
+    EXPECT_EQ(result.output, "  Passed over " + home.File("ZZZ.RLN") + ", a file of another user: it is not deleted\n" +
+                                 "  Passed over " + home.File("ZZZ.RDX") + ", a file of another user: it is not deleted\n");
+    EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN", "ZZZ.RDX", "ZZZ.RLN"}));
+  }
+}
+
+TEST(SharedHome, ACheckForeseesAPairThatTheNextRunMakesWhole) {
+  TempHome home;
+  home.Write("MARLIX.RAN", kSource);
+  RunInHome(home, CompileRandomSystem);
+  home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
+  KillBetweenThePairsRenames(home);
+  const auto before = home.Snapshot();
+  ProgramOptions options;
+  options.marlix = home.path;
+  options.arguments = {"--check", "--quiet"};
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "  " + home.File("MARLIX.RLN") + " and " + home.File("MARLIX.RDX") +
+                               " are half replaced: the next run that writes here makes them whole\n");
+  EXPECT_EQ(home.Snapshot(), before) << "a check changes nothing";
+}
+
 }  // namespace

@@ -29,10 +29,19 @@ std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
     return {};
   }
   if (line.output.empty()) return "option '-o' requires a file name";
-  source.output = DosPathOf(line.output);
-  const bool replacesSource =
-      SameFile(source.output.c_str(), source.dosPath.c_str()) ||
-      (IsPair(kind) && SameFile(ReplaceExtension(source.output.c_str(), kind.companion).c_str(), source.dosPath.c_str()));
+  const GivenOutput given = ResolveGivenOutput(line.output);
+  if (given.kind != GivenOutputKind::File) {
+    if (IsPair(kind)) {
+      return std::string("a ") + kind.name + " source compiles into two files: '-o " + line.output + "' cannot take them";
+    }
+    source.output = given.dosPath;
+    return {};
+  }
+  source.output = DosPathOf(given.dosPath);
+  const std::string companion = IsPair(kind) ? ReplaceExtension(source.output.c_str(), kind.companion) : std::string();
+  if (IsPair(kind)) TakeNameLiterally(companion.c_str());
+  const bool replacesSource = SameFile(source.output.c_str(), source.dosPath.c_str()) ||
+                              (IsPair(kind) && SameFile(companion.c_str(), source.dosPath.c_str()));
   if (replacesSource) {
     return "the compiled file '" + line.output + "' would replace its source";
   }

@@ -1,8 +1,9 @@
-// Where the sources of -o go: through the host layer's atomic output (a
-// temporary file beside the name, flushed to disk and renamed over it), so
-// that a failure leaves the old file as it was, a symbolic link of that name
-// is replaced and never written through, and a regular file replaced keeps
-// its mode; and never onto a file that the run reads.
+// Where the sources of -o go: through the host layer's outputs, as velquist's
+// -o: a regular file (or the one a link leads to) replaced atomically (a
+// temporary file beside it, flushed to disk and renamed over it), so that a
+// failure leaves the old file as it was and the file replaced keeps its
+// mode; a device, a fifo or a socket written straight; the name taken as it
+// is spelt; and never onto a file that the run reads.
 #include <cerrno>
 #include <filesystem>
 
@@ -36,8 +37,9 @@ int WriteDumpOutput(const std::string& path, const std::string& text) {
   // The host layer tells its failures on the console in velquist's words;
   // velquist-dump says its own, so they are caught here and left unsaid.
   ConsoleCaptureBegin();
+  const GivenOutput given = ResolveGivenOutput(path);
   errno = 0;
-  OutputFile* file = CreateOutput(path.c_str(), OutputMode::Binary);
+  OutputFile* file = CreateOutput(given.dosPath.c_str(), OutputMode::Binary);
   int error = errno;
   bool written = false;
   if (file != nullptr) {

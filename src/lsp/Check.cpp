@@ -109,7 +109,7 @@ std::string CodeOf(const std::string& problem) {
 
 // The source's name as the compiler is given it: its kind's extension, so
 // the step takes it whatever the client calls the document.
-std::string SourceName(const LspKind& kind) { return std::string("SOURCE") + kind.extension; }
+std::string SourceName(const LspKind& kind) { return std::string("SOURCE") + EntryOf(kind.id).source; }
 
 }  // namespace
 
@@ -117,7 +117,7 @@ void CheckDocument(LspDocument& document) {
   document.reports.clear();
   const LspKind& kind = *document.kind;
   const std::string source = SourceName(kind);
-  const std::string output = ReplaceExtension(source.c_str(), kind.compiledExtension);
+  const std::string output = ReplaceExtension(source.c_str(), EntryOf(kind.id).compiled);
   RunOptions options;
   options.check = true;
   options.warnings = true;
@@ -157,11 +157,22 @@ void CheckDocument(LspDocument& document) {
       std::string_view piece = line.substr(std::min(place->second.column, line.size()), place->second.length);
       std::size_t start = 0;
       std::size_t end = 0;
-      PlaceText(piece, kept1.text, kind.id == SourceKindId::Keyboard, start, end);
+      PlaceText(piece, kept1.text, kind.id == FileKind::Keyboard, start, end);
       report.documentLine = place->second.documentLine;
       report.startColumn = static_cast<int>(place->second.column + start);
       report.endColumn = static_cast<int>(place->second.column + end);
     }
     document.reports.push_back(std::move(report));
   }
+}
+
+Json DiagnosticJson(const LspReport& report) {
+  Json diagnostic{
+      {"range", RangeJson(report.documentLine, report.startColumn, report.documentLine, report.endColumn)},
+      {"severity", report.warning ? 2 : 1},
+      {"source", "velquist"},
+      {"message", report.message},
+  };
+  if (!report.code.empty()) diagnostic["code"] = report.code;
+  return diagnostic;
 }

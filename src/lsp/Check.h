@@ -5,8 +5,13 @@
 #pragma once
 
 #include "lsp/Documents.h"
+#include "lsp/Json.h"
 
 // Compiles document.bytes and puts what it reported into document.reports,
 // in the order velquist --messages=gnu prints them. Nothing is read from or
 // written to disk.
 void CheckDocument(LspDocument& document);
+
+// A report as the protocol's diagnostic: its range, severity (complaints as
+// errors, warnings as warnings), code, "velquist" as its source, message.
+Json DiagnosticJson(const LspReport& report);

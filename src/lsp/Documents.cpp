@@ -13,14 +13,23 @@
 
 namespace {
 
-constexpr LspKind kKinds[] = {
-    {SourceKindId::Charset, ".CHS", "marlixchs", ".CHX", CompileCharsetFile, InputMode::Text, 255},
-    {SourceKindId::Escape, ".ESC", "marlixesc", ".ESX", CompileEscapeFile, InputMode::Text, 255},
-    {SourceKindId::Language, ".LNG", "marlixlng", ".LNX", CompileLanguageFile, InputMode::Text, 1023},
-    {SourceKindId::Keyboard, ".KEY", "marlixkey", ".KBD", CompileKeyboardFile, InputMode::Text, 1023},
-    {SourceKindId::Random, ".RAN", "marlixran", ".RDX", CompileRandomFile, InputMode::Text, 255},
-    {SourceKindId::Help, ".HLP", "marlixhlp", ".HLX", CompileHelpFileAt, InputMode::Binary, 1023},
+// One entry for each kind, in the order of kKinds.
+constexpr LspKind kLspKinds[] = {
+    {FileKind::Charset, "marlixchs", CompileCharsetFile, InputMode::Text, 255},
+    {FileKind::Escape, "marlixesc", CompileEscapeFile, InputMode::Text, 255},
+    {FileKind::Language, "marlixlng", CompileLanguageFile, InputMode::Text, 1023},
+    {FileKind::Keyboard, "marlixkey", CompileKeyboardFile, InputMode::Text, 1023},
+    {FileKind::Random, "marlixran", CompileRandomFile, InputMode::Text, 255},
+    {FileKind::Help, "marlixhlp", CompileHelpFileAt, InputMode::Binary, 1023},
 };
+constexpr bool EveryKindHasItsEntry() {
+  if (sizeof kLspKinds / sizeof kLspKinds[0] != kKindCount) return false;
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    if (kLspKinds[i].id != kKinds[i].kind) return false;
+  }
+  return true;
+}
+static_assert(EveryKindHasItsEntry(), "kLspKinds has one entry for each kind, in the order of kKinds");
 
 std::map<std::string, LspDocument> documents;
 
@@ -63,16 +72,14 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) 
 
 const LspKind* KindOfDocument(std::string_view uri, std::string_view languageId) {
   std::size_t slash = uri.find_last_of('/');
-  std::string name = Folded(slash == std::string_view::npos ? uri : uri.substr(slash + 1));
-  for (const LspKind& kind : kKinds) {
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, kind.extension) == 0) return &kind;
-  }
+  const KindEntry* named = KindOfFileName(slash == std::string_view::npos ? uri : uri.substr(slash + 1), KindFile::Source);
+  if (named != nullptr) return &kLspKinds[static_cast<std::size_t>(named->kind)];
   std::string id;
   for (char c : Folded(languageId)) {
     if (c != '-' && c != '_' && c != '.') id += c;
   }
-  for (const LspKind& kind : kKinds) {
-    std::string suffix = Folded(kind.extension + 1);
+  for (const LspKind& kind : kLspKinds) {
+    std::string suffix = Folded(EntryOf(kind.id).source + 1);
     if (id == "MARLIX" + suffix || id == "VELQUIST" + suffix) return &kind;
   }
   return nullptr;

@@ -10,19 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "common/RunContext.h"
 #include "platform/Platform.h"
 
-enum class SourceKindId { Charset, Escape, Language, Keyboard, Random, Help };
-
-// What the server knows of each kind: its extension, the language id (also
-// the Vim file type) that clients name it by, the compiler step for one
-// source, and how that step reads its lines.
+// What the server knows of each kind besides its entry of common/Kinds.h:
+// the language id (also the Vim file type) that clients name it by, the
+// compiler step for one source, and how that step reads its lines.
 struct LspKind {
-  SourceKindId id;
-  const char* extension;  // ".CHS"
+  FileKind id;
   const char* languageId;  // "marlixchs"; "marlix-chs" and other spellings are taken too
-  const char* compiledExtension;
   void (*compile)(const RunContext& run, const char* sourcePath, const char* outputPath);
   InputMode mode;
   std::size_t lineLimit;  // characters a counted line holds, its line feed included

@@ -52,16 +52,7 @@ Json Capabilities() {
 void PublishDiagnostics(const std::string& uri, const LspDocument* document, std::string& outbox) {
   Json diagnostics = Json::array();
   if (document != nullptr) {
-    for (const LspReport& report : document->reports) {
-      Json diagnostic{
-          {"range", RangeJson(report.documentLine, report.startColumn, report.documentLine, report.endColumn)},
-          {"severity", report.warning ? 2 : 1},
-          {"source", "velquist"},
-          {"message", report.message},
-      };
-      if (!report.code.empty()) diagnostic["code"] = report.code;
-      diagnostics.push_back(std::move(diagnostic));
-    }
+    for (const LspReport& report : document->reports) diagnostics.push_back(DiagnosticJson(report));
   }
   Json params{{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (document != nullptr) params["version"] = document->version;

@@ -27,6 +27,12 @@ struct HeldWarning {
 };
 
 MessageForm messageForm = MessageForm::Console;
+// ReportOnStandardErrorAs: the program whose messages go to standard error
+// alone; null for velquist's console.
+const char* errorsOnlyProgram = nullptr;
+bool strict = false;
+// Complaints and warnings of the source being read (BeginSourceReports).
+std::size_t sourceProblems = 0;
 bool quiet = false;
 bool verbose = false;
 bool reported = false;
@@ -88,6 +94,18 @@ void Show(const std::string& message) {
   ConsolePrint("%s", message.c_str() + skip);
 }
 
+// A complaint or warning on the console, unless it goes to
+// standard error in the form of --messages=gnu instead: there it is said
+// once, where a compiler's diagnostics go, and never twice on a terminal
+// that shows both streams. It counts as reported either way.
+void ShowDiagnostic(const std::string& message) {
+  if (messageForm == MessageForm::Gnu) {
+    reported = true;
+    return;
+  }
+  Show(message);
+}
+
 // A line for standard error is one line wherever it goes: every control
 // character in it (of a file name, or of a source's text) is made visible.
 void CopyToStandardError(const std::string& line) {
@@ -121,6 +139,11 @@ void HoldCopy(const std::string& path, long long line, const std::string& text) 
 // console is sent away (velquist HOME >/dev/null): it goes to standard error
 // as well, unless both streams are one file and the console shows it already.
 void ShowRunMessage(const std::string& message, bool failure) {
+  if (errorsOnlyProgram != nullptr) {
+    reported = true;
+    ConsoleErrorLine(ControlsMadeVisible(std::string(errorsOnlyProgram) + ": " + message));
+    return;
+  }
   Show("\n  " + message);
   Keep("", 0, false, message, "");
   if (messageForm == MessageForm::Gnu || (failure && !ConsoleCapturing() && !ConsoleSharesErrors())) {
@@ -130,6 +153,7 @@ void ShowRunMessage(const std::string& message, bool failure) {
 
 // What became of a compiled file, as --verbose tells it.
 std::string CompiledFileOutcome(bool unchanged) {
+  if (LastCommitKeptOld()) return "not written (--strict: its source has complaints)";
   const char* outcome = unchanged ? "unchanged" : "written";
   return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
 }
@@ -138,6 +162,8 @@ std::string CompiledFileOutcome(bool unchanged) {
 
 void SetUpReports(const RunOptions& options) {
   messageForm = options.messages;
+  strict = options.strict;
+  sourceProblems = 0;
   quiet = options.quiet;
   verbose = options.verbose;
   reported = false;
@@ -150,6 +176,11 @@ void SetUpReports(const RunOptions& options) {
   droppedWarnings.clear();
 }
 
+void ReportOnStandardErrorAs(const char* program) { errorsOnlyProgram = program; }
+
+void BeginSourceReports() { sourceProblems = 0; }
+bool StrictKeepsOldOutputs() { return strict && sourceProblems > 0; }
+
 // Sources given one by one print their step's heading once, as a home run
 // does: a heading is not printed again right after itself.
 void PrintHeading(const char* heading) {
@@ -159,12 +190,13 @@ void PrintHeading(const char* heading) {
 }
 
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text) {
+  ++sourceProblems;
   const std::string shown = WithoutLineFeed(text);
   const std::string number = std::to_string(line);
   std::string place = " in line " + number;
   // A quiet run has no headings that would tell whose line it is.
   if (form == PlaceForm::LineOfFile || quiet) place += " of " + FileName(path);
-  Show("\n  " + std::string(problem) + place + ": " + shown);
+  ShowDiagnostic("\n  " + std::string(problem) + place + ": " + shown);
   HoldCopy(path, line, WithText(problem, shown));
   Keep(path, line, false, problem, shown);
 }
@@ -172,6 +204,7 @@ void ComplainAboutLine(PlaceForm form, const char* path, long long line, const c
 void WarnAboutLine(const char* path, long long line, const char* problem, const char* text) {
   // Only the first warnings of a source are kept, so that a source with a
   // warning on each of millions of lines cannot fill the memory.
+  ++sourceProblems;
   std::size_t& kept = keptWarnings[path];
   if (kept >= kWarningsKept) {
     ++droppedWarnings[path];
@@ -188,13 +221,13 @@ void FlushWarnings() {
   std::stable_sort(heldWarnings.begin(), heldWarnings.end(),
                    [](const HeldWarning& a, const HeldWarning& b) { return a.line < b.line; });
   for (const HeldWarning& warning : heldWarnings) {
-    Show("\n  Warning in line " + std::to_string(warning.line) + " of " + FileName(warning.path) + ": " +
+    ShowDiagnostic("\n  Warning in line " + std::to_string(warning.line) + " of " + FileName(warning.path) + ": " +
          WithText(warning.problem, warning.text));
   }
   for (const auto& [path, count] : droppedWarnings) {
     const std::string more = std::to_string(count) + " more warning" + (count == 1 ? "" : "s") +
                              " not shown (only the first " + std::to_string(kWarningsKept) + " are kept)";
-    Show("\n  Warning: " + FileName(path) + ": " + more);
+    ShowDiagnostic("\n  Warning: " + FileName(path) + ": " + more);
     CopyToStandardError(path + ": warning: " + more);
     Keep(path, 0, true, more, "");
   }
@@ -223,10 +256,11 @@ void ReportNotice(const char* format, ...) {
   va_start(arguments, format);
   const std::string message = FormattedText(format, arguments);
   va_end(arguments);
-  if (quiet) {
+  if (quiet || errorsOnlyProgram != nullptr) {
     // A quiet run has no console to spare for it, but a run that waits must
     // not look hung.
-    ConsoleErrorLine(ControlsMadeVisible("velquist: " + message));
+    ConsoleErrorLine(ControlsMadeVisible(std::string(errorsOnlyProgram != nullptr ? errorsOnlyProgram : "velquist") +
+                                         ": " + message));
     return;
   }
   const bool wasReported = reported;

@@ -18,6 +18,19 @@
 // the options' message form and quietness.
 void SetUpReports(const RunOptions& options);
 
+// For a program whose standard output carries a file's content
+// (velquist-dump): from this call on, every failure, caution and notice of
+// the layer goes to standard error alone, as "<program>: <message>", and
+// nothing of it onto standard output.
+void ReportOnStandardErrorAs(const char* program);
+
+// The complaints (and, as -W makes warnings count, the warnings) of the
+// source being read: OpenInput begins a source's count. Under --strict a
+// source with any keeps its old compiled files (the commit of its outputs
+// leaves them as they are), so that a make rule fails again next time.
+void BeginSourceReports();
+bool StrictKeepsOldOutputs();
+
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
 void PrintHeading(const char* heading);

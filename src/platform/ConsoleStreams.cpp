@@ -4,11 +4,13 @@
 // and the locale; the writing of it, which ends a stream whose reader is
 // gone; the clearing of the screen. Nothing a source or a file name holds
 // can ever reach a terminal as a control character or sequence.
+#include <cstring>
 #include <string>
 
 #include "common/Cp437.h"
 #include "platform/ConsoleHost.h"
 #include "platform/HostPrimitives.h"
+#include "platform/RunHost.h"
 
 namespace {
 
@@ -77,10 +79,25 @@ ConsoleForm ErrorForm() {
 bool StandardOutputIsTerminal() { return StreamKindOf(ConsoleStream::Output) != StreamKind::File; }
 
 // Only a terminal or a console has a screen to clear.
+namespace {
+
+// A terminal that cannot be cleared (TERM unset or "dumb") or that is an
+// editor's buffer (Emacs sets INSIDE_EMACS in its shells and compilations)
+// would show the control sequence as text.
+bool TerminalClears() {
+  const char* term = EnvironmentValue("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+  return EnvironmentValue("INSIDE_EMACS") == nullptr;
+}
+
+}  // namespace
+
 void ConsoleClear() {
   if (ConsoleCapturing()) return;
   switch (StreamKindOf(ConsoleStream::Output)) {
-    case StreamKind::Terminal: Write(ConsoleStream::Output, "\x1b[H\x1b[2J"); break;
+    case StreamKind::Terminal:
+      if (TerminalClears()) Write(ConsoleStream::Output, "\x1b[H\x1b[2J");
+      break;
     case StreamKind::CharacterConsole: ClearConsoleScreen(); break;
     case StreamKind::File: break;
   }

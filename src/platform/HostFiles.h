@@ -14,6 +14,9 @@ struct HostLocation {
   std::string name;
 };
 HostLocation LocateHost(const char* dosPath);
+// True for a host path that the user named and HostPath takes as it is
+// spelt (GivenOutputs.cpp).
+bool NameTakenLiterally(const std::string& hostPath);
 
 // A name with the ASCII letters a-z folded onto A-Z; no other byte changes.
 std::string FoldedName(const std::string& name);

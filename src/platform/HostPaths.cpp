@@ -95,7 +95,7 @@ std::string HostPath(const char* dosPath) {
   if (FilesUnreachable() || NamesNoHostDrive(dosPath)) return {};
   HostLocation where = LocateHost(dosPath);
   std::string exact = JoinHost(where.directory, where.name);
-  if (where.name.empty() || ExactNameThere(where, exact)) return exact;
+  if (where.name.empty() || NameTakenLiterally(exact) || ExactNameThere(where, exact)) return exact;
   // The first match in search order, from the directory's index. A name
   // the index holds but another program removed during the run (the exact
   // one included, which is gone) is forgotten, and the next one taken.

@@ -46,6 +46,7 @@ long long ReadSourceBytes(InputFile* file, char* out, std::size_t size) {
 }
 
 InputFile* OpenInput(const char* dosPath, InputMode mode) {
+  BeginSourceReports();
   if (serving) {
     if (servedPath != dosPath) return nullptr;  // nothing else is read
     auto* file = new InputFile;

@@ -5,6 +5,7 @@
 // commit hands its output to the step's batch (HeldOutputs.cpp), which
 // settles it with the steps below. Each host gives the steps of
 // OutputFile.h.
+#include "platform/Complaints.h"
 #include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
@@ -74,11 +75,17 @@ bool ReadyToHold(OutputFile* file) {
   return false;
 }
 
-// Everything of a commit but the move; on a failure its reason is kept with
-// the output, as the calls that follow may change the system's. The file is
-// closed either way.
-bool ReadyToMove(OutputFile* file) {
-  const bool ready = FinishWriting(file);
+// On a failure the reason is kept with the output, as the calls that
+// follow may change the system's.
+bool ReadyToFlush(OutputFile* file) {
+  if (PrepareFlush(file)) return true;
+  file->reason = FailureReasonOf(file);
+  return false;
+}
+
+// The file is closed either way.
+bool ReadyToMove(OutputFile* file, bool flushed) {
+  const bool ready = FinishAfterFlush(file, flushed);
   file->host = kNoHostFile;
   if (ready) return true;
   file->reason = FailureReasonOf(file);
@@ -144,8 +151,25 @@ void ReplacePairs(const std::string& directory, std::vector<HeldPair*>& pairs) {
   if (outcome == PairOutcome::Unfinished) ComplainUnsettled(intent);
 }
 
+namespace {
+bool lastCommitKeptOld = false;
+
+// Under --strict, the outputs of a source with complaints are dropped and
+// the old files stay as they are.
+bool KeptOld(OutputFile* first, OutputFile* second) {
+  lastCommitKeptOld = StrictKeepsOldOutputs();
+  if (!lastCommitKeptOld) return false;
+  DiscardOutput(first);
+  DiscardOutput(second);
+  return true;
+}
+}  // namespace
+
+bool LastCommitKeptOld() { return lastCommitKeptOld; }
+
 bool CommitOutput(OutputFile* file) {
   BeginCommit();
+  if (KeptOld(file, nullptr)) return true;
   if (!file->nowhere && !file->toStandardOutput) SettleIfHeld(file->finalPath);
   if (LeaveUnchangedOutput(file)) {
     delete file;
@@ -158,16 +182,19 @@ bool CommitOutput(OutputFile* file) {
   if (file->toStandardOutput) {
     FlushOutput(file);
     ConsoleFlush();
-    const bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    if (file->closeStream) written = CloseHostFile(file->host) && written;
     if (!written) ComplainUnwritable(file->finalPath);
     delete file;
     return written;
   }
+  MakeTemporaryNow(file);  // a deferred output that differs: a failure is kept and said by the hold
   return HoldOutput(file, nullptr);
 }
 
 bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   BeginCommit();
+  if (KeptOld(first, second)) return true;
   if (!first->nowhere) {
     SettleIfHeld(first->finalPath);
     SettleIfHeld(second->finalPath);
@@ -182,5 +209,7 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
     CommitNowhere(second);
     return true;
   }
+  MakeTemporaryNow(first);
+  MakeTemporaryNow(second);
   return HoldOutput(first, second);
 }

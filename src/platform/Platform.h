@@ -161,6 +161,9 @@ struct OutputFile;  // opaque
 // path is a lone '|'. Its bytes go straight to standard output, nothing is
 // renamed, and in check mode nothing is written.
 constexpr char kStandardOutputPath[] = "|";
+// An output name of '|' followed by a host path stands for a device, a fifo
+// or a socket that -o named (ResolveGivenOutput): its bytes go straight to
+// it, as to standard output.
 
 // Starts a new output that will replace dosPath: a temporary file created
 // exclusively in the same directory, hidden from every directory search. On

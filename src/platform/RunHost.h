@@ -36,6 +36,26 @@ enum class DriveState { Usable, Absent, NotReady };
 DriveState HomeDriveState(const char* homeDirectory);
 
 // ---------------------------------------------------------------------------
+// Outputs the user names (-o FILE)
+
+// What a name given for a compiled file leads to. The name is the user's
+// spelling: it is never matched to a file of another letter case (the rule
+// of a home's names), and a symbolic link is followed to the file it leads
+// to, which is replaced atomically in its own directory (never the link).
+// A device, a fifo or a socket is written straight, with no temporary file
+// and no rename; standard output itself (/dev/stdout, a link to it) is the
+// output of -o -.
+enum class GivenOutputKind { File, Stream, StandardOutput };
+struct GivenOutput {
+  GivenOutputKind kind = GivenOutputKind::File;
+  std::string dosPath;  // what CreateOutput is given for it
+};
+GivenOutput ResolveGivenOutput(const std::string& given);
+// A further output name taken literally (the random text file beside a
+// random index given with -o).
+void TakeNameLiterally(const char* dosPath);
+
+// ---------------------------------------------------------------------------
 // Commits
 
 // From here until the next FlushRenamedDirectories, CommitOutput and
@@ -72,6 +92,9 @@ void SettleHeldOutputs();
 // those commits left its file (or both) so; false after any other commit,
 // and always in check mode.
 bool LastCommitUnchanged();
+// True when the last of those commits kept the old file(s) because the
+// source had complaints under --strict (StrictKeepsOldOutputs).
+bool LastCommitKeptOld();
 
 // ---------------------------------------------------------------------------
 // Console

@@ -267,8 +267,9 @@ TEST(CommandLine, CheckCompilesEverythingAndWritesNothing) {
   }
 }
 
-// With --messages=gnu, every complaint and warning is also one line on
-// standard error; standard output stays as it is.
+// With --messages=gnu, every complaint and warning is one line on standard
+// error instead of the console's, so that a terminal shows it once; the
+// rest of standard output stays as it is.
 TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   TempHome home;
   home.Write("T.CHS", "0\n0\n0\nA charset name too long\nB\n");
@@ -296,7 +297,14 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.arguments = {"-W", "--messages=gnu", home.path};
   ProgramResult gnu = RunProgram(options);
   EXPECT_EQ(gnu.errors, expected);
-  EXPECT_EQ(gnu.output, plain.output);
+  std::string consoleLines;  // plain's console without its complaints and warnings
+  for (std::size_t at = 0; at < plain.output.size();) {
+    std::size_t end = plain.output.find('\n', at);
+    end = end == std::string::npos ? plain.output.size() : end + 1;
+    if (plain.output.compare(at, 2, "  ") != 0) consoleLines += plain.output.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(gnu.output, consoleLines);
   EXPECT_EQ(plain.errors, "");
   EXPECT_EQ(gnu.exitCode, 0);
   EXPECT_NE(plain.output.find("\n  Unknown language in line 3: ST_Bogus"), std::string::npos);
@@ -308,9 +316,9 @@ TEST(CommandLine, GnuMessagesOfAFaultySourceOfEachKind) {
   options.captureErrors = false;
   options.errorsToOutput = true;
   ProgramResult merged = RunProgram(options);
-  EXPECT_NE(merged.output.find("\n  Unknown language in line 3: ST_Bogus\n" + h + "MARLIX.LNG:3: Unknown language: ST_Bogus\n"),
-            std::string::npos)
+  EXPECT_NE(merged.output.find("\n" + h + "MARLIX.LNG:3: Unknown language: ST_Bogus\n"), std::string::npos)
       << merged.output;
+  EXPECT_EQ(merged.output.find("Unknown language in line 3"), std::string::npos) << "said once";
   std::size_t lines = 0;
   for (std::size_t at = merged.output.find(h); at != std::string::npos; at = merged.output.find(h, at + 1)) {
     EXPECT_EQ(merged.output[at - 1], '\n') << merged.output.substr(at, 60);

@@ -33,6 +33,8 @@ TEST(Options, WhatEachArgumentVectorGives) {
       {{"--messages", "gnu", "/mail"}, CommandAction::Run, false, false, false, true, "/mail"},
       {{"--messages=gnu", "--messages=console"}, CommandAction::Run, false, false, false, false, nullptr},
       {{"--mess=gnu", "--chec"}, CommandAction::Run, true, false, false, true, nullptr},  // unique abbreviations
+      {{"--messages=GNU"}, CommandAction::Run, false, false, false, true, nullptr},  // values in any case
+      {{"--mess", "Gnu", "--console=UTF-8"}, CommandAction::Run, false, false, false, true, nullptr},
       {{"--", "-n"}, CommandAction::Run, false, false, false, false, "-n"},             // "--" ends the options
       {{"-n", "--", "--help"}, CommandAction::Run, true, false, false, false, "--help"},
       {{""}, CommandAction::Run, false, false, false, false, ""},  // an empty HOME: the current directory
@@ -69,12 +71,16 @@ TEST(Options, UsageErrorsNameWhatIsWrong) {
       {{"-nx"}, "invalid option -- 'x'"},
       {{"--check", "-x", "-n"}, "invalid option -- 'x'"},
       {{"--check=yes"}, "option '--check' doesn't allow an argument"},
+      {{"--strict=yes"}, "option '--strict' doesn't allow an argument"},  // one without a letter too
       {{"--messages"}, "option '--messages' requires an argument"},
       {{"--messages=xml"}, "invalid argument 'xml' for '--messages' (valid: console, gnu)"},
       {{"--messages="}, "invalid argument '' for '--messages' (valid: console, gnu)"},
       {{"a", "b"}, "extra operand 'b' (only one HOME may be given)"},
       {{"a", "-n", "b"}, "extra operand 'b' (only one HOME may be given)"},
       {{"--frob", "--help"}, "unrecognized option '--frob'"},  // an error before --help stops the reading
+      {{"--c"}, "option '--c' is ambiguous; possibilities: '--check' '--console'"},
+      {{"--c=utf-8"}, "option '--c' is ambiguous; possibilities: '--check' '--console'"},
+      {{"--console=EBCDIC"}, "invalid argument 'EBCDIC' for '--console' (valid: cp437, utf-8, ascii)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());

@@ -257,6 +257,27 @@ TEST(ProgramRun, OnAUtf8TerminalTheScreenIsClearedAndTheRuleIsALine) {
   EXPECT_EQ(result.output, expected);
 }
 
+TEST(ProgramRun, ATerminalThatCannotBeClearedOrIsAnEditorsIsNotCleared) {
+  POSIX_ONLY("a pseudo-terminal");
+  TempHome home;
+  const struct {
+    const char* term;
+    bool insideEmacs;
+    bool cleared;
+  } cases[] = {{"xterm", false, true}, {"", false, false}, {"dumb", false, false}, {"xterm", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.insideEmacs ? " in Emacs" : ""));
+    ProgramOptions options;
+    options.marlix = home.path;
+    options.term = c.term;
+    options.insideEmacs = c.insideEmacs;
+    ProgramResult result = RunProgramOnTerminal(options, "C");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output.rfind("\x1b[H\x1b[2J", 0) == 0, c.cleared);
+    EXPECT_EQ(result.output.find('\x1b') == std::string::npos, !c.cleared);
+  }
+}
+
 // Sources whose complaints carry the bytes a terminal may obey: C1 controls
 // (0x9B opens a control sequence and 0x9D an operating-system command on many
 // terminals, 0x85 is a line break), ESC, BEL, DEL and the UTF-8 form of 0x9B;

@@ -200,17 +200,21 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
   }
 }
 
-TEST(SourceFiles, StrictFailsAfterComplaintsAndWritesEverything) {
+// Under --strict a source with complaints (with -W, warnings) keeps its old
+// compiled file, as msgfmt leaves no output on an error; the others are
+// written.
+TEST(SourceFiles, StrictFailsAfterComplaintsAndKeepsThatSourcesOldFile) {
   const struct {
     const char* name;
     std::vector<std::string> arguments;
     int exitCode;
+    const char* kept;  // the compiled file not written, or null
   } cases[] = {
-      {"a complaint", {"--strict"}, 1},
-      {"no complaint", {"--strict"}, 0},
-      {"a warning without -W", {"--strict"}, 0},
-      {"a warning with -W", {"--strict", "-W"}, 1},
-      {"a complaint without --strict", {}, 0},
+      {"a complaint", {"--strict"}, 1, "MARLIX.LNX"},
+      {"no complaint", {"--strict"}, 0, nullptr},
+      {"a warning without -W", {"--strict"}, 0, nullptr},
+      {"a warning with -W", {"--strict", "-W"}, 1, "MARLIX.HLX"},
+      {"a complaint without --strict", {}, 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,10 +225,17 @@ TEST(SourceFiles, StrictFailsAfterComplaintsAndWritesEverything) {
     if (what.find("warning") != std::string::npos) home.Write("MARLIX.HLP", "*B 1,Open\r\n");
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back(home.path);
+    if (c.kept != nullptr) home.Write(c.kept, "old");
     ProgramResult result = RunWith(home, arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
-    for (const char* name : {"GOOD.CHX", "GOOD.ESX", "MARLIX.LNX", "MARLIX.KBD", "GOOD.RLN", "GOOD.RDX", "MARLIX.HLX"})
-      EXPECT_TRUE(home.Exists(name)) << name;
+    for (const char* name : {"GOOD.CHX", "GOOD.ESX", "MARLIX.LNX", "MARLIX.KBD", "GOOD.RLN", "GOOD.RDX", "MARLIX.HLX"}) {
+      if (c.kept != nullptr && std::string(name) == c.kept) {
+        EXPECT_EQ(home.Read(name), "old") << name;
+      } else {
+        EXPECT_TRUE(home.Exists(name)) << name;
+        EXPECT_NE(home.Read(name), "old") << name;
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Helpers of the velquist-dump tests on a POSIX host: runs of the built
 // program, on pipes and on a pseudo-terminal.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -72,7 +73,7 @@ DumpRun RunDump(const std::vector<std::string>& args, const std::string& directo
 }
 
 DumpRun RunDumpLimited(const std::vector<std::string>& args, const std::string& directory, int resource,
-                       unsigned long long limit) {
+                       unsigned long long limit, int uid) {
   DumpRun run;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -85,6 +86,7 @@ DumpRun RunDumpLimited(const std::vector<std::string>& args, const std::string& 
       rlimit bound{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
       if (setrlimit(resource, &bound) != 0) _exit(125);
     }
+    if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
     ExecDump(args, directory);
   }
   close(outPipe[1]);

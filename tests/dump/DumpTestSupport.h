@@ -41,9 +41,10 @@ struct DumpRun {
 DumpRun RunDump(const std::vector<std::string>& args, const std::string& directory = "");
 
 // The same with a limit on a resource (setrlimit: RLIMIT_FSIZE, RLIMIT_AS,
-// ...) of limit bytes; resource -1 sets none.
+// ...) of limit bytes; resource -1 sets none. With uid, run as that user
+// (and group): POSIX only, and only root can.
 DumpRun RunDumpLimited(const std::vector<std::string>& args, const std::string& directory, int resource,
-                       unsigned long long limit);
+                       unsigned long long limit, int uid = -1);
 
 // The same with standard output (and with errorsToo standard error as well)
 // on a pseudo-terminal in raw mode and the locale LANG = locale; out holds

@@ -157,4 +157,56 @@ TEST(DumpOperands, NamesInMessagesAreShownSafely) {
   EXPECT_EQ(RunDump({"-\x1B"}, home.path).err, "velquist-dump: invalid option -- '\\x1B'\n" + kTry);
 }
 
+TEST(DumpOperands, TheOutputIsWrittenWhereItsNameLeads) {
+  POSIX_ONLY("links and devices");
+  TempHome home;
+  home.Write("MARLIX.KEY", "F1 Help\n");
+  RunInHome(home, CompileKeyboard);
+  std::filesystem::create_directory(home.File("elsewhere"));
+  home.Write("elsewhere/real.key", "old");
+  std::filesystem::create_symlink("elsewhere/real.key", home.File("link.key"));
+  home.Write("notes.key", "keep");
+  const std::string source = RunDump({"MARLIX.KBD"}, home.path).out;
+  ASSERT_NE(source, "");
+  for (const char* output : {"link.key", "NOTES.KEY", "/dev/null"}) {
+    SCOPED_TRACE(output);
+    DumpRun run = RunDump({"-o", output, "MARLIX.KBD"}, home.path);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  EXPECT_EQ(RunDump({"-o", "/dev/stdout", "MARLIX.KBD"}, home.path).out, source);
+  EXPECT_TRUE(std::filesystem::is_symlink(home.File("link.key")));
+  EXPECT_EQ(home.Read("elsewhere/real.key"), source);
+  EXPECT_EQ(home.Read("notes.key"), "keep");
+  EXPECT_EQ(home.Read("NOTES.KEY"), source);
+}
+
+// In a directory the user may enter but not list, a random index is still
+// dumped, but its standard output is the source alone: the listing's failure
+// (which leaves the dump unsure of a case twin of its text file) goes to
+// standard error in velquist-dump's name, and the exit status is 1.
+TEST(DumpOperands, AListingFailureStaysOffTheSource) {
+  POSIX_ONLY("permission bits");
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a second user (nobody), whom permission bits bind";
+  TempHome home;
+  std::filesystem::create_directory(home.File("D"));
+  home.Write("D/X.RAN", "Group\n- one\n");
+  TempHome compiled;
+  compiled.Write("X.RAN", "Group\n- one\n");
+  RunInHome(compiled, CompileRandomSystem);
+  home.Write("D/X.RDX", compiled.Read("X.RDX"));
+  home.Write("D/X.RLN", compiled.Read("X.RLN"));
+  const std::string source = RunDump({"D/X.RDX"}, home.path).out;
+  std::filesystem::permissions(home.path, std::filesystem::perms(0755));
+  std::filesystem::permissions(home.File("D"), std::filesystem::perms(0711));
+  DumpRun run = RunDumpLimited({"D/X.RDX"}, home.path, -1, 0, 65534);
+  EXPECT_EQ(run.out, source);
+  EXPECT_EQ(run.err, "velquist-dump: Cannot read D/: Permission denied\n");
+  EXPECT_EQ(run.exitCode, 1);
+  DumpRun check = RunDumpLimited({"--check", "D"}, home.path, -1, 0, 65534);
+  EXPECT_EQ(check.err, "velquist-dump: Cannot read D/: Permission denied\n") << "why, not that nothing is there";
+  EXPECT_EQ(check.exitCode, 1);
+  std::filesystem::permissions(home.File("D"), std::filesystem::perms(0755));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // What velquist-dump writes and reads, as carefully as velquist: -o replaces
 // its file only when the new one is complete (a full disk, a file-size
-// limit), replaces a link instead of writing through it, keeps the mode of
+// limit), replaces the file a link leads to (never the link), keeps the mode of
 // the file it replaces and never names a file that the run reads; a file is
 // refused by its size before it is read, a random text file is read only
 // where its index points, and a failed allocation is a message, not an abort.
@@ -65,7 +65,7 @@ void WriteSparse(const std::string& path, const std::string& head, unsigned long
   ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
 }
 
-TEST(DumpOutput, ReplacesALinkAndKeepsTheModeOfAFile) {
+TEST(DumpOutput, ReplacesTheFileALinkLeadsToAndKeepsTheModeOfAFile) {
   SmallHome small;
   const TempHome& home = small.home;
   std::string source = RunDump({"MARLIX.KBD"}, home.path).out;
@@ -73,9 +73,8 @@ TEST(DumpOutput, ReplacesALinkAndKeepsTheModeOfAFile) {
   std::filesystem::create_symlink("target", home.File("link.txt"));
   DumpRun viaLink = RunDump({"-o", "link.txt", "MARLIX.KBD"}, home.path);
   EXPECT_EQ(viaLink.exitCode, 0) << viaLink.err;
-  EXPECT_FALSE(std::filesystem::is_symlink(home.File("link.txt")));
-  EXPECT_EQ(home.Read("link.txt"), source);
-  EXPECT_EQ(home.Read("target"), "the link's target\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(home.File("link.txt"))) << "the file it leads to is replaced, not the link";
+  EXPECT_EQ(home.Read("target"), source);
 
   home.Write("MARLIX.KEY.txt", "old\n");
   ASSERT_EQ(chmod(home.File("MARLIX.KEY.txt").c_str(), 0640), 0);

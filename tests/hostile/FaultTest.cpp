@@ -143,6 +143,7 @@ TEST(Faults, FileSizeLimitKeepsEveryPreviousFileWhole) {
 }
 
 TEST(Faults, ReadOnlyHomeLosesNothing) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a second user (nobody), whom permission bits bind";
   TempHome home;
   WriteEverySource(home.path);
   ASSERT_EQ(RunOn(home).exitCode, 0);
@@ -197,6 +198,7 @@ ChildRun RunStepsAs(const TempHome& home, int uid, void (*steps)(const TempHome&
 }
 
 TEST(Faults, HomeTurningReadOnlyDuringTheRunLosesNothing) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a second user (nobody), whom permission bits bind";
   TempHome home;
   WriteEverySource(home.path);
   ASSERT_EQ(RunOn(home).exitCode, 0);
@@ -223,6 +225,7 @@ TEST(Faults, HomeTurningReadOnlyDuringTheRunLosesNothing) {
 }
 
 TEST(Faults, UnreadableSourcesKeepTheirCompiledFiles) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as a second user (nobody), whom permission bits bind";
   TempHome home;
   WriteEverySource(home.path);
   ASSERT_EQ(RunOn(home).exitCode, 0);
@@ -270,6 +273,10 @@ TEST(Faults, FatalSignalsRemoveTheTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     TempHome home;
     home.Write("MARLIX.KBD", "old keyboard file");
+    // A file that a replacement would change (its setuid bit goes), so that
+    // the output is not compared with it first: its temporary file is made
+    // at once.
+    chmod(home.File("MARLIX.KBD").c_str(), 04644);
     home.Write("MARLIX.KEY", complaints);
     ProgramOptions options;
     options.marlix = home.path;

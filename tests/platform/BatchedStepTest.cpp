@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +83,40 @@ bool CompileStoppedAt(const TempHome& home, int call, int signal) {
   return RunStepInChild(home, TablesAndRandomSystem, StopAtPrimitive, signal, signal != SIGKILL);
 }
 
+// The batch's files are flushed at once (through io_uring, or on threads
+// where the kernel refuses it) on a disk, one after another on tmpfs: each
+// way is stopped at every primitive.
+struct FlushWay {
+  const char* what;
+  const char* temporaryDirectory;  // of the homes; null: the usual one
+  bool threads;
+};
+const FlushWay kFlushWays[] = {
+    {"disk, the system's way of flushing at once", nullptr, false},
+    {"disk, flushed on threads", nullptr, true},
+    {"tmpfs", "/dev/shm", false},
+};
+
+void StopAtEveryPrimitive();
+
 TEST(BatchedStep, StoppedAtEveryPrimitiveEachFileIsOldOrNewAndEachPairWhole) {
+  const char* usual = std::getenv("TMPDIR");
+  const std::string kept = usual == nullptr ? "" : usual;
+  for (const FlushWay& way : kFlushWays) {
+    SCOPED_TRACE(way.what);
+    if (way.temporaryDirectory != nullptr) {
+      if (!std::filesystem::is_directory(way.temporaryDirectory)) continue;
+      setenv("TMPDIR", way.temporaryDirectory, 1);
+    }
+    FlushOnThreadsOnly(way.threads);
+    StopAtEveryPrimitive();
+    FlushOnThreadsOnly(false);
+    if (usual == nullptr) unsetenv("TMPDIR");
+    else setenv("TMPDIR", kept.c_str(), 1);
+  }
+}
+
+void StopAtEveryPrimitive() {
   Files before, fresh;
   {
     TempHome home;

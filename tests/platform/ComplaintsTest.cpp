@@ -45,7 +45,7 @@ void EveryKind() {
   ReportFailure("Cannot write %s", "/home/ann/MARLIX.LNX");
 }
 
-TEST(Complaints, ConsoleFormsStayAsTheyAreAndGnuLinesFollowThem) {
+TEST(Complaints, ConsoleFormsStayAsTheyAreAndGnuLinesTakeTheirPlace) {
   const std::string console =
       "\nProcessing Things."
       "\n  Unknown language in line 4: ST_Bogus"
@@ -63,7 +63,9 @@ TEST(Complaints, ConsoleFormsStayAsTheyAreAndGnuLinesFollowThem) {
   RunOptions gnu;
   gnu.messages = MessageForm::Gnu;
   Captured withGnu = Capture(gnu, EveryKind);
-  EXPECT_EQ(withGnu.console, console);
+  EXPECT_EQ(withGnu.console, "\nProcessing Things.\n  Cannot write /home/ann/MARLIX.LNX")
+      << "complaints and warnings on standard error alone, once";
+  EXPECT_TRUE(withGnu.reported);
   EXPECT_EQ(withGnu.errors,
             "/home/ann/MARLIX.LNG:2: warning: Early\n"
             "/home/ann/MARLIX.LNG:4: Unknown language: ST_Bogus\n"
@@ -135,15 +137,17 @@ TEST(Complaints, GnuLinesOfASourceComeInLineOrderAndStayOneLine) {
 // Only the first warnings of a source are kept, then one line says how many
 // more there were; another source has its own count.
 TEST(Complaints, WarningsOfOneSourceAreBounded) {
-  RunOptions gnu;
-  gnu.messages = MessageForm::Gnu;
-  Captured captured = Capture(gnu, [] {
+  auto many = [] {
     for (long long line = 1; line <= static_cast<long long>(kWarningsKept) + 1500; ++line) {
       WarnAboutLine("/h/BIG.RAN", line, "Again", "");
     }
     WarnAboutLine("/h/SMALL.RAN", 1, "Once", "");
     FlushWarnings();
-  });
+  };
+  RunOptions gnu;
+  gnu.messages = MessageForm::Gnu;
+  Captured captured = Capture({}, many);
+  captured.errors = Capture(gnu, many).errors;
   auto count = [](const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

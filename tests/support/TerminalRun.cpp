@@ -48,6 +48,16 @@ void Drain(int master, std::string& output, int timeoutMs) {
   unsetenv("LC_ALL");
   unsetenv("LC_CTYPE");
   setenv("LANG", locale.c_str(), 1);
+  if (options.term.empty()) {
+    unsetenv("TERM");
+  } else {
+    setenv("TERM", options.term.c_str(), 1);
+  }
+  if (options.insideEmacs) {
+    setenv("INSIDE_EMACS", "29.1,compile", 1);
+  } else {
+    unsetenv("INSIDE_EMACS");
+  }
   std::vector<char*> argv{const_cast<char*>(VELQUIST_BINARY)};
   for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

@@ -163,6 +163,10 @@ struct ProgramOptions {
   // RunProgramOnTerminal: the terminal is standard error, and standard output
   // goes to /dev/null (velquist ... >/dev/null on a terminal).
   bool errorsOnTerminal = false;
+  // RunProgramOnTerminal: the terminal's TERM (empty: unset), and whether
+  // INSIDE_EMACS is set, as in an Emacs shell or compilation buffer.
+  std::string term = "xterm";
+  bool insideEmacs = false;
 };
 ProgramResult RunProgram(const ProgramOptions& options);
 

@@ -80,6 +80,19 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   }
 }
 
+long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t part = pread(file, buffer + got, size - got, static_cast<off_t>(offset + got));
+    if (part < 0 && errno == EINTR) continue;
+    if (part < 0) return -1;
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<long long>(got);
+}
+
 bool SeekHostFileStart(HostFile file) { return !PrimitiveFails(Primitive::Seek) && lseek(file, 0, SEEK_SET) == 0; }
 
 // A close that fails still lets the file go.

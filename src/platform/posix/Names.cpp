@@ -84,6 +84,13 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   return true;
 }
 
+bool StandardOutputIdentity(FileIdentity& identity) {
+  struct stat info;
+  if (PrimitiveFails(Primitive::LookAt) || fstat(STDOUT_FILENO, &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
 FileChange RemoveEntry(const std::string& path) {
   const AtPath at = Relative(path);
   return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlinkat(at.dirfd, at.name, 0));

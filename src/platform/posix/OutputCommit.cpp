@@ -61,12 +61,13 @@ std::map<std::string, std::vector<std::string>> unflushedRenames;
 
 }  // namespace
 
-// Mode and owner set, the data on disk and the file closed.
-bool FinishWriting(OutputFile* file) {
+// The rest written, mode and owner set; after the flush the file closed.
+bool PrepareFlush(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && SetModeAndOwner(file) && FlushHostFile(file->host);
-  return CloseHostFile(file->host) && ok;
+  return !file->failed && SetModeAndOwner(file);
 }
+
+bool FinishAfterFlush(OutputFile* file, bool flushed) { return CloseHostFile(file->host) && flushed; }
 
 void MakeDurableLater(const OutputFile* file) {
   unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);

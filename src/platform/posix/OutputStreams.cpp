@@ -41,6 +41,16 @@ bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && 
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 
+// A fifo without a reader is waited for, as any writer of one waits.
+HostFile OpenStreamForWriting(const std::string& hostPath) {
+  if (PrimitiveFails(Primitive::CreateNew, hostPath)) return kNoHostFile;
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Nothing holds a file here that a rename could not replace.
 bool NameCanBeTakenAway(const std::string&) { return true; }
 

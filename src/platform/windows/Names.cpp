@@ -136,6 +136,14 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   return known;
 }
 
+bool StandardOutputIdentity(FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (PrimitiveFails(Primitive::LookAt) || !GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+    return false;
+  identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
 FileChange RemoveEntry(const std::string& path) {
   return ChangeMade(!PrimitiveFails(Primitive::Remove, path) && DeleteFileW(WidePath(path).c_str()));
 }

@@ -1,0 +1,58 @@
+// A compiled file's name that the user gave (-o FILE), the same on every
+// host: taken literally, never matched to a name of another letter case; a
+// link followed to the file it leads to, which is then replaced in its own
+// directory (never the link); a device, a fifo or a socket written straight,
+// with no temporary file and no rename.
+#include <filesystem>
+#include <set>
+
+#include "platform/HostFiles.h"
+#include "platform/RunHost.h"
+
+namespace {
+
+// Links followed at most, as the system itself follows them.
+constexpr int kMostLinks = 40;
+
+std::set<std::string> literalNames;
+
+std::string HostSpelt(const std::string& given) {
+  const HostLocation where = LocateHost(given.c_str());
+  return JoinHost(where.directory, where.name);
+}
+
+// The path the links at path lead to (path itself when it is no link, or a
+// link that cannot be read, which the writing then meets).
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < kMostLinks && LookAtName(path).kind == EntryKind::Link; ++hop) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target.string() : JoinHost(DirectoryOf(path), target.string());
+  }
+  return path;
+}
+
+bool IsStandardOutput(const std::string& path) {
+  FileIdentity output, named;
+  return StandardOutputIdentity(output) && IdentityOf(path, named) && output == named;
+}
+
+}  // namespace
+
+// What the name leads to is asked first, through every link, since a link
+// to a stream may not lead to a name at all (/proc/self/fd/1 to a pipe).
+GivenOutput ResolveGivenOutput(const std::string& given) {
+  const std::string spelt = HostSpelt(given);
+  if (LookAtName(spelt, true).kind == EntryKind::Other) {
+    if (IsStandardOutput(spelt)) return {GivenOutputKind::StandardOutput, kStandardOutputPath};
+    return {GivenOutputKind::Stream, kStandardOutputPath + spelt};
+  }
+  const std::string path = FollowLinks(spelt);
+  TakeNameLiterally(path.c_str());
+  return {GivenOutputKind::File, path};
+}
+
+void TakeNameLiterally(const char* dosPath) { literalNames.insert(HostSpelt(dosPath)); }
+
+bool NameTakenLiterally(const std::string& hostPath) { return literalNames.count(hostPath) != 0; }

@@ -1,6 +1,15 @@
-# bash completion for velquist-dump: its options, the kinds of --format, and
-# compiled files (.CHX .ESX .LNX .KBD .RDX .HLX in any letter case, or any
-# file once --format is given) and directories.   -*- shell-script -*-
+# bash completion for velquist-dump: its options, the kinds of --format, the
+# character sets of --make-charset (those iconv -l lists), and compiled files
+# (.CHX .ESX .LNX .KBD .RDX .HLX in any letter case, .KBD alone after --map,
+# or any file once --format is given) and directories.   -*- shell-script -*-
+
+# The names of the character sets that iconv knows.
+_velquist_dump_charsets()
+{
+    iconv -l 2>/dev/null | tr -s ', ' '
+
+' | sed -n 's,//$,,p'
+}
 
 _velquist_dump()
 {
@@ -20,6 +29,20 @@ _velquist_dump()
     fi
     if [[ $cur == --format=* ]]; then
         COMPREPLY=($(compgen -P --format= -W "$kinds" -- "${cur#--format=}"))
+        return
+    fi
+    # --make-charset=FROM:TO: bash splits it at "=" and ":" too.
+    if [[ $cur == --make-charset=* ]]; then
+        COMPREPLY=($(compgen -P --make-charset= -W "$(_velquist_dump_charsets)" -- "${cur#--make-charset=}"))
+        return
+    fi
+    if [[ ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --make-charset) ||
+          ($prev == : && ${COMP_WORDS[COMP_CWORD - 3]} == = && ${COMP_WORDS[COMP_CWORD - 4]} == --make-charset) ]]; then
+        COMPREPLY=($(compgen -W "$(_velquist_dump_charsets)" -- "$cur"))
+        return
+    fi
+    if [[ $cur == = && $prev == --make-charset ]]; then
+        COMPREPLY=($(_velquist_dump_charsets))
         return
     fi
     if [[ $cur == --output=* ]]; then
@@ -44,19 +67,19 @@ _velquist_dump()
         return
     fi
 
-    local i options_ended=0 any_file=0
+    local i options_ended=0 any_file=0 map=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --) options_ended=1 ;;
             --format | --format=*) any_file=1 ;;
+            --map) map=1 ;;
         esac
     done
 
     if [[ $cur == -* ]] && ((!options_ended)); then
-        COMPREPLY=($(compgen -W '-o --output= --format= --text= --all --grid --check --help
-            --version --' -- "$cur"))
-        [[ ${COMPREPLY[*]} == --format= || ${COMPREPLY[*]} == --output= || ${COMPREPLY[*]} == --text= ]] &&
-            compopt -o nospace 2>/dev/null
+        COMPREPLY=($(compgen -W '-o --output= --format= --text= --all --grid --check --map --make-charset=
+            --number-a= --number-b= --range-mode= --name-a= --name-b= --replacement= --help --version --' -- "$cur"))
+        [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi
 
@@ -66,6 +89,8 @@ _velquist_dump()
         extension=${file##*.}
         if [[ -d $file ]] || ((any_file)); then
             COMPREPLY+=("$file")
+        elif ((map)); then
+            [[ ${extension^^} == KBD ]] && COMPREPLY+=("$file")
         else
             case ${extension^^} in
                 CHX | ESX | LNX | KBD | RDX | HLX) COMPREPLY+=("$file") ;;

@@ -23,6 +23,7 @@ struct DumpOptions {
   bool allTexts = false;  // language file: every named text, not only those that differ from the defaults
   bool grid = false;      // charset table: a 16 x 16 grid of what each byte becomes, instead of the source
   std::string textFile;   // random index: its random text file; empty: the one beside it (RandomTextFilesOf)
+  bool map = false;       // keyboard file: the HTML page of its map (dump/KeyboardMap.h) instead of the source
 };
 
 // What reading one file gave: the text to print, or the message of its fault.

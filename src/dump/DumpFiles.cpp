@@ -13,6 +13,7 @@
 #include "common/Kinds.h"
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
+#include "dump/KeyboardMap.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
 #include "platform/Platform.h"
@@ -238,8 +239,8 @@ constexpr KindReader kKindReaders[] = {
        return DumpLanguageFile(bytes, path, options);
      }},
     {FileKind::Keyboard, [] { return std::uint64_t{KeyboardFileSize(kMaxBindings, kMaxMacros)}; },
-     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions&) {
-       return DumpKeyboardFile(bytes, path);
+     [](const std::string& bytes, const std::string& path, const std::string&, const DumpOptions& options) {
+       return options.map ? MapKeyboardFile(bytes, path) : DumpKeyboardFile(bytes, path);
      }},
     {FileKind::Random,
      [] {

@@ -9,6 +9,7 @@
 
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
+#include "dump/KeyboardNames.h"
 #include "keyboard/Keyboard.h"
 #include "keyboard/KeyboardCatalogue.h"
 
@@ -273,4 +274,18 @@ DumpResult DumpKeyboardFile(std::string_view file, const std::string& name) {
     source += line;
   }
   return DumpSuccess(source);
+}
+
+std::string KeyWordFor(std::uint16_t key) { return KeyWord(key, false); }
+
+const char* CommandNameFor(std::uint16_t code) {
+  if (code < kFirstCommandCode || code >= kFirstCommandCode + kCommandCount) return nullptr;
+  const KeyboardEntry* command = Names().command[code - kFirstCommandCode];
+  return command == nullptr ? nullptr : command->name;
+}
+
+std::string MacroItemsFor(const std::vector<std::uint16_t>& items) {
+  std::string line = ReadableMacroLine("", items);
+  std::size_t start = line.find("Macro");
+  return start == std::string::npos ? line : line.substr(start + 5 + (line.size() > start + 5 ? 1 : 0));
 }

@@ -5,7 +5,10 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "common/Kinds.h"
+#include "dump/CharsetMaker.h"
 #include "dump/Dump.h"
+#include "dump/KeyboardMap.h"
 #include "platform/Complaints.h"
 #include "platform/RunHost.h"
 
@@ -23,8 +28,11 @@ constexpr char kProgram[] = "velquist-dump";
 
 constexpr char kUsage[] =
     "Usage: velquist-dump [OPTION]... FILE...\n"
+    "  or:  velquist-dump --make-charset=FROM:TO [OPTION]...\n"
+    "  or:  velquist-dump --map [OPTION]... KEYBOARD-FILE\n"
     "Print each compiled Marlix file as a source that Velquist compiles back into\n"
-    "the same file.\n"
+    "the same file; make a charset source from the system's converters; draw a\n"
+    "keyboard file as a keyboard.\n"
     "\n"
     "The kind of each FILE is told by its extension, in any letter case:\n"
     "  .LNX language texts     .KBD keyboard      .HLX help screens\n"
@@ -44,19 +52,37 @@ constexpr char kUsage[] =
     "                     becomes (UTF-8, PC character set) instead of the source\n"
     "  -c, --check        check the files without printing anything: a message\n"
     "                     for each that the compiler cannot have written\n"
+    "      --map          keyboard file: an HTML page with a picture of the\n"
+    "                     keyboard, the command of each key on each layer\n"
+    "\n"
+    "Making a charset source (.CHS) that converts text in FROM into TO with the\n"
+    "system's converters (iconv -l lists their names):\n"
+    "      --make-charset=FROM:TO  print the source; no FILE\n"
+    "      --number-a=N, --number-b=N  the first two header numbers (default 0)\n"
+    "      --range-mode=N the third: 1 for entries 0 to 254; any other value for\n"
+    "                     128 to 254, appended to name_b when not 0 (default 0)\n"
+    "      --name-a=TEXT, --name-b=TEXT  the names (default FROM and TO)\n"
+    "      --replacement=TEXT  what a character that TO lacks becomes when it has\n"
+    "                     no transliteration of up to 3 characters (default ?)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when every file was read, 1 when a file could not be read or\n"
     "is not one the compiler writes, 2 for a mistake on the command line.\n";
 
-enum LongOnly { kFormat = 256, kAll, kGrid, kText };
+enum LongOnly {
+  kFormat = 256, kAll, kGrid, kText, kMap, kMakeCharset, kNumberA, kNumberB, kRangeMode, kNameA, kNameB, kReplacement
+};
 
 const option kOptions[] = {
     {"output", required_argument, nullptr, 'o'}, {"format", required_argument, nullptr, kFormat},
     {"all", no_argument, nullptr, kAll},         {"grid", no_argument, nullptr, kGrid},
     {"text", required_argument, nullptr, kText}, {"check", no_argument, nullptr, 'c'},
     {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+    {"map", no_argument, nullptr, kMap},         {"make-charset", required_argument, nullptr, kMakeCharset},
+    {"number-a", required_argument, nullptr, kNumberA}, {"number-b", required_argument, nullptr, kNumberB},
+    {"range-mode", required_argument, nullptr, kRangeMode}, {"name-a", required_argument, nullptr, kNameA},
+    {"name-b", required_argument, nullptr, kNameB}, {"replacement", required_argument, nullptr, kReplacement},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -66,6 +92,10 @@ struct CommandLine {
   bool check = false;
   bool help = false;
   bool version = false;
+  bool map = false;                   // --map: the keyboard file drawn
+  std::optional<std::string> charset;  // --make-charset=FROM:TO
+  CharsetRequest request;              // its header and replacement
+  bool headerGiven = false;            // an option of the made source, which needs --make-charset
   std::string output;  // empty: standard output
   std::vector<std::string> files;
 };
@@ -117,6 +147,58 @@ std::string OptionMistake(const char* argument) {
   return "unrecognized option '" + typed + "'";
 }
 
+// A whole decimal number from low to high into value; false when it is not.
+bool ParseNumber(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+// The options of a made charset source; 0, or 2 after a usage message.
+int ParseCharsetOption(int option, const char* argument, CommandLine& line) {
+  long value = 0;
+  const char* name = option == kNumberA ? "--number-a" : option == kNumberB ? "--number-b" : "--range-mode";
+  long low = option == kNumberA ? INT32_MIN : INT16_MIN, high = option == kNumberA ? INT32_MAX : INT16_MAX;
+  line.headerGiven = true;
+  switch (option) {
+    case kNameA: line.request.nameA = argument; return 0;
+    case kNameB: line.request.nameB = argument; return 0;
+    case kReplacement: line.request.replacement = argument; return 0;
+    default: break;
+  }
+  if (!ParseNumber(argument, low, high, value))
+    return UsageError(std::string(name) + " takes a whole number from " + std::to_string(low) + " to " +
+                      std::to_string(high) + ", not '" + argument + "'");
+  if (option == kNumberA) line.request.numberA = static_cast<std::int32_t>(value);
+  if (option == kNumberB) line.request.numberB = static_cast<std::int16_t>(value);
+  if (option == kRangeMode) line.request.rangeMode = static_cast<std::int16_t>(value);
+  return 0;
+}
+
+// The mistakes of --make-charset and --map: what they take and what not.
+int CheckMakers(const CommandLine& line) {
+  if (line.headerGiven && !line.charset)
+    return UsageError("--number-a, --number-b, --range-mode, --name-a, --name-b and --replacement go with --make-charset");
+  if (line.charset) {
+    if (!line.files.empty()) return UsageError("--make-charset makes a source from the system's converters: give no FILE");
+    if (line.check || line.map || line.format || line.options.grid || line.options.allTexts || !line.options.textFile.empty())
+      return UsageError("--make-charset takes no other option than -o and those of the source it makes");
+    std::string why;
+    CharsetRequest split;
+    if (!SplitCharsetPair(*line.charset, split, why)) return UsageError(why);
+    return 0;
+  }
+  if (line.map) {
+    if (line.files.size() != 1 || IsDirectoryOperand(line.files.front()))
+      return UsageError("--map draws one keyboard file: give one FILE");
+    if (line.check || line.options.grid || line.options.allTexts || !line.options.textFile.empty())
+      return UsageError("--map takes no other option than -o and --format");
+    if (line.format && *line.format != DumpKind::Keyboard) return UsageError("--map draws keyboard files only");
+  }
+  return 0;
+}
+
 // Parses the command line; returns 0, or 2 after a usage message.
 int Parse(int argc, char** argv, CommandLine& line) {
   std::vector<char*> arguments(argv, argv + argc);
@@ -136,11 +218,18 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case 'c': line.check = true; break;
       case 'h': line.help = true; break;
       case 'V': line.version = true; break;
+      case kMap: line.map = true; break;
+      case kMakeCharset: line.charset = optarg; break;
+      case kNumberA: case kNumberB: case kRangeMode: case kNameA: case kNameB: case kReplacement:
+        if (int usage = ParseCharsetOption(option, optarg, line)) return usage;
+        break;
       default: return UsageError(OptionMistake(arguments[optind - 1]));
     }
   }
   for (int i = optind; i < argc; ++i) line.files.push_back(arguments[i]);  // getopt_long moved the options ahead
   if (line.help || line.version) return 0;
+  if (int usage = CheckMakers(line)) return usage;
+  if (line.charset) return 0;
   if (line.files.empty()) return UsageError("no file given");
   if (line.check && !line.output.empty()) return UsageError("--check prints nothing, so -o has nothing to write");
   if (line.options.grid && line.format && *line.format != DumpKind::Charset)
@@ -276,7 +365,66 @@ bool DumpOne(const std::string& file, const CommandLine& line, std::string& coll
   return true;
 }
 
+// Prints text, or writes it to -o; the exit status.
+int Deliver(const CommandLine& line, const std::string& text) {
+  if (!line.output.empty()) {
+    if (int error = WriteDumpOutput(line.output, text)) {
+      Message(line.output + ": " + std::strerror(error) + "; nothing was written to it");
+      return 1;
+    }
+    return 0;
+  }
+  PrintSource(text);
+  ConsoleFlush();
+  return std::ferror(stdout) != 0 ? 1 : 0;
+}
+
+// --make-charset: the source, its notes as messages.
+int RunMakeCharset(const CommandLine& line) {
+  CharsetRequest request = line.request;
+  std::string why;
+  SplitCharsetPair(*line.charset, request, why);  // checked by CheckMakers
+  CharsetMade made = MakeCharsetSource(request);
+  if (!made.result.ok) {
+    Message("--make-charset=" + *line.charset + ": " + made.result.message);
+    return 1;
+  }
+  for (const std::string& note : made.notes) Message("--make-charset=" + *line.charset + ": " + note);
+  return Deliver(line, made.result.text);
+}
+
+// --map: the page of the one keyboard file.
+int RunMap(const CommandLine& line) {
+  const std::string& file = line.files.front();
+  if (!line.output.empty() && NamesTheSameFile(line.output, DumpInputPath(file))) {
+    Message(file + ": -o names this file itself; the page would replace it");
+    return 1;
+  }
+  std::string message;
+  std::optional<DumpKind> kind = KindOf(file, line, message);
+  if (kind && *kind != DumpKind::Keyboard) message = file + ": --map draws keyboard files only; this is a " + DumpKindName(*kind) + " file";
+  if (!message.empty()) {
+    Message(message);
+    return 1;
+  }
+  DumpOptions options;
+  options.map = true;
+  DumpResult result;
+  try {
+    result = DumpFile(file, DumpKind::Keyboard, options);
+  } catch (const std::bad_alloc&) {
+    result.message = file + ": not enough memory to read it";
+  }
+  if (!result.ok) {
+    Message(result.message);
+    return 1;
+  }
+  return Deliver(line, result.text);
+}
+
 int Run(const CommandLine& line) {
+  if (line.charset) return RunMakeCharset(line);
+  if (line.map) return RunMap(line);
   std::vector<std::string> files;
   int status = FilesToRead(line, files) ? 0 : 1;
   if (!line.output.empty() && OutputIsAnInput(line, files)) return 1;

@@ -42,14 +42,43 @@ void Drop(OutputFile* file, bool failed) {
   }
 }
 
-// The flush of every file held. An output alone that fails is named; of a
-// pair whose file fails, neither replaces its old file: each that failed is
-// named, a good one goes quietly.
+// Whether the files held go to a disk (EarlyWriteBack::Started): only then
+// are their flushes made together; a file system in memory flushes at once.
+bool FlushedTogether();
+
+// The flush of every file held: each made ready (the rest written, its mode
+// set), then all flushed at once, then each closed. An output alone that
+// fails is named; of a pair whose file fails, neither replaces its old
+// file: each that failed is named, a good one goes quietly.
 void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
+  std::vector<OutputFile*> files;
+  for (auto& entry : batch) {
+    files.push_back(entry->outputs.first);
+    if (entry->outputs.second != nullptr) files.push_back(entry->outputs.second);
+  }
+  std::vector<HostFile> handles(files.size(), kNoHostFile);
+  std::vector<int> errors(files.size(), 0);
+  std::vector<std::size_t> flushed;
+  for (std::size_t at = 0; at < files.size(); ++at) {
+    if (ReadyToFlush(files[at])) {
+      handles[flushed.size()] = files[at]->host;
+      flushed.push_back(at);
+    }
+  }
+  FlushHostFilesTogether(handles.data(), errors.data(), flushed.size(), FlushedTogether());
+  std::vector<bool> ready(files.size(), false);
+  for (std::size_t which = 0; which < flushed.size(); ++which) {
+    ready[flushed[which]] = errors[which] == 0;
+    if (errors[which] != 0) {
+      RestoreSystemError(errors[which]);
+      files[flushed[which]]->reason = SystemFailureReason();
+    }
+  }
+  std::size_t at = 0;
   for (auto& entry : batch) {
     HeldPair& pair = entry->outputs;
-    const bool firstReady = ReadyToMove(pair.first);
-    const bool secondReady = pair.second == nullptr || ReadyToMove(pair.second);
+    const bool firstReady = ReadyToMove(pair.first, ready[at++]);
+    const bool secondReady = pair.second == nullptr || ReadyToMove(pair.second, ready[at++]);
     entry->ready = firstReady && secondReady;
     if (entry->ready) continue;
     Drop(pair.first, !firstReady);
@@ -99,6 +128,8 @@ bool SettleBatch() {
   }
   return lastPlaced;
 }
+
+bool FlushedTogether() { return earlyWriteBack == EarlyWriteBack::Started; }
 
 }  // namespace
 

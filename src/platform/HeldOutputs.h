@@ -54,9 +54,14 @@ struct HeldPair {
 // The output written out and its name looked at (it can be replaced); on a
 // failure its reason kept with it. The file stays open.
 bool ReadyToHold(OutputFile* file);
-// Everything of a commit but the move (the data on disk, the mode set), the
-// file closed; on a failure its reason kept with it.
-bool ReadyToMove(OutputFile* file);
+// Everything of a commit but the flush and the move: the rest written out,
+// its mode set (OutputFile.h's ReadyToFlush); on a failure its reason kept
+// with it, and the file stays open.
+bool ReadyToFlush(OutputFile* file);
+// After the flush (flushed false when it failed, or the file was not ready
+// to flush): the file closed and, where the host sets them then, its
+// attributes given (FinishAfterFlush); on a failure its reason kept with it.
+bool ReadyToMove(OutputFile* file, bool flushed);
 // The temporary file of an output that failed removed, with its complaint.
 void Abandon(OutputFile* file);
 // A flushed output alone moved into place, or abandoned.

@@ -105,16 +105,36 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 // (Windows); a record of the run (the pair journal) is never a link itself.
 // kNoHostFile on a failure, with missing true when nothing stands at the
 // name, else reason saying why (the system's, or "Is a directory", ...).
+// A source that is a symbolic link of another user to a file not that
+// user's is not opened (POSIX: the link's owner is neither the running user
+// nor the owner of the file it reaches); reason is then kForeignLinkReason.
 enum class ReadPurpose { Source, Record };
+inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
+// Reads size bytes at offset, wherever the file's position stands (which
+// is the host's business afterwards): the number read, fewer only where the
+// file ends; -1 on a failure. The fault hook is asked as by a read.
+long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size);
 // Writes all size bytes at the file's position (a write that stores only
 // part is continued); false on a failure.
 bool WriteHostFile(HostFile file, const char* data, std::size_t size);
 // Flushes the file's data to disk; false on a failure.
 bool FlushHostFile(HostFile file);
+// Flushes the data of count files to disk, all at once where the host can
+// (Linux: io_uring where the kernel allows it, else a few threads), so that
+// the disk's waits overlap; errors[i] is 0 for a file flushed, else the
+// host's error code. Returns when every flush has ended. The fault hook is
+// asked for each file, in order, on the calling thread, before any flush
+// begins; no thread of the run is left behind, and none takes a signal.
+// With together false (a file system held in memory) they are flushed one
+// after another.
+void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t count, bool together);
+// For the tests of the fallback: true flushes on threads even where
+// io_uring is there (nothing on a host without either).
+void FlushOnThreadsOnly(bool threads);
 // Moves the file's position back to its first byte; false on a failure.
 bool SeekHostFileStart(HostFile file);
 // Closes the file; false when the close reports a failure.
@@ -202,6 +222,17 @@ bool TouchHostFile(const std::string& hostPath);
 // The identity of what standard output is; false when it has none to tell
 // (a Windows console or pipe).
 bool StandardOutputIdentity(FileIdentity& identity);
+
+// The directories a run works in (its home, the directory of a source
+// given, the directory its outputs go to) are held: opened once, the path
+// followed then and never again, and on POSIX every name in one is given to
+// the system relative to that handle from then on, so that a directory
+// renamed or swapped for a link while the run works takes none of its later
+// steps elsewhere. On Windows the handle shares no deletion, so the
+// directory cannot be renamed or removed while it is held. Holds nest; a
+// directory is let go by its last holder. False when it cannot be opened.
+bool HoldDirectory(const std::string& directory);
+void ReleaseDirectory(const std::string& directory);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere

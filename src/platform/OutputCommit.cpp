@@ -75,11 +75,17 @@ bool ReadyToHold(OutputFile* file) {
   return false;
 }
 
-// Everything of a commit but the move; on a failure its reason is kept with
-// the output, as the calls that follow may change the system's. The file is
-// closed either way.
-bool ReadyToMove(OutputFile* file) {
-  const bool ready = FinishWriting(file);
+// On a failure the reason is kept with the output, as the calls that
+// follow may change the system's.
+bool ReadyToFlush(OutputFile* file) {
+  if (PrepareFlush(file)) return true;
+  file->reason = FailureReasonOf(file);
+  return false;
+}
+
+// The file is closed either way.
+bool ReadyToMove(OutputFile* file, bool flushed) {
+  const bool ready = FinishAfterFlush(file, flushed);
   file->host = kNoHostFile;
   if (ready) return true;
   file->reason = FailureReasonOf(file);
@@ -182,6 +188,7 @@ bool CommitOutput(OutputFile* file) {
     delete file;
     return written;
   }
+  MakeTemporaryNow(file);  // a deferred output that differs: a failure is kept and said by the hold
   return HoldOutput(file, nullptr);
 }
 
@@ -202,5 +209,7 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
     CommitNowhere(second);
     return true;
   }
+  MakeTemporaryNow(first);
+  MakeTemporaryNow(second);
   return HoldOutput(first, second);
 }

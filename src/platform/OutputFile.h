@@ -32,6 +32,14 @@ struct OutputFile {
   std::string reason;  // the system's, of the first failure
   bool nowhere = false;  // check mode: no file; position counts what would be stored
   bool toStandardOutput = false;  // -o -: host is standard output, nothing to rename
+  // Not made yet: every byte so far is the old file's at the same place
+  // (compared as it is produced), so an unchanged output makes no file at
+  // all. The temporary file is made beside the name (in directory) the
+  // moment a byte differs, or at the commit when the sizes differ.
+  bool deferred = false;
+  std::string directory;
+  std::uint64_t oldSize = 0;   // of the old file, as looked at when the output began
+  HostFile old = kNoHostFile;  // the old file, opened when first compared
   bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
   // fill in what comes first (the help file's index) and a pipe cannot. In
@@ -59,16 +67,33 @@ void FlushOutput(OutputFile* file);
 void CommitNowhere(OutputFile* file);
 
 // The temporary file closed when it is still open, removed and forgotten,
-// quietly (OutputStreams.cpp).
+// quietly (OutputStreams.cpp); a deferred output's old file closed.
 void RemoveTemporary(OutputFile* file);
+// Makes the temporary file of a deferred output (OutputStreams.cpp), with
+// the old file's bytes that were counted as written so far, its position
+// where the output's is; false on a failure, which the output then keeps
+// (failed, with the reason). Nothing to do for an output that is not
+// deferred.
+bool MakeTemporaryNow(OutputFile* file);
+// For a deferred output: whether the size bytes at data, at the output's
+// position, are those of its old file there (UnchangedOutput.cpp).
+bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size);
+// Whether the output may come out unchanged: true, with the output
+// deferred, when a regular file stands at its name that a replacement would
+// give the same owner and mode (UnchangedOutput.cpp).
+bool MayComeOutUnchanged(OutputFile* file);
 
 // ---------------------------------------------------------------------------
 // What each host gives the commit of outputs (OutputCommit.cpp), where its
 // rules differ.
 
-// Everything of a commit but the move: the rest written, the data on disk,
-// the host's attributes or mode set and the file closed. False on a failure.
-bool FinishWriting(OutputFile* file);
+// Everything of a commit but the flush and the move, in two parts around
+// the flush (which HeldOutputs.cpp makes for a batch at once): the rest
+// written and, where the host sets it before, the mode (and owner); then,
+// with whether the flush succeeded, the file closed and, where the host
+// sets them after, its attributes. False on a failure.
+bool PrepareFlush(OutputFile* file);
+bool FinishAfterFlush(OutputFile* file, bool flushed);
 // Shared (NameFacts.cpp): false, with the reason in file->reason, when the
 // output's name cannot be replaced at all (a directory, or another file that
 // is neither regular nor a link; on Windows also a read-only file or one

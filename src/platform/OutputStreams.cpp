@@ -4,6 +4,7 @@
 // OutputCommit.cpp's.
 #include <cstring>
 
+#include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/InputFile.h"
@@ -60,6 +61,35 @@ OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
   return nullptr;
 }
 
+// Makes the temporary file beside the output's name. The name is remembered
+// before the file is made, so that a signal (or a console control) that
+// comes the moment it exists finds it to remove; one that comes before
+// finds nothing of that name to remove, and a name taken already is
+// forgotten at once, before the next is tried.
+bool MakeTemporaryFile(OutputFile* file) {
+  HostFile made = kNoHostFile;
+  const std::string temp = MakeUnderFreshName(file->directory, [&](const std::string& path, bool& taken) {
+    RememberTemporary(path);
+    made = CreateNewHostFile(path, NewPurpose::Temporary, taken);
+    if (made == kNoHostFile) ForgetTemporary(path);
+    return made != kNoHostFile;
+  });
+  if (made == kNoHostFile) return false;
+  file->host = made;
+  file->tempPath = temp;
+  return true;
+}
+
+// The old file's first size bytes copied into the temporary file.
+bool CopyOldBytes(OutputFile* file, std::uint64_t size) {
+  return size == 0 || CopyHostFileRange(file->old, 0, file->host, size) == RangeCopy::Copied;
+}
+
+void CloseOldFile(OutputFile* file) {
+  if (file->old != kNoHostFile) CloseHostFile(file->old);
+  file->old = kNoHostFile;
+}
+
 }  // namespace
 
 OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
@@ -72,28 +102,37 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
     return nullptr;
   }
   if (CheckMode()) return StartCheckedOutput(host, mode);
-  HostLocation where = LocateHost(dosPath);
-  // The name is remembered before the file is made, so that a signal (or a
-  // console control) that comes the moment it exists finds it to remove; one
-  // that comes before finds nothing of that name to remove, and a name taken
-  // already is forgotten at once, before the next is tried.
-  HostFile made = kNoHostFile;
-  const std::string temp = MakeUnderFreshName(where.directory, [&](const std::string& path, bool& taken) {
-    RememberTemporary(path);
-    made = CreateNewHostFile(path, NewPurpose::Temporary, taken);
-    if (made == kNoHostFile) ForgetTemporary(path);
-    return made != kNoHostFile;
-  });
-  if (made == kNoHostFile) {
-    ComplainUnwritable(host);
-    return nullptr;
-  }
+  // An output of that name held already is put in place first, so that
+  // this one is compared with what the run made.
+  SettleIfHeld(host);
   auto* file = new OutputFile;
-  file->host = made;
   file->mode = mode;
   file->finalPath = host;
-  file->tempPath = temp;
+  file->directory = LocateHost(dosPath).directory;
+  if (MayComeOutUnchanged(file)) return file;
+  if (!MakeTemporaryFile(file)) {
+    ComplainUnwritable(host);
+    delete file;
+    return nullptr;
+  }
   return file;
+}
+
+bool MakeTemporaryNow(OutputFile* file) {
+  if (!file->deferred) return !file->failed;
+  file->deferred = false;
+  // What was counted as written is the old file's bytes; the position is
+  // put back where the output's is (a rewind may have moved it) by copying
+  // the bytes before it once more from the start.
+  bool made = MakeTemporaryFile(file) && CopyOldBytes(file, file->extent) &&
+              (file->position == file->extent ||
+               (SeekHostFileStart(file->host) && CopyOldBytes(file, file->position)));
+  if (!made && !file->failed) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
+  CloseOldFile(file);
+  return made;
 }
 
 void DiscardOutput(OutputFile* file) {
@@ -108,8 +147,10 @@ void DiscardOutput(OutputFile* file) {
 }
 
 void RemoveTemporary(OutputFile* file) {
+  CloseOldFile(file);
   if (file->host != kNoHostFile) CloseHostFile(file->host);
   file->host = kNoHostFile;
+  if (file->tempPath.empty()) return;
   RemoveNoted(file->tempPath);
   ForgetTemporary(file->tempPath);
 }

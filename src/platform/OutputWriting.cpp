@@ -35,9 +35,12 @@ void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
     file->position += size;
     return;
   }
+  // A deferred output writes nothing while its bytes are the old file's.
+  if (file->deferred && size > 0 && !StillTheOldBytes(file, data, size)) MakeTemporaryNow(file);
+  const bool written = !file->deferred;
   file->position += size;
   file->extent = std::max(file->extent, file->position);
-  if (!file->failed && size > 0 && !WriteHostFile(file->host, data, size)) {
+  if (written && !file->failed && size > 0 && !WriteHostFile(file->host, data, size)) {
     file->failed = true;
     file->reason = SystemFailureReason();
   }
@@ -109,7 +112,7 @@ void RewindOutput(OutputFile* file) {
     file->position = 0;
     return;
   }
-  if (!SeekHostFileStart(file->host) && !file->failed) {
+  if (!file->deferred && !SeekHostFileStart(file->host) && !file->failed) {
     file->failed = true;
     file->reason = SystemFailureReason();
   }

@@ -4,9 +4,43 @@
 // that tells whether a source was written since it was read.
 #include <algorithm>
 
+#include "platform/AlignedBuffers.h"
 #include "platform/HostPrimitives.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
+
+namespace {
+
+// The block a deferred output reads the source's bytes into, to compare
+// them with the old file's: one for the run.
+constexpr std::size_t kComparedBlock = 64 * 1024;
+char* SourceBytesBlock() {
+  static AlignedBuffer block{NewAlignedBuffer(kComparedBlock)};
+  return block.get();
+}
+
+// For a deferred output: the range read and compared with the old file, a
+// block at a time, while the bytes are the old file's (done counts them);
+// at the first that differ the temporary file is made (with the old bytes
+// counted so far) and the rest is left to the copy. WriteFailed when the
+// temporary file cannot be made (the output keeps the failure).
+RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size,
+                             std::uint64_t& done) {
+  char* block = SourceBytesBlock();
+  while (done < size) {
+    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kComparedBlock));
+    const long long got = ReadHostFileAt(source->host, offset + done, block, part);
+    if (got < 0) return RangeCopy::ReadFailed;
+    if (got < static_cast<long long>(part)) return RangeCopy::SourceEnded;
+    if (!StillTheOldBytes(file, block, part)) return MakeTemporaryNow(file) ? RangeCopy::Copied : RangeCopy::WriteFailed;
+    done += part;
+    file->position += part;
+    file->extent = std::max(file->extent, file->position);
+  }
+  return RangeCopy::Copied;
+}
+
+}  // namespace
 
 // Not where the bytes are kept in memory: standard output, and a check's
 // output, which is compared with the compiled file it would replace.
@@ -23,8 +57,22 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
     return true;
   }
   FlushOutput(file);
+  std::uint64_t done = 0;
+  if (file->deferred) {
+    switch (CompareSourceRange(file, source, offset, size, done)) {
+      case RangeCopy::Copied: break;
+      case RangeCopy::SourceEnded: return false;
+      case RangeCopy::ReadFailed:
+        if (!source->failed) source->reason = SystemFailureReason();
+        source->failed = true;
+        return false;
+      case RangeCopy::WriteFailed:
+        file->position += size - done;
+        return true;
+    }
+  }
   // A stride at a time, the write-back of each started behind it.
-  for (std::uint64_t done = 0; done < size;) {
+  while (done < size) {
     std::uint64_t part = std::min(size - done, kWriteBackStride);
     switch (CopyHostFileRange(source->host, offset + done, file->host, part)) {
       case RangeCopy::Copied: break;

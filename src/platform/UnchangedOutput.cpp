@@ -1,10 +1,14 @@
-// Leaving an unchanged compiled file alone, the same on every host: the
-// sizes compared first, then the bytes, a block of each file at a time, so
-// that the comparison holds two blocks (at most 64 KB each) however large
-// the file is.
+// Leaving an unchanged compiled file alone, the same on every host. An
+// output whose name holds a regular file that a replacement would give the
+// same owner and mode begins deferred: no temporary file is made, and each
+// block of its bytes, as it is produced, is compared with the old file's
+// bytes at the same place (a block of each at a time, so the comparison
+// holds two blocks however large the file is). The first byte that differs
+// makes the temporary file (OutputStreams.cpp); an output that never
+// differs, and ends where the old file ends, is the old file: nothing is
+// made, flushed or renamed.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -19,84 +23,60 @@ bool touchUnchanged = false;
 // An unchanged file given the time of now where the run asks for it.
 bool TouchedIfAsked(const OutputFile* file) { return !touchUnchanged || file->nowhere || TouchHostFile(file->finalPath); }
 
-bool KeptAsReplaced(const EntryFacts& facts, std::uint64_t size) {
-  return facts.kind == EntryKind::Regular && facts.size == size && !facts.readOnly && facts.rightsPassOn;
+// The block the old file's bytes are read into: one for the run, reused by
+// every comparison.
+char* OldBytesBlock() {
+  static AlignedBuffer block{NewAlignedBuffer(kComparedBlock)};
+  return block.get();
 }
 
-// Reads exactly size bytes; false on a failure or an early end.
-bool ReadExactly(HostFile file, char* buffer, std::size_t size) {
-  return ReadUpTo(file, buffer, size) == static_cast<long long>(size);
+// A file that a replacement would give the same owner and permission bits
+// (and, on Windows, that is not read-only: such a file is never replaced),
+// so that leaving it as it is changes nothing that a replacement would set.
+bool KeptAsReplaced(const EntryFacts& facts) {
+  return facts.kind == EntryKind::Regular && !facts.readOnly && facts.rightsPassOn;
 }
 
-// The next size bytes of both files are the same, and b ends there.
-bool SameBytes(HostFile a, HostFile b, std::uint64_t size, char* blockA) {
-  std::unique_ptr<char[]> blockB(new char[kComparedBlock]);
-  while (size > 0) {
-    auto part = static_cast<std::size_t>(std::min<std::uint64_t>(size, kComparedBlock));
-    if (!ReadExactly(a, blockA, part) || !ReadExactly(b, blockB.get(), part)) return false;
-    if (std::memcmp(blockA, blockB.get(), part) != 0) return false;
-    size -= part;
-  }
-  char beyond = 0;
-  return ReadHostFile(b, &beyond, 1) == 0;  // and the old file has grown since it was looked at
-}
-
-// The old file holds size bytes, the bytes at data, and ends there.
-bool OldFileHolds(HostFile old, const char* data, std::size_t size) {
-  std::unique_ptr<char[]> block(new char[size + 1]);
-  return ReadUpTo(old, block.get(), size + 1) == static_cast<long long>(size) &&
-         std::memcmp(block.get(), data, size) == 0;
-}
-
-// The file at the output's name opened for reading, when it is a regular
-// file (never a link) of size bytes that a replacement would give the same
-// owner and permission bits (and, on Windows, not read-only: such a file is
-// never replaced), so that leaving it as it is changes nothing that a
-// replacement would set; kNoHostFile otherwise. Looked at first, so that no
-// file of another size is opened; then the file opened is looked at itself.
-HostFile OpenOldFileOfSize(const OutputFile* file, std::uint64_t size) {
-  if (NameKnownAbsent(file->finalPath)) return kNoHostFile;  // a first run: nothing to compare
-  if (!KeptAsReplaced(LookAtName(file->finalPath), size)) return kNoHostFile;
+// The old file opened for reading as itself (never through a link), once:
+// still such a file, of the size it had when the output began.
+bool OldFileOpen(OutputFile* file) {
+  if (file->old != kNoHostFile) return true;
   EntryFacts opened;
-  HostFile old = OpenAsItself(file->finalPath, opened);
-  if (old == kNoHostFile || KeptAsReplaced(opened, size)) return old;
-  CloseHostFile(old);
-  return kNoHostFile;
+  file->old = OpenAsItself(file->finalPath, opened);
+  if (file->old == kNoHostFile) return false;
+  if (KeptAsReplaced(opened) && opened.size == file->oldSize) return true;
+  CloseHostFile(file->old);
+  file->old = kNoHostFile;
+  return false;
 }
 
-// The output holds the old file's bytes. An output that still lies whole in
-// its buffer (nothing written to the file yet: most compiled files) is
-// compared from there and never written; a larger one is written out and
-// its temporary file read back from the start, its buffer serving as one of
-// the two blocks.
-// A check's output, whose bytes are in memory, against the compiled file.
+// A deferred output, complete, is the old file: its last bytes (those in the
+// buffer) the old file's too, and its size the old file's. The size was
+// given by the look at the opened file; a file that another program writes
+// meanwhile is no file a comparison can settle anyway.
+// A check's output, whose bytes are in memory (up to kCheckedBytesKept),
+// compared with the compiled file as a run would find it; the old file is
+// closed again.
 bool CheckedSameAsOldFile(OutputFile* file) {
   FlushOutput(file);
-  if (file->memoryGaveUp) return false;
-  HostFile old = OpenOldFileOfSize(file, file->memory.size());
-  if (old == kNoHostFile) return false;
-  bool same = OldFileHolds(old, file->memory.data(), file->memory.size());
-  CloseHostFile(old);
+  if (file->memoryGaveUp || !MayComeOutUnchanged(file) || file->memory.size() != file->oldSize) return false;
+  const std::uint64_t end = file->position;
+  file->position = 0;
+  const bool same =
+      file->memory.empty() ? OldFileOpen(file) : StillTheOldBytes(file, file->memory.data(), file->memory.size());
+  file->position = end;
+  if (file->old != kNoHostFile) CloseHostFile(file->old);
+  file->old = kNoHostFile;
+  file->deferred = false;
   return same;
 }
 
 bool SameAsOldFile(OutputFile* file) {
-  if (file->failed || file->toStandardOutput) return false;
-  if (file->nowhere) return CheckedSameAsOldFile(file);
-  if (file->extent == 0) {
-    HostFile old = OpenOldFileOfSize(file, file->buffered);
-    if (old == kNoHostFile) return false;
-    bool same = OldFileHolds(old, file->buffer.get(), file->buffered);
-    CloseHostFile(old);
-    return same;
-  }
-  FlushOutput(file);
-  if (file->failed) return false;
-  HostFile old = OpenOldFileOfSize(file, file->extent);
-  if (old == kNoHostFile) return false;
-  bool same = SeekHostFileStart(file->host) && SameBytes(file->host, old, file->extent, file->buffer.get());
-  CloseHostFile(old);
-  return same;
+  if (file->nowhere) return !file->failed && CheckedSameAsOldFile(file);
+  if (!file->deferred || file->failed) return false;
+  if (file->buffered > 0 && !StillTheOldBytes(file, file->buffer.get(), file->buffered)) return false;
+  const std::uint64_t size = std::max(file->extent, file->position + file->buffered);
+  return size == file->oldSize && (size > 0 || OldFileOpen(file));
 }
 
 void DropTemporary(OutputFile* file) {
@@ -105,6 +85,28 @@ void DropTemporary(OutputFile* file) {
 }
 
 }  // namespace
+
+bool MayComeOutUnchanged(OutputFile* file) {
+  if (NameKnownAbsent(file->finalPath)) return false;  // a first run: nothing to compare
+  const EntryFacts facts = LookAtName(file->finalPath);
+  if (!KeptAsReplaced(facts)) return false;
+  file->deferred = true;
+  file->oldSize = facts.size;
+  return true;
+}
+
+bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size) {
+  const std::uint64_t at = file->position;
+  if (at + size > file->oldSize || !OldFileOpen(file)) return false;
+  char* block = OldBytesBlock();
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(size - done, kComparedBlock);
+    if (ReadHostFileAt(file->old, at + done, block, part) != static_cast<long long>(part)) return false;
+    if (std::memcmp(block, data + done, part) != 0) return false;
+    done += part;
+  }
+  return true;
+}
 
 void SetTouchUnchanged(bool on) { touchUnchanged = on; }
 

@@ -4,6 +4,6 @@
 #include "platform/OutputFile.h"
 
 void StartWriteBack(OutputFile* file) {
-  if (file->nowhere || file->toStandardOutput || file->failed) return;
+  if (file->nowhere || file->toStandardOutput || file->deferred || file->failed) return;
   StartHostWriteBack(file->host);
 }

@@ -273,6 +273,10 @@ TEST(Faults, FatalSignalsRemoveTheTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     TempHome home;
     home.Write("MARLIX.KBD", "old keyboard file");
+    // A file that a replacement would change (its setuid bit goes), so that
+    // the output is not compared with it first: its temporary file is made
+    // at once.
+    chmod(home.File("MARLIX.KBD").c_str(), 04644);
     home.Write("MARLIX.KEY", complaints);
     ProgramOptions options;
     options.marlix = home.path;

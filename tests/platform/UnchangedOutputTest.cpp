@@ -10,17 +10,20 @@
 #include <vector>
 
 #include "TestHome.h"
+#include "chartables/CharTables.h"
 #include "help/HelpFile.h"
+#include "keyboard/Keyboard.h"
+#include "language/Language.h"
+#include "platform/HostPrimitives.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/HostPrimitives.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -96,6 +99,98 @@ TEST(UnchangedOutput, AnUnchangedFileStaysAndAChangedOneIsReplaced) {
       EXPECT_NE(home.Read("MARLIX.HLX"), compiled);
     }
   }
+}
+
+// Every kind of source, a help file and a random system of several
+// buffers among them: compiled again unchanged, the run makes no file and
+// writes nothing (so a home that cannot be written, as a failing creation
+// stands for, fails no run that leaves it as it is); a source changed only
+// far into its bytes gives the very bytes of a first compile.
+int filesMade = 0, writes = 0;
+bool creationFails = false;
+int CountWrites(Primitive primitive, const std::string&) {
+  if (primitive == Primitive::CreateNew) ++filesMade;
+  if (primitive == Primitive::Write) ++writes;
+  return creationFails && primitive == Primitive::CreateNew ? InputOutputErrorCode() : 0;
+}
+
+void EveryCompiler(const RunContext& run) {
+  CompileCharsetTables(run);
+  CompileEscapeTables(run);
+  CompileLanguage(run);
+  CompileKeyboard(run);
+  CompileRandomSystem(run);
+  CompileHelpFile(run);
+}
+
+std::string LargeHelp(char last) {
+  std::string help;
+  for (int block = 0; block < 40; ++block)
+    help += "*B " + std::to_string(block) + ",Block\r\n" + std::string(9000, 'h') + "\r\n*E\r\nbetween\r\n";
+  help[help.size() - 20] = last;
+  return help;
+}
+
+std::string LargeRandom(char last) {
+  std::string random = "Group\n";
+  for (int item = 0; item < 30000; ++item) random += "- item " + std::to_string(item) + "\n";
+  random[random.size() - 2] = last;
+  return random;
+}
+
+TEST(UnchangedOutput, AnUnchangedRunMakesNothingAndALateChangeGivesAFirstCompilesBytes) {
+  const std::vector<std::string> outputs = {"T.CHX", "E.ESX", "MARLIX.LNX", "MARLIX.KBD", "MARLIX.RLN", "MARLIX.RDX",
+                                            "MARLIX.HLX"};
+  auto fill = [](const TempHome& home, char last) {
+    home.Write("T.CHS", "1\n0\n2\nIBMPC\nLATIN-1\n");
+    home.Write("E.ESC", "1\n0\n2\n");
+    home.Write("MARLIX.LNG", "ST_ImportFile \"Import\"\n");
+    home.Write("MARLIX.KEY", "F1 ReadAskExit\n");
+    home.Write("MARLIX.RAN", LargeRandom(last));
+    home.Write("MARLIX.HLP", LargeHelp(last));
+  };
+  TempHome home, fresh;
+  fill(home, '0');
+  RunInHome(home, EveryCompiler);
+  ASSERT_FALSE(RunFailed());
+  ASSERT_GT(home.Read("MARLIX.RLN").size(), 300000u);
+  const auto before = Aged(home, outputs);
+
+  filesMade = writes = 0;
+  creationFails = true;
+  SetPrimitiveFault(CountWrites);
+  RunInHome(home, EveryCompiler);
+  SetPrimitiveFault(nullptr);
+  creationFails = false;
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(filesMade, 0);
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(Identities(home, outputs), before);
+
+  // The last item and the last help block differ: a file is made for each
+  // of the three outputs they change, and every one holds what a first
+  // compile writes; and the pair's record.
+  fill(home, '9');
+  fill(fresh, '9');
+  RunInHome(fresh, EveryCompiler);
+  filesMade = writes = 0;
+  SetPrimitiveFault(CountWrites);
+  RunInHome(home, EveryCompiler);
+  SetPrimitiveFault(nullptr);
+  EXPECT_FALSE(RunFailed());
+  EXPECT_EQ(filesMade, 4);
+  for (const std::string& name : outputs) EXPECT_EQ(home.Read(name), fresh.Read(name)) << name;
+  EXPECT_EQ(home.List(), fresh.List());
+
+  // The same, with the help file's warnings (two readings and a rewind).
+  fill(home, '7');
+  fill(fresh, '7');
+  RunOptions warnings;
+  warnings.warnings = true;
+  RunInHome(fresh, CompileHelpFile, warnings);
+  RunInHome(home, CompileHelpFile, warnings);
+  EXPECT_EQ(home.Read("MARLIX.HLX"), fresh.Read("MARLIX.HLX"));
+  EXPECT_EQ(home.List(), fresh.List());
 }
 
 TEST(UnchangedOutput, APairStaysOnlyWhenBothFilesAreUnchanged) {
@@ -181,6 +276,50 @@ TEST(UnchangedOutput, TheSameBytesInAFileAReplacementWouldChangeAreReplaced) {
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07000, 0u);
     EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+  }
+}
+
+TEST(UnchangedOutput, AFileOfAGroupTheUserIsNoMemberOfIsReplacedThoughItsBytesAreTheSame) {
+  // A replacement would have the user's group and no group bits: the same
+  // bytes under another group and mode are no unchanged file.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user of chosen groups";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kShared = 4243;
+  std::string compiled;
+  {
+    TempHome scratch;
+    scratch.Write("MARLIX.HLP", kHelp);
+    RunInHome(scratch, CompileHelpFile);
+    compiled = scratch.Read("MARLIX.HLX");
+  }
+  for (bool member : {true, false}) {
+    SCOPED_TRACE(member ? "a member of the group" : "no member");
+    TempHome home;
+    ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);
+    home.Write("MARLIX.HLP", kHelp);
+    home.Write("MARLIX.HLX", compiled);
+    ASSERT_EQ(chown(home.File("MARLIX.HLX").c_str(), kUser, kShared), 0);
+    ASSERT_EQ(chmod(home.File("MARLIX.HLX").c_str(), 0660), 0);
+    struct stat old;
+    ASSERT_EQ(lstat(home.File("MARLIX.HLX").c_str(), &old), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      std::vector<gid_t> groups;
+      if (member) groups.push_back(kShared);
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(2);
+      RunInHome(home, CompileHelpFile);
+      _exit(RunFailed() ? 3 : LastCommitUnchanged() ? 10 : 11);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), member ? 10 : 11) << "10: left unchanged, 11: replaced";
+    struct stat now;
+    ASSERT_EQ(lstat(home.File("MARLIX.HLX").c_str(), &now), 0);
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+    EXPECT_EQ(now.st_ino == old.st_ino, member);
+    EXPECT_EQ(now.st_gid, member ? kShared : kUser);
+    EXPECT_EQ(now.st_mode & 07777, member ? 0660u : 0600u);
   }
 }
 

@@ -108,15 +108,18 @@ TEST(WindowsHost, AReplacedFileKeepsItsAttributesAndTheTemporaryFileIsHidden) {
   SetFileAttributesW(WidePath(home.File("HIDDEN.CHX")).c_str(), FILE_ATTRIBUTE_HIDDEN);
   OutputFile* file = CreateOutput(home.File("HIDDEN.CHX").c_str(), OutputMode::Binary);
   ASSERT_NE(file, nullptr);
+  // More than a buffer, which differs from the old file: its temporary file
+  // is made as the first buffer is written out.
+  const std::string bytes(100 * 1024, 'n');
+  WriteText(file, bytes.c_str());
   std::string temporary;
   for (const std::string& name : home.List()) {
     if (name.rfind(".velquist-", 0) == 0) temporary = name;
   }
   ASSERT_NE(temporary, "");
   EXPECT_NE(Attributes(home.File(temporary)) & FILE_ATTRIBUTE_HIDDEN, 0u);
-  WriteText(file, "new");
   EXPECT_TRUE(CommitOutput(file));
-  EXPECT_EQ(home.Read("HIDDEN.CHX"), "new");
+  EXPECT_EQ(home.Read("HIDDEN.CHX"), bytes);
   EXPECT_NE(Attributes(home.File("HIDDEN.CHX")) & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_TRUE(Commit(home, "NEW.CHX", "new"));
   EXPECT_EQ(Attributes(home.File("NEW.CHX")) & FILE_ATTRIBUTE_HIDDEN, 0u);

@@ -63,6 +63,24 @@ long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   return got;
 }
 
+long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+  if (PrimitiveFails(Primitive::Read)) return -1;
+  std::size_t got = 0;
+  while (got < size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + got);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD part = 0;
+    if (!ReadFile(file, buffer + got, static_cast<DWORD>(std::min(size - got, kLargestRead)), &part, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (part == 0) break;
+    got += part;
+  }
+  return static_cast<long long>(got);
+}
+
 bool SeekHostFileStart(HostFile file) {
   LARGE_INTEGER start{};
   return !PrimitiveFails(Primitive::Seek) && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;

@@ -25,12 +25,15 @@ DWORD AttributesForNewFile(const std::string& finalPath) {
 
 }  // namespace
 
-// The data on disk, the file closed and given its attributes (the temporary
-// file is hidden until then).
-bool FinishWriting(OutputFile* file) {
+// The rest written; after the flush the file closed and given its
+// attributes (the temporary file is hidden until then).
+bool PrepareFlush(OutputFile* file) {
   FlushOutput(file);
-  bool ok = !file->failed && FlushHostFile(file->host);
-  ok = CloseHostFile(file->host) && ok;
+  return !file->failed;
+}
+
+bool FinishAfterFlush(OutputFile* file, bool flushed) {
+  const bool ok = CloseHostFile(file->host) && flushed;
   return ok && !PrimitiveFails(Primitive::GiveRights, file->tempPath) &&
          SetFileAttributesW(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
 }
@@ -70,7 +73,7 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
   if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
     return CopyMade::Failed;
   HANDLE copy = OpenExisting(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
-  bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
+  bool flushed = copy != INVALID_HANDLE_VALUE && !PrimitiveFails(Primitive::Flush, backup) && FlushFileBuffers(copy);
   if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
   return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }

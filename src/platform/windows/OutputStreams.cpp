@@ -41,6 +41,14 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
 
 bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && FlushFileBuffers(file) != FALSE; }
 
+// A step holds no outputs here (each move is written through to disk on its
+// own, HeldFileLimit), so a batch is one output or one pair: flushed in turn.
+void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t count, bool) {
+  for (std::size_t at = 0; at < count; ++at) errors[at] = FlushHostFile(files[at]) ? 0 : SystemErrorCode();
+}
+
+void FlushOnThreadsOnly(bool) {}
+
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
 HostFile OpenStreamForWriting(const std::string& hostPath) {

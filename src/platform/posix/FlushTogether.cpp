@@ -1,0 +1,157 @@
+// The flushes of a batch of files at once on a POSIX host: through io_uring
+// where the build has liburing and the kernel allows it (each fsync a
+// request, the kernel's workers run them side by side), else on a few
+// threads of the run's own, else one after another. docs/performance.md
+// has the measurements that chose the order.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#if defined(VELQUIST_HAVE_LIBURING)
+#include <liburing.h>
+#endif
+
+#include "platform/HostPrimitives.h"
+
+namespace {
+
+// The threads of the fallback: enough for a disk's queue to fill, few
+// enough that their start costs little against a batch's flushes.
+constexpr std::size_t kFlushThreads = 16;
+
+int FlushOne(HostFile file) {
+  for (;;) {
+    if (fsync(file) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+void FlushInTurn(const HostFile* files, int* errors, const std::vector<std::size_t>& asked) {
+  for (std::size_t at : asked) errors[at] = FlushOne(files[at]);
+}
+
+#if defined(VELQUIST_HAVE_LIBURING)
+
+constexpr unsigned kRingEntries = 256;
+
+// The ring, set up at the first batch; a kernel that refuses it (too old,
+// or io_uring turned off) is asked once per run. A child of the process
+// (fork) shares its parent's ring, so it sets up one of its own.
+enum class Ring { Unasked, Ready, Refused } ringState = Ring::Unasked;
+io_uring ring;
+pid_t ringOwner = 0;
+
+bool RingReady() {
+  if (ringState == Ring::Ready && ringOwner != getpid()) {
+    io_uring_queue_exit(&ring);
+    ringState = Ring::Unasked;
+  }
+  if (ringState == Ring::Unasked) {
+    ringState = io_uring_queue_init(kRingEntries, &ring, 0) == 0 ? Ring::Ready : Ring::Refused;
+    ringOwner = getpid();
+  }
+  return ringState == Ring::Ready;
+}
+
+// Every flush asked for as a request, as many at a time as the ring holds;
+// false when the ring fails (what has not ended then is flushed in turn).
+bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std::size_t>& asked) {
+  std::size_t next = 0, pending = 0, ended = 0;
+  std::vector<bool> done(asked.size(), false);
+  while (ended < asked.size()) {
+    while (next < asked.size() && pending < kRingEntries) {
+      io_uring_sqe* request = io_uring_get_sqe(&ring);
+      if (request == nullptr) break;
+      io_uring_prep_fsync(request, files[asked[next]], 0);
+      io_uring_sqe_set_data64(request, next);
+      ++next;
+      ++pending;
+    }
+    const int submitted = io_uring_submit_and_wait(&ring, 1);
+    if (submitted == -EINTR) continue;  // what was submitted stays submitted
+    if (submitted < 0) break;
+    io_uring_cqe* answer = nullptr;
+    unsigned head = 0, seen = 0;
+    io_uring_for_each_cqe(&ring, head, answer) {
+      const auto which = static_cast<std::size_t>(io_uring_cqe_get_data64(answer));
+      errors[asked[which]] = answer->res < 0 ? -answer->res : 0;
+      done[which] = true;
+      ++seen;
+    }
+    io_uring_cq_advance(&ring, seen);
+    pending -= seen;
+    ended += seen;
+  }
+  if (ended == asked.size()) return true;
+  // The ring failed: wait for what was submitted, then the rest in turn.
+  while (pending > 0) {
+    io_uring_cqe* answer = nullptr;
+    const int waited = io_uring_wait_cqe(&ring, &answer);
+    if (waited == -EINTR) continue;
+    if (waited != 0) break;
+    const auto which = static_cast<std::size_t>(io_uring_cqe_get_data64(answer));
+    errors[asked[which]] = answer->res < 0 ? -answer->res : 0;
+    done[which] = true;
+    io_uring_cqe_seen(&ring, answer);
+    --pending;
+  }
+  ringState = Ring::Refused;
+  for (std::size_t which = 0; which < asked.size(); ++which)
+    if (!done[which]) errors[asked[which]] = FlushOne(files[asked[which]]);
+  return false;
+}
+
+#endif
+
+// The flushes shared among a few threads, each taking the next file. The
+// threads start with every signal blocked, so that a signal is always taken
+// by the run's own thread, whose holds (HoldFatalSignals) then cover it.
+// A thread that cannot be started leaves its share to the others, and to
+// this thread.
+void FlushOnThreads(const HostFile* files, int* errors, const std::vector<std::size_t>& asked) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t which; (which = next.fetch_add(1)) < asked.size();) errors[asked[which]] = FlushOne(files[asked[which]]);
+  };
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::vector<std::thread> threads;
+  const std::size_t wanted = std::min(kFlushThreads, asked.size()) - 1;
+  try {
+    threads.reserve(wanted);
+    for (std::size_t started = 0; started < wanted; ++started) threads.emplace_back(work);
+  } catch (...) {  // no thread, or no memory for one: the others and this thread go on
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+bool threadsChosen = false;
+
+}  // namespace
+
+void FlushOnThreadsOnly(bool threads) { threadsChosen = threads; }
+
+void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t count, bool together) {
+  std::vector<std::size_t> asked;
+  asked.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    errors[at] = PrimitiveFails(Primitive::Flush) ? SystemErrorCode() : 0;
+    if (errors[at] == 0) asked.push_back(at);
+  }
+  if (!together || asked.size() < 2) return FlushInTurn(files, errors, asked);
+#if defined(VELQUIST_HAVE_LIBURING)
+  if (!threadsChosen && RingReady()) {
+    FlushThroughRing(files, errors, asked);
+    return;
+  }
+#endif
+  FlushOnThreads(files, errors, asked);
+}

@@ -1,7 +1,7 @@
 // Deleting files by name and by pattern, the same on every host: check mode
 // deletes nothing, a file already gone is no fault, and a file that stays is
 // named and fails the run. Each host removes one name (RemoveEntry).
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 

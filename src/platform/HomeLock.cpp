@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/PairJournal.h"

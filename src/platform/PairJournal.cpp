@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/Kinds.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"

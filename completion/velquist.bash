@@ -6,7 +6,7 @@
 _velquist_values()
 {
     case $1 in
-        --messages) echo gnu ;;
+        --messages) echo console gnu ;;
         --console) echo cp437 utf-8 ascii ;;
     esac
 }

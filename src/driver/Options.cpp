@@ -5,7 +5,10 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/Kinds.h"
 
@@ -14,21 +17,50 @@ namespace {
 constexpr int kMessagesOption = 256;  // --messages, --strict and --console have no short form
 constexpr int kStrictOption = 257;
 constexpr int kConsoleOption = 258;
-constexpr char kShortOptions[] = ":hVnWqvo:";  // ":" first: a missing value is told apart
 
-constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"check", no_argument, nullptr, 'n'},
-    {"warnings", no_argument, nullptr, 'W'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"messages", required_argument, nullptr, kMessagesOption},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"strict", no_argument, nullptr, kStrictOption},
-    {"console", required_argument, nullptr, kConsoleOption},
-    {"output", required_argument, nullptr, 'o'},
-    {nullptr, 0, nullptr, 0},
+// Every option of velquist: the one list that getopt_long reads and that
+// the usage text, the manual page, docs/options.md and the completion are
+// held to by a test.
+constexpr OptionSpec kOptions[] = {
+    {"help", 'h', nullptr, nullptr, 'h'},
+    {"version", 'V', nullptr, nullptr, 'V'},
+    {"check", 'n', nullptr, nullptr, 'n'},
+    {"warnings", 'W', nullptr, nullptr, 'W'},
+    {"quiet", 'q', nullptr, nullptr, 'q'},
+    {"messages", 0, "FORM", "console gnu", kMessagesOption},
+    {"verbose", 'v', nullptr, nullptr, 'v'},
+    {"strict", 0, nullptr, nullptr, kStrictOption},
+    {"console", 0, "CHARSET", "cp437 utf-8 ascii", kConsoleOption},
+    {"output", 'o', "FILE", nullptr, 'o'},
 };
+
+// The table as getopt_long takes it: the long options, ended by a null
+// entry, and the short ones (":" first, so that a missing value is told
+// apart; a letter with ":" after it takes a value).
+struct GetoptTables {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";
+};
+
+const GetoptTables& Getopt() {
+  static const GetoptTables tables = [] {
+    GetoptTables made;
+    for (const OptionSpec& spec : kOptions) {
+      const int argument = spec.argument != nullptr ? required_argument : no_argument;
+      made.longOptions.push_back({spec.name, argument, nullptr, spec.code});
+      if (spec.letter != 0) made.shortOptions += std::string(1, spec.letter) + (spec.argument != nullptr ? ":" : "");
+    }
+    made.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return made;
+  }();
+  return tables;
+}
+
+const OptionSpec* OptionWithCode(int code) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.code == code) return &spec;
+  return nullptr;
+}
 
 constexpr char kHelpText[] =
     "Usage: velquist [OPTION]... [HOME | SOURCE...]\n"
@@ -44,6 +76,7 @@ constexpr char kHelpText[] =
     "                         a source with any keeps its old compiled file\n"
     "      --messages=gnu   write each complaint and warning to standard\n"
     "                         error as FILE:LINE: message, not the console\n"
+    "                         (--messages=console, the default)\n"
     "  -q, --quiet          print only complaints, warnings and failures\n"
     "  -v, --verbose        name each compiled file written, with what it holds,\n"
     "                         and each stale one deleted\n"
@@ -82,8 +115,8 @@ std::string AmbiguousOption(const std::string& typed) {
   const std::string prefix = typed.substr(2, typed.find('=') == std::string::npos ? std::string::npos : typed.find('=') - 2);
   std::string possibilities;
   int matches = 0;
-  for (const option& known : kLongOptions) {
-    if (known.name == nullptr || std::strncmp(known.name, prefix.c_str(), prefix.size()) != 0) continue;
+  for (const OptionSpec& known : kOptions) {
+    if (std::strncmp(known.name, prefix.c_str(), prefix.size()) != 0) continue;
     possibilities += std::string(" '--") + known.name + "'";
     ++matches;
   }
@@ -95,13 +128,15 @@ std::string AmbiguousOption(const std::string& typed) {
 std::string OptionError(int c, int argc, char* argv[]) {
   const std::string where = optind > 0 && optind <= argc ? argv[optind - 1] : "";
   const std::string longName = where.substr(0, where.find('='));
+  const bool givenLong = where.rfind("--", 0) == 0;
+  const OptionSpec* spec = OptionWithCode(optopt);
   if (c == ':') {
-    if (optopt == kMessagesOption) return "option '--messages' requires an argument";
-    if (optopt == kConsoleOption) return "option '--console' requires an argument";
-    if (optopt == 'o' && where.rfind("--", 0) == 0) return "option '--output' requires an argument";
+    if (spec != nullptr && spec->argument != nullptr && (spec->letter == 0 || givenLong)) {
+      return std::string("option '--") + spec->name + "' requires an argument";
+    }
     // The BSD getopt_long of the MinGW runtime answers ':' for a value given
     // to a long option that takes none ("--check=yes") as well.
-    if (where.rfind("--", 0) == 0 && where.find('=') != std::string::npos) {
+    if (givenLong && where.find('=') != std::string::npos) {
       return "option '" + longName + "' doesn't allow an argument";
     }
     return std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
@@ -113,12 +148,18 @@ std::string OptionError(int c, int argc, char* argv[]) {
     return "unrecognized option '" + where + "'";
   }
   // A long option that takes no value was given one ("--check=yes"): its
-  // short form is known, which an unknown short option's letter is not.
-  const bool knownLetter = optopt > 0 && optopt < 128 && std::strchr(kShortOptions + 1, optopt) != nullptr;
-  if (knownLetter && where.rfind("--", 0) == 0) {
-    return "option '" + longName + "' doesn't allow an argument";
-  }
+  // code is known, which an unknown short option's letter is not.
+  if (spec != nullptr && givenLong) return "option '" + longName + "' doesn't allow an argument";
   return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+}
+
+// The message of a value that option does not take: "invalid argument 'xml'
+// for '--messages' (valid: console, gnu)".
+std::string InvalidValue(const char* value, int code) {
+  const OptionSpec& spec = *OptionWithCode(code);
+  std::string valid;
+  for (const char* c = spec.values; *c != '\0'; ++c) valid += *c == ' ' ? std::string(", ") : std::string(1, *c);
+  return "invalid argument '" + std::string(value) + "' for '--" + spec.name + "' (valid: " + valid + ")";
 }
 
 bool SetMessageForm(const char* given, RunOptions& options) {
@@ -159,7 +200,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
   opterr = 0;  // the errors are told in our own words
   optind = 0;  // a fresh scan, also when called more than once in a process
-  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+  const GetoptTables& tables = Getopt();
+  for (int c; (c = getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr)) != -1;) {
     switch (c) {
       case 'h':
         line.action = CommandAction::Help;
@@ -187,14 +229,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         line.output = optarg;
         break;
       case kConsoleOption:
-        if (!SetConsoleCharset(optarg, line)) {
-          return Failed(line, "invalid argument '" + std::string(optarg) + "' for '--console' (valid: cp437, utf-8, ascii)");
-        }
+        if (!SetConsoleCharset(optarg, line)) return Failed(line, InvalidValue(optarg, c));
         break;
       case kMessagesOption:
-        if (!SetMessageForm(optarg, line.options)) {
-          return Failed(line, "invalid argument '" + std::string(optarg) + "' for '--messages' (valid: console, gnu)");
-        }
+        if (!SetMessageForm(optarg, line.options)) return Failed(line, InvalidValue(optarg, c));
         break;
       default:
         return Failed(line, OptionError(c, argc, argv));
@@ -213,6 +251,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 }
 
 bool HasSourceExtension(const std::string& operand) { return KindOfFileName(operand, KindFile::Source) != nullptr; }
+
+std::span<const OptionSpec> VelquistOptions() { return kOptions; }
 
 const char* HelpText() { return kHelpText; }
 const char* VersionText() { return kVersionText; }

@@ -3,6 +3,7 @@
 // result.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ struct CommandLine {
   ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"
 };
+
+// One option of velquist, as its table in Options.cpp gives it.
+struct OptionSpec {
+  const char* name;      // the long name, without "--": "console"
+  char letter;           // its short form ('n' for -n), or 0 for none
+  const char* argument;  // the name of its value in the usage text ("CHARSET"), or null when it takes none
+  const char* values;    // the values it takes, one blank between them ("cp437 utf-8 ascii"), or null for any
+  int code;              // what getopt_long gives for it
+};
+
+// Every option, in the order of the table.
+std::span<const OptionSpec> VelquistOptions();
 
 // The extension of a source file's name, in any letter case: true when
 // operand ends in the source extension of a kind (.CHS, .ESC ...).

@@ -71,6 +71,7 @@ TEST(Options, UsageErrorsNameWhatIsWrong) {
       {{"-nx"}, "invalid option -- 'x'"},
       {{"--check", "-x", "-n"}, "invalid option -- 'x'"},
       {{"--check=yes"}, "option '--check' doesn't allow an argument"},
+      {{"--strict=yes"}, "option '--strict' doesn't allow an argument"},  // one without a letter too
       {{"--messages"}, "option '--messages' requires an argument"},
       {{"--messages=xml"}, "invalid argument 'xml' for '--messages' (valid: console, gnu)"},
       {{"--messages="}, "invalid argument '' for '--messages' (valid: console, gnu)"},

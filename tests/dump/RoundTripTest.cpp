@@ -4,6 +4,8 @@
 // of every kind, including sources at every limit, and for the examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -350,6 +352,26 @@ TEST(DumpRoundTrip, KeyboardFileOfEveryBindingAndMacro) {
   EXPECT_NE(dump.find("; 50 macros\n"), std::string::npos);
 }
 
+// A macro line too long as a person writes it is written with the shortest
+// key word there is: one character where one gives the key, else the
+// character's code behind "$"; never a character that the source reads as
+// something else (a blank, ";", "$", a capital letter, Ctrl-Z).
+TEST(DumpRoundTrip, KeyboardMacrosOfEveryCharacterKeyInTheirShortestLines) {
+  const std::string items = Repeated(" ReadToggleRealMsgno", 45) + Repeated(" ^H", 34);
+  for (int first = 0; first < 256; first += 50) {
+    SCOPED_TRACE(first);
+    std::string source;
+    char key[8];
+    for (int c = first; c < std::min(first + 50, 256); ++c) {
+      std::snprintf(key, sizeof key, "$%X", c);
+      source += key + std::string(" Macro") + items + "\n";
+    }
+    std::string dump = ExpectSameBytes(CompileKeyboard, "MARLIX.KEY", "MARLIX.KBD", source,
+                                       [](const std::string& file) { return DumpKeyboardFile(file, "MARLIX.KBD"); });
+    EXPECT_NE(dump.find(" Macro ReadToggleRealMsgno"), std::string::npos) << "not the shortest lines";
+  }
+}
+
 TEST(DumpRoundTrip, LanguageTextsOfEveryKind) {
   std::string source =
       "WT_ImportPick  \"  blanks at both ends \"\n"
@@ -439,6 +461,67 @@ TEST(DumpRoundTrip, RandomIndexesOfLateGroupsThatShareTheirTexts) {
   for (const char* source : sources) {
     SCOPED_TRACE(source);
     ExpectSameRandomContent(source);
+  }
+}
+
+// An index of groups with two entries each in list 0, the group's own text
+// and the end of the text file, in the layout the compiler writes (names in
+// order): no source makes such an index, yet velquist-dump may be given one.
+RandomFiles LateGroupsIndex(const std::vector<std::string>& names, const std::vector<std::string>& texts) {
+  RandomFiles files;
+  std::vector<std::uint32_t> at;
+  for (const std::string& text : texts) {
+    at.push_back(static_cast<std::uint32_t>(files.texts.size()));
+    files.texts += text + "\r\n";
+  }
+  auto put = [&files](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) files.index += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(static_cast<std::uint32_t>(names.size()), 2);
+  const std::size_t entries = 2 + 61 * names.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    files.index += names[i] + std::string(21 - names[i].size(), '\0');
+    put(2, 2);
+    files.index += std::string(10 + 24, '\0');
+    put(static_cast<std::uint32_t>(entries + 8 * i), 4);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    put(at[i], 4);
+    put(static_cast<std::uint32_t>(files.texts.size()), 4);
+  }
+  return files;
+}
+
+// Late groups each of its own texts need a template each but one: 256 of
+// them make 511 groups of a source, 257 would make 513, more than a source
+// may; and a second late group of one name could only be made by a name
+// list, which makes no second group of a name already made.
+TEST(DumpRoundTrip, RandomIndexesOfLateGroupsThatNoSourceCanGive) {
+  auto numbered = [](int count, const char* prefix) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(1000 + i));
+    return names;
+  };
+  const struct {
+    RandomFiles files;
+    std::string refusal;  // empty: the dump gives the same groups again
+  } cases[] = {
+      {LateGroupsIndex(numbered(256, "G"), numbered(256, "text ")), ""},
+      {LateGroupsIndex(numbered(257, "G"), numbered(257, "text ")),
+       "X.RDX: offset 0: velquist-dump cannot write a source for this index: it would make 513 groups, more than "
+       "the 512 a source may make"},
+      {LateGroupsIndex({"A", "A"}, {"one", "two"}),
+       "X.RDX: offset 63: velquist-dump cannot write a source that makes the group \"A\" from a template: a group "
+       "of that name comes before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::string_view texts = c.files.texts;
+    DumpResult dumped = DumpRandomIndex(c.files.index, "X.RDX", &texts, "X.RLN");
+    EXPECT_EQ(dumped.message, c.refusal);
+    if (!c.refusal.empty()) continue;
+    ASSERT_TRUE(dumped.ok);
+    EXPECT_EQ(RandomContent(CompileRandomSource(dumped.text)), RandomContent(c.files)) << dumped.text;
   }
 }
 

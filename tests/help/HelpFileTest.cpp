@@ -2,8 +2,12 @@
 // rules, checked on the bytes of MARLIX.HLX.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostSeam.h"
 #include "TestHome.h"
@@ -246,6 +250,39 @@ TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
       ResetRunStatus();
     }
     EXPECT_TRUE(compiled) << "the compile ends within ten calls";
+  }
+}
+
+// A help source whose second block would begin past 2 GB of the compiled
+// file: its offset does not fit the index's 32-bit field, or fits only until
+// the index ahead of the blocks is counted. The source is refused and the
+// old file stays. The first block is a hole of zeros (a sparse file).
+TEST(HelpFile, BlocksPast2GBAreRefused) {
+  POSIX_ONLY("sparse files");
+  constexpr std::uint64_t kLargest = 0x7FFFFFFF;  // of the 32-bit offsets
+  const std::string before = "*B 1,One\r\n", after = "\r\n*E\r\n*B 2,Two\r\nx\r\n*E\r\n";
+  const std::uint64_t header = 4 + 36 * 3 + 4;  // marker, three records, separator
+  const struct {
+    const char* what;
+    std::uint64_t secondOffset;  // in the file's blocks, behind its start line
+  } cases[] = {{"past the field", kLargest + 1}, {"past the field with the index", kLargest - header + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.Write("MARLIX.HLX", "old compiled file");
+    home.Write("MARLIX.HLP", before);
+    const std::uint64_t zeros = c.secondOffset - before.size() - 16;  // "\r\n*E\r\n" and "*B 2,Two\r\n"
+    std::filesystem::resize_file(HostFsPath(home.File("MARLIX.HLP")), before.size() + zeros);
+    {
+      std::ofstream append(HostFsPath(home.File("MARLIX.HLP")), std::ios::binary | std::ios::app);
+      append << after;
+    }
+    EXPECT_EQ(RunInHome(home, CompileHelpFile),
+              kHeading + "\n  Help file too large: block offsets past 2 GB do not fit the index");
+    EXPECT_TRUE(RunFailed());
+    ResetRunStatus();
+    EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
   }
 }
 

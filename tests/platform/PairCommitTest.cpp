@@ -286,30 +286,58 @@ TEST(PairCommit, APlantedRecordIsPassedOverAndThePairIsStillReplaced) {
   }
 }
 
+// The open files of this process (Linux).
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A record read at the start of a run (here one that is passed over once
+// read) is closed again: runs in one process hold no more files after it.
+TEST(PairCommit, AReadRecordIsClosedAgain) {
+  POSIX_ONLY("the open files of a process in /proc");
+  TempHome home;
+  PrepareHome(home);
+  home.Write(".velquist-journal",
+             std::string("velquist pair 1\n.velquist-AAAAAA\0NOTES.TXT\0\0.velquist-BBBBBB\0X.RDX\0end\n", 71));
+  home.Write(".velquist-BBBBBB", "");
+  home.Write("NOTES.TXT", "the user's own file");
+  SettleAsTheNextRun(home);
+  const std::size_t before = OpenDescriptors();
+  for (int run = 0; run < 3; ++run) EXPECT_NE(SettleAsTheNextRun(home).find("Passed over"), std::string::npos);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 #ifdef _WIN32
 // Windows: a file system without links; and the move of the index, or the
-// copy that stands in for the link, failing too.
-enum class AlsoFailing { Nothing, IndexMove, Copy };
+// copy that stands in for the link, or the copy's flush to disk, failing too.
+enum class AlsoFailing { Nothing, IndexMove, Copy, CopyFlush };
 AlsoFailing alsoFailing = AlsoFailing::Nothing;
 int NoLinks(Primitive primitive, const std::string& path) {
   if (primitive == Primitive::MakeBackup) return 1;  // ERROR_INVALID_FUNCTION
   bool indexMove = primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
   bool copy = primitive == Primitive::CopyBackup;
-  bool fails = alsoFailing == AlsoFailing::IndexMove ? indexMove : alsoFailing == AlsoFailing::Copy && copy;
+  bool copyFlush = primitive == Primitive::Flush && !path.empty();  // only the copy's flush names its file
+  bool fails = alsoFailing == AlsoFailing::IndexMove ? indexMove
+               : alsoFailing == AlsoFailing::Copy    ? copy
+                                                     : alsoFailing == AlsoFailing::CopyFlush && copyFlush;
   return fails ? kDenied : 0;
 }
 
 TEST(PairCommit, WithoutLinksTheBackupIsACopy) {
   // A file system without links (FAT, exFAT): the pair is replaced as well;
   // when the second move fails the copy gives the old text file back, and
-  // when no copy can be made either, nothing is replaced.
+  // when no copy can be made, or not put on disk, nothing is replaced (and a
+  // copy that may not be on disk does not stay).
   const Pair fresh = PairOf(kNewSource);
   const struct {
     AlsoFailing failing;
     const char* named;  // the output the complaint names; null: none
   } cases[] = {{AlsoFailing::Nothing, nullptr},
                {AlsoFailing::IndexMove, "MARLIX.RDX"},
-               {AlsoFailing::Copy, "MARLIX.RLN"}};
+               {AlsoFailing::Copy, "MARLIX.RLN"},
+               {AlsoFailing::CopyFlush, "MARLIX.RLN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failing));
     TempHome home;

@@ -433,6 +433,24 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
   }
 }
 
+// A source that cannot be looked at still owns its pair against a source
+// whose name differs from its own only in case: that one gets a pair of its
+// own spelling.
+TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairFromItsCaseTwin) {
+  TempHome home;
+  home.Write("Z.RAN", "G\n- z\n");
+  RunInHome(home, CompileRandomSystem);
+  const std::string texts = home.Read("Z.RLN"), index = home.Read("Z.RDX");
+  home.Write("z.RAN", "G\n- the small z\n");
+  std::string console = RunFailing(home, CompileRandomSystem, {Primitive::LookAt, "/Z.RAN", ""}, EIO);
+  EXPECT_NE(console.find("Cannot read " + home.File("Z.RAN")), std::string::npos) << console;
+  ResetRunStatus();
+  EXPECT_EQ(home.Read("Z.RLN"), texts);
+  EXPECT_EQ(home.Read("Z.RDX"), index);
+  EXPECT_EQ(home.Read("z.RLN"), "the small z\r\n");
+  EXPECT_EQ(home.List(), (Names{"Z.RAN", "Z.RDX", "Z.RLN", "z.RAN", "z.RDX", "z.RLN"}));
+}
+
 TEST(PrimitiveFaults, AFoundSourceThatCannotBeOpenedKeepsItsPairAndFailsTheRun) {
   // The search takes a file the listing calls regular without a look of its
   // own: a failure to open it must still name it and keep its pair.

@@ -27,3 +27,33 @@ std::vector<std::string> ExtensionsIn(const std::string& text);
 // The words of a sorted copy, for comparing lists whose order is not theirs
 // to keep.
 std::vector<std::string> Sorted(std::vector<std::string> words);
+
+// One option as a list names it: its long name (without "--"), its letter
+// (0 for none), whether it is shown with a value ("--output=FILE"), and the
+// text of its entry, where its values are named.
+struct ListedOption {
+  std::string name;
+  char letter = 0;
+  bool takesValue = false;
+  std::string text;
+};
+
+// The options of a usage text: its lines "  -o, --output=FILE  ..." and
+// "      --strict  ...", each with the lines indented under it.
+std::vector<ListedOption> OptionsInUsage(const std::string& usage);
+
+// The options of a manual page's OPTIONS section: its tagged paragraphs
+// whose tag names a long option (.BR \-n ", " \-\-check).
+std::vector<ListedOption> OptionsInManPage(const std::string& page);
+
+// The options of a Markdown table in text: its rows whose first cell begins
+// with an option (| `-n`, `--check` | ... |).
+std::vector<ListedOption> OptionsInDocTable(const std::string& text);
+
+// The long options that a completion script offers in its one list of
+// options (compgen -W '--check --output= ...'); "--" itself left out. The
+// letter is unknown there: 0.
+std::vector<ListedOption> OptionsInCompletion(const std::string& script);
+
+// The names of listed, sorted.
+std::vector<std::string> NamesOf(const std::vector<ListedOption>& listed);

@@ -73,7 +73,7 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
   if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
     return CopyMade::Failed;
   HANDLE copy = OpenExisting(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
-  bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
+  bool flushed = copy != INVALID_HANDLE_VALUE && !PrimitiveFails(Primitive::Flush, backup) && FlushFileBuffers(copy);
   if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
   return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }

@@ -154,6 +154,7 @@ int EndRun(const RunOptions& options) {
 int CompileHome(const CommandLine& line) {
   const RunOptions& options = line.options;
   InstallSignalHandling();
+  EndRunWhenMemoryRunsOut();
   BeginConsole(options, false);
   if (line.homeGiven) {
     SetUpRun(line.home.c_str(), options, HomeOrigin::Argument);
@@ -170,11 +171,30 @@ int CompileHome(const CommandLine& line) {
   return EndRun(options);
 }
 
+// The directory a path is in, as a home is given ("" for a bare name).
+std::string DirectoryOfDosPath(const std::string& dosPath) {
+  const PathParts parts = SplitPath(dosPath.c_str());
+  return parts.drive + parts.directory;
+}
+
+// The directory a source's outputs go to is locked for the source, as a
+// home is, and its journal settled there first: two runs that write into
+// one directory wait for each other. The source's own directory, where it
+// is another, is only read from, and held as well.
+void BeginSourceRun(const PlannedSource& source, const RunOptions& options) {
+  const std::string sourceDirectory = DirectoryOfDosPath(source.dosPath);
+  const bool toStandardOutput = source.output == kStandardOutputPath;
+  const std::string outputDirectory = toStandardOutput ? sourceDirectory : DirectoryOfDosPath(source.output);
+  BeginHomeRun(outputDirectory.c_str(), options.check);
+  if (outputDirectory != sourceDirectory) HoldReadDirectory(sourceDirectory.c_str());
+}
+
 // A run of the source files given: each compiled alone, in the order of the
-// steps, in its own directory (locked for it, as a home is).
+// steps, in the directory its outputs go to (locked for it, as a home is).
 int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& sources) {
   const RunOptions& options = line.options;
   InstallSignalHandling();
+  EndRunWhenMemoryRunsOut();
   const bool toStandardOutput = sources.size() == 1 && sources.front().output == kStandardOutputPath;
   if (toStandardOutput) ConsoleOnStandardError();
   BeginConsole(options, toStandardOutput);
@@ -188,8 +208,7 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
     ReleaseRun();
     AllocRegistry(RegInit);
     SetFilesUnreachable(false);
-    const PathParts parts = SplitPath(source.dosPath.c_str());
-    BeginHomeRun((parts.drive + parts.directory).c_str(), options.check);
+    BeginSourceRun(source, options);
     StepOf(source.kind->kind).compileFile(CurrentRun(), source.dosPath.c_str(), source.output.c_str());
     FlushRenamedDirectories();
     EndHomeRun();

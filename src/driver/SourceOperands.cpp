@@ -45,6 +45,11 @@ std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
   if (replacesSource) {
     return "the compiled file '" + line.output + "' would replace its source";
   }
+  // Nor any other source: a name with a source's extension, of any kind, in
+  // any letter case, is never written over (-o MARLIX.LNG for a random
+  // source would destroy the language source).
+  if (KindOfFileName(source.output, KindFile::Source) != nullptr)
+    return "the compiled file '" + line.output + "' would have the name of a source";
   return {};
 }
 

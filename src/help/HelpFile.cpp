@@ -246,7 +246,7 @@ void CompileInTwoReadings(InputFile* source, OutputFile* output, const char* out
   if (warnings) {
     StartHelpWarnings(InputName(source));
     copied = CopyBlocks(source, output, index, blocks);
-    FinishHelpWarnings();
+    FinishHelpWarnings(copied == CopyResult::Copied);
   } else {
     copied = ScanBlocks(source, output, index, blocks);
   }

@@ -98,8 +98,8 @@ void CheckHelpLine(const char* line, std::size_t length, long long lineNumber, b
   }
 }
 
-void FinishHelpWarnings() {
-  WarnNoEndLine();
+void FinishHelpWarnings(bool sourceEnded) {
+  if (sourceEnded) WarnNoEndLine();
   FlushWarnings();
   sourcePath = "";
 }

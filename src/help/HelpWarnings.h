@@ -14,5 +14,7 @@ void StartHelpWarnings(const char* sourcePath);
 // open before this line.
 void CheckHelpLine(const char* line, std::size_t length, long long lineNumber, bool inside);
 
-// The end of the source: a block still open has no end line.
-void FinishHelpWarnings();
+// The end of the copying pass: a block still open has no end line, when
+// the pass read the whole source (sourceEnded); a pass stopped early (the
+// file too large, the source changed) says nothing of the block it was in.
+void FinishHelpWarnings(bool sourceEnded);

@@ -25,7 +25,7 @@ inline char16_t ConsoleCharacter(unsigned char byte) {
 // The form in which a stream is given the console's CP437 text.
 enum class ConsoleForm {
   Bytes,      // exactly the bytes (a pipe or a file in the C locale)
-  SafeBytes,  // the bytes, but no control character other than line feed and tab ('?' instead)
+  SafeBytes,  // the bytes, but no control character other than line feed and tab ('?' instead; 0x80-0x9F as \xHH)
   Utf8,       // each byte as its CP437 character in UTF-8, control characters as pictures
   Ascii,      // printable ASCII, line feed and tab; line drawing as - = | +, the rest '?'
 };
@@ -36,7 +36,8 @@ enum class ConsoleForm {
 ConsoleForm OutputForm();
 ConsoleForm ErrorForm();
 
-// The bytes in the form given; Bytes and SafeBytes keep them one for one.
+// The bytes in the form given; Bytes keeps them one for one, SafeBytes all
+// but C0 controls (one for one) and 0x80-0x9F (\xHH each).
 std::string InConsoleForm(const std::string& bytes, ConsoleForm form);
 
 // The character set --console chose; Automatic when none was chosen.

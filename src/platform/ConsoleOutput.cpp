@@ -55,6 +55,14 @@ std::string InConsoleForm(const std::string& bytes, ConsoleForm form) {
     auto c = static_cast<unsigned char>(byte);
     if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
       out.push_back(byte);
+    } else if (form == ConsoleForm::SafeBytes && c >= 0x80 && c < 0xA0) {
+      // A C1 control to a terminal of an 8-bit set (0x9B starts a control
+      // sequence), and the second byte of every UTF-8 C1 control, NEL and
+      // the line and paragraph separators (C2 80-9F, E2 80 A8): shown.
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
     } else if (form == ConsoleForm::SafeBytes) {
       out.push_back(c >= 0x80 ? byte : '?');
     } else if (form == ConsoleForm::Ascii) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Complaints.h"
 #include "platform/HiddenFiles.h"
@@ -29,6 +30,13 @@ constexpr std::chrono::milliseconds kPoll{50};  // how often a waiting run tries
 HostFile lockHandle = kNoHostFile;
 std::string lockDirectory;
 bool lockMade = false;  // by a run that writes: its lock file goes at its end
+// The directories the run holds (HoldDirectory) until it ends: the locked
+// one and those it only reads.
+std::vector<std::string> heldDirectories;
+
+void Hold(const std::string& directory) {
+  if (HoldDirectory(directory)) heldDirectories.push_back(directory);
+}
 
 // The run cannot be sure it is alone: it compiles nothing.
 bool RefuseUnlocked(const std::string& directory, const std::string& reason) {
@@ -77,6 +85,9 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   EndHomeRun();
   if (FilesUnreachable()) return true;
   std::string directory = LocateHost((std::string(dosHome) + "X").c_str()).directory;
+  // Held before it is locked: the lock, the recovery and every step after
+  // them work in the directory that this opening finds.
+  Hold(directory);
   bool absent = false;
   HostFile lock = OpenHomeLock(directory, shared, absent);
   if (lock == kNoHostFile) {
@@ -110,14 +121,23 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   lockHandle = lock;
   lockDirectory = directory;
   lockMade = !shared;
-  if (!shared) RecoverHome(directory);
+  if (!shared) {
+    RecoverHome(directory);
+  } else if (CheckMode()) {
+    ForeseeRecovery(directory);
+  }
   return true;
 }
 
+void HoldReadDirectory(const char* dosDirectory) {
+  if (!FilesUnreachable()) Hold(LocateHost((std::string(dosDirectory) + "X").c_str()).directory);
+}
+
 void EndHomeRun() {
-  if (lockHandle == kNoHostFile) return;
-  CloseHomeLock(lockHandle, lockDirectory, lockMade);
+  if (lockHandle != kNoHostFile) CloseHomeLock(lockHandle, lockDirectory, lockMade);
   lockHandle = kNoHostFile;
   lockDirectory.clear();
   lockMade = false;
+  for (const std::string& directory : heldDirectories) ReleaseDirectory(directory);
+  heldDirectories.clear();
 }

@@ -105,7 +105,11 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 // (Windows); a record of the run (the pair journal) is never a link itself.
 // kNoHostFile on a failure, with missing true when nothing stands at the
 // name, else reason saying why (the system's, or "Is a directory", ...).
+// A source that is a symbolic link of another user to a file not that
+// user's is not opened (POSIX: the link's owner is neither the running user
+// nor the owner of the file it reaches); reason is then kForeignLinkReason.
 enum class ReadPurpose { Source, Record };
+inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
@@ -214,6 +218,17 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 // The identity of what standard output is; false when it has none to tell
 // (a Windows console or pipe).
 bool StandardOutputIdentity(FileIdentity& identity);
+
+// The directories a run works in (its home, the directory of a source
+// given, the directory its outputs go to) are held: opened once, the path
+// followed then and never again, and on POSIX every name in one is given to
+// the system relative to that handle from then on, so that a directory
+// renamed or swapped for a link while the run works takes none of its later
+// steps elsewhere. On Windows the handle shares no deletion, so the
+// directory cannot be renamed or removed while it is held. Holds nest; a
+// directory is let go by its last holder. False when it cannot be opened.
+bool HoldDirectory(const std::string& directory);
+void ReleaseDirectory(const std::string& directory);
 
 // The names in a directory, as the run spells them (on Windows only those
 // the code page can spell, and no directory or link among them; elsewhere

@@ -1,7 +1,8 @@
 // Input streams, the same on every host: a source opened (OpenForReading),
 // read through the line reader (InputLines.cpp) and closed. A source that is
 // not there is skipped quietly; one that is there but cannot be read is
-// named. An editor's unsaved source is served from memory instead.
+// named; another user's link to a file not theirs is passed over. An
+// editor's unsaved source is served from memory instead.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -61,7 +62,13 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   std::string reason;
   HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason);
   if (opened == kNoHostFile) {
-    if (!missing) ComplainUnreadable(host, reason);
+    // Another user's link is passed over: its compiled files stay, and the
+    // run goes on unfailed (--strict fails on it, as on any report).
+    if (reason == kForeignLinkReason) {
+      ReportCaution("Passed over %s, %s", VisibleName(host).c_str(), kForeignLinkReason);
+    } else if (!missing) {
+      ComplainUnreadable(host, reason);
+    }
     return nullptr;
   }
   auto* file = new InputFile;

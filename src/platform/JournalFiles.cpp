@@ -21,8 +21,12 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::str
   if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   bytes.assign(limit + 1, '\0');
   const long long got = ReadUpTo(file, bytes.data(), bytes.size());
+  if (got < 0) {
+    SystemErrorKept kept;  // the read's failure is the one to name
+    CloseHostFile(file);
+    return SmallFileRead::Unreadable;
+  }
   CloseHostFile(file);
-  if (got < 0) return SmallFileRead::Unreadable;
   bytes.resize(static_cast<std::size_t>(got));
   return SmallFileRead::Read;
 }

@@ -7,7 +7,9 @@
 // any byte but NUL and the separators), then "end\n". A record of one pair
 // is the record of a pair alone. A record without its end, or with names
 // that are not of that form, was never complete, so no rename was made
-// under it.
+// under it. A complete record that begins "velquist pair " with another
+// version was written by another version of Velquist: it is passed over,
+// and nothing it may name is removed.
 #include "platform/PairJournal.h"
 
 #include <set>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr char kHeader[] = "velquist pair 1\n";
+// What every version's header begins with; the version follows it.
+constexpr char kHeaderStart[] = "velquist pair ";
 constexpr char kTrailer[] = "end\n";
 constexpr std::size_t kFieldCount = 5;
 // Five names of at most 255 bytes each for every pair, and more.
@@ -95,6 +99,17 @@ bool Parse(const std::string& record, PairIntent& intent) {
   return true;
 }
 
+// A record of another version of Velquist, complete (it has its end): its
+// names may be of another form or meaning, so nothing is settled under it.
+// One without its end was cut short, as one of this version is.
+bool OfAnotherVersion(const std::string& record) {
+  const std::string start = kHeaderStart, trailer = kTrailer;
+  const std::size_t lineEnd = record.find('\n');
+  return record.compare(0, start.size(), start) == 0 && lineEnd != std::string::npos &&
+         record.compare(0, lineEnd + 1, kHeader) != 0 && record.size() >= lineEnd + 1 + trailer.size() &&
+         record.compare(record.size() - trailer.size(), trailer.size(), trailer) == 0;
+}
+
 // Why the record itself is not trusted; null when it is.
 const char* WhyNotTrusted(Trust trust) {
   switch (trust) {
@@ -132,8 +147,8 @@ bool NamesOwnFiles(const std::string& directory, const PairNames& pair) {
   bool backupGoesBack = false;
   if (second == Trust::Ours) {  // settling undoes the first rename
     Trust first = TrustOf(at(pair.firstTemporary), 1, false, at(pair.firstName));
-    if (!Fit(first)) return false;
-    backupGoesBack = first == Trust::Missing;
+    if (!Fit(first) && first != Trust::OtherOwner) return false;
+    backupGoesBack = first == Trust::Missing || first == Trust::OtherOwner;
     if (backupGoesBack && pair.firstBackup.empty() && !Fit(TrustOf(at(pair.firstName), 1, false))) return false;
   }
   if (pair.firstBackup.empty()) return true;
@@ -149,6 +164,17 @@ const char* WhyNotSettled(const PairIntent& intent) {
     if (!NamesOwnFiles(intent.directory, pair)) return "which names files that this user's runs did not make";
   }
   return nullptr;
+}
+
+// Whether the first temporary file of a pair is there. Another user's file
+// at its name is not: this run's temporary file was made exclusively, so
+// another's there means that it had been renamed into place and the name
+// taken since; the pair is settled from this user's own files, and the
+// other file is left alone.
+Presence FirstTemporaryPresence(const std::string& directory, const PairNames& pair) {
+  const std::string path = JoinHost(directory, pair.firstTemporary);
+  if (TrustOf(path, 1, false, JoinHost(directory, pair.firstName)) == Trust::OtherOwner) return Presence::Absent;
+  return PresenceOf(path);
 }
 
 // Removes a file; one that is gone already is no fault.
@@ -181,7 +207,7 @@ bool SettlePair(const std::string& directory, const PairNames& pair) {
   Presence second = pair.knownPlaced ? Presence::Absent : PresenceOf(at(pair.secondTemporary));
   if (second == Presence::Unknown) return false;
   if (second == Presence::Present) {  // step 5 was not made
-    Presence first = PresenceOf(at(pair.firstTemporary));
+    Presence first = FirstTemporaryPresence(directory, pair);
     if (first == Presence::Unknown) return false;
     bool undone = first == Presence::Absent ? UndoFirst(directory, pair) : Remove(at(pair.firstTemporary));
     if (!undone || !Remove(at(pair.secondTemporary))) return false;
@@ -232,6 +258,10 @@ IntentState ReadIntent(const std::string& directory, PairIntent& intent, const c
       break;
   }
   intent.directory = directory;
+  if (OfAnotherVersion(record)) {
+    why = "which another version of Velquist wrote";
+    return IntentState::OtherVersion;
+  }
   if (!Parse(record, intent)) return IntentState::Incomplete;
   why = WhyNotSettled(intent);
   return why == nullptr ? IntentState::Complete : IntentState::PassedOver;

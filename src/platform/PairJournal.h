@@ -70,6 +70,7 @@ enum class IntentState {
   Complete,
   Unreadable,
   PassedOver,
+  OtherVersion,  // complete, of another version of Velquist: passed over, and its files kept
 };
 IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why);
 
@@ -99,3 +100,10 @@ void ComplainUnsettled(const PairIntent& intent);
 // settled, says so, marks the run as failed and leaves the temporary files,
 // which the record still counts on.
 void RecoverHome(const std::string& directory);
+
+// What a check (a run that writes nothing) foresees of that recovery: each
+// pair that a record of this user's names and that is half replaced is
+// named ("\n  <first> and <second> are half replaced: the next run that
+// writes here makes them whole"), a line that a check counts as something
+// it foresees. Nothing is changed.
+void ForeseeRecovery(const std::string& directory);

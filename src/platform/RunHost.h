@@ -209,7 +209,12 @@ constexpr int kHomeLockWaitSeconds = 60;
 // and removes the temporary files of runs that died (any it finds: no live
 // run can hold one). Nothing happens when files are unreachable already.
 bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds = kHomeLockWaitSeconds);
-// Releases the lock (the end of the process releases it as well).
+// Holds a directory that the run reads from but does not write into (the
+// directory of a source given, when its output goes elsewhere), as
+// BeginHomeRun holds the directory it locks, until EndHomeRun.
+void HoldReadDirectory(const char* dosDirectory);
+// Releases the lock and the directories held (the end of the process
+// releases them as well).
 void EndHomeRun();
 
 // Called once at the start of the program: SIGXFSZ is ignored, so a write
@@ -221,3 +226,8 @@ void EndHomeRun();
 // the program was started to ignore stays ignored. While a pair of outputs
 // is being replaced these signals wait until it is done.
 void InstallSignalHandling();
+// Called at the start of a compiling run: when memory runs out anywhere,
+// the run's temporary files are removed, "Not enough memory" is reported
+// and the process ends with exit status 1 (MemoryFailure.cpp), never with an
+// abort.
+void EndRunWhenMemoryRunsOut();

@@ -337,6 +337,30 @@ TEST(ProgramRun, OnATerminalNothingIsObeyedInAnyLocale) {
   }
 }
 
+TEST(ProgramRun, OnATerminalInCodePage437NoC1ControlIsSent) {
+  // --console=cp437 gives a terminal the code page's bytes, but never one of
+  // 0x80 to 0x9F (C1 controls to an 8-bit terminal, and the second byte of a
+  // UTF-8 C1 control, NEL or line separator): each is shown as \xHH.
+  POSIX_ONLY("a pseudo-terminal (on Windows a console: WindowsConsole)");
+  TempHome home;
+  WriteUnsafeSources(home);
+  ProgramOptions options;
+  options.marlix = home.path;
+  options.arguments = {"--console=cp437"};
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ProgramResult result = RunProgramOnTerminal(options, locale);
+    EXPECT_EQ(result.exitCode, 0);
+    for (char c : result.output) {
+      const auto code = static_cast<unsigned char>(c);
+      EXPECT_FALSE(code >= 0x80 && code < 0xA0) << "code " << unsigned(code);
+    }
+    EXPECT_NE(result.output.find("Unknown language in line 1: \\x9B31mRed"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Unknown language in line 4: \xC2\\x9B1m"), std::string::npos);
+    EXPECT_NE(result.output.find(std::string(79, '\xC4')), std::string::npos) << "the rule stays the code page's";
+  }
+}
+
 TEST(ProgramRun, ToAPipeTheBytesStayAsTheyAre) {
   TempHome home;
   WriteUnsafeSources(home);

@@ -13,6 +13,14 @@
 
 #include "TerminalRun.h"
 #include "TestHome.h"
+#include "driver/Driver.h"
+#include "platform/HostPrimitives.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -172,6 +180,9 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
       {{"-o", "X", "sub"}, "option '-o' needs one SOURCE operand, not a HOME"},
       {{"-o", "-", "GOOD.RAN"}, "a random source compiles into two files: '-o -' cannot take them"},
       {{"-o", "./GOOD.CHS", "GOOD.CHS"}, "the compiled file './GOOD.CHS' would replace its source"},
+      {{"-o", "MARLIX.LNG", "GOOD.RAN"}, "the compiled file 'MARLIX.LNG' would have the name of a source"},
+      {{"-o", "sub/new.hlp", "GOOD.CHS"}, "the compiled file 'sub/new.hlp' would have the name of a source"},
+      {{"-o", "OTHER.Chs", "GOOD.ESC"}, "the compiled file 'OTHER.Chs' would have the name of a source"},
       {{"--console=ebcdic"}, "invalid argument 'ebcdic' for '--console' (valid: cp437, utf-8, ascii)"},
   };
   for (const auto& c : cases) {
@@ -382,6 +393,85 @@ TEST(SourceFiles, GnuLinesOnATerminalsStandardErrorAreOneLineEach) {
   EXPECT_EQ(result.output, directory + "MARLIX.LNG:1: Unknown language: ST_Bogus\n" + "velquist: Cannot read " + directory +
                                "MARLIX.KEY: Is a directory\n");
   EXPECT_EQ(result.exitCode, 1);
+}
+
+// The directory that -o writes into is locked by the run, as a home is,
+// and its journal settled there first: runs writing into one directory
+// wait for each other instead of clashing on the journal's name, and a run
+// killed between the two renames of a pair there is mended by the next.
+TEST(SourceFiles, ParallelRunsIntoOneDirectoryNeitherClashNorPartAPair) {
+  TempHome home;
+  fs::create_directory(HostFsPath(home.File("out")));
+  constexpr int kRuns = 16;
+  std::vector<StartedProgram> started;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string base = "X" + std::to_string(i);
+    fs::create_directory(HostFsPath(home.File("s" + std::to_string(i))));
+    home.Write("s" + std::to_string(i) + "/" + base + ".RAN", "Greeting\n- Hello " + base + "\n");
+    ProgramOptions options;
+    options.setMarlix = false;
+    options.workingDirectory = home.path;
+    options.captureErrors = true;
+    options.arguments = {"-q", "-o", "out/" + base + ".RDX", "s" + std::to_string(i) + "/" + base + ".RAN"};
+    started.push_back(LaunchProgram(options));
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    ProgramResult result = FinishProgram(started[i]);
+    EXPECT_EQ(result.exitCode, 0) << i;
+    // A run that waits for another says so on standard error, and only that.
+    std::string said = result.output + result.errors;
+    const std::string waiting = "velquist: Another run of Velquist is using ";
+    for (std::size_t at; (at = said.find(waiting)) != std::string::npos;) said.erase(at, said.find('\n', at) + 1 - at);
+    EXPECT_EQ(said, "") << i;
+    const std::string base = "out/X" + std::to_string(i);
+    EXPECT_EQ(home.Read(base + ".RLN"), "Hello X" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(home.Read(base + ".RDX").size(), 2u + 61u + 4u);
+  }
+  EXPECT_EQ(home.List().size(), static_cast<std::size_t>(kRuns + 1));
+  EXPECT_FALSE(home.Exists("out/.velquist-journal"));
+}
+
+#ifndef _WIN32
+int KillAtIndexRename(Primitive primitive, const std::string& path) {
+  if (primitive == Primitive::Rename && path.find("Q.RDX") != std::string::npos) raise(SIGKILL);
+  return 0;
+}
+#endif
+
+TEST(SourceFiles, APairPartedByAKillInTheOutputDirectoryIsMendedByTheNextRunThere) {
+  POSIX_ONLY("fork and SIGKILL");
+#ifndef _WIN32
+  TempHome home;
+  fs::create_directory(home.File("out"));
+  fs::create_directory(home.File("si"));
+  home.Write("si/Q.RAN", "Greeting\n- Hello\n");
+  home.Write("si/R.RAN", "Farewell\n- Bye\n");
+  ASSERT_EQ(RunWith(home, {"-q", "-o", "out/Q.RDX", "si/Q.RAN"}).exitCode, 0);
+  const std::string texts = home.Read("out/Q.RLN"), index = home.Read("out/Q.RDX");
+  home.Write("si/Q.RAN", "Other\n- Something else\n- and more\n");
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(home.path.c_str()) != 0) _exit(2);
+    SetPrimitiveFault(KillAtIndexRename);
+    char program[] = "velquist", quiet[] = "-q", option[] = "-o", output[] = "out/Q.RDX", source[] = "si/Q.RAN";
+    char* argv[] = {program, quiet, option, output, source, nullptr};
+    _exit(RunVelquist(5, argv));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "killed between the two renames";
+  ASSERT_NE(home.Read("out/Q.RLN"), texts);
+  ProgramResult next = RunWith(home, {"-q", "-o", "out/R.RDX", "si/R.RAN"});
+  EXPECT_EQ(next.exitCode, 0) << next.output;
+  EXPECT_EQ(next.output + next.errors, "");
+  EXPECT_EQ(home.Read("out/Q.RLN"), texts);
+  EXPECT_EQ(home.Read("out/Q.RDX"), index);
+  EXPECT_EQ(home.List(), (Names{"out", "si"}));
+  Names outputs;
+  for (const auto& entry : fs::directory_iterator(home.File("out"))) outputs.push_back(entry.path().filename());
+  std::sort(outputs.begin(), outputs.end());
+  EXPECT_EQ(outputs, (Names{"Q.RDX", "Q.RLN", "R.RDX", "R.RLN"}));
+#endif
 }
 
 }  // namespace

@@ -199,6 +199,26 @@ TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
   }
 }
 
+TEST(PairCommit, ARecordThatCannotBeOpenedIsNamedWithTheReason) {
+  // Even where there is no record at all: the open that fails (too many
+  // open files, a name too long) says why.
+  for (bool recordThere : {false, true}) {
+    SCOPED_TRACE(recordThere ? "a record" : "no record");
+    TempHome home;
+    PrepareHome(home);
+    if (recordThere) home.Write(".velquist-journal", "velquist pair 1\n");
+    failing = Primitive::OpenForReading;
+    failingPart = ".velquist-journal";
+    sparedPart = nullptr;
+    failingError = IoError();
+    SetPrimitiveFault(FailMatching);
+    const std::string console = SettleAsTheNextRun(home);
+    SetPrimitiveFault(nullptr);
+    EXPECT_EQ(console, "\n  Cannot read " + home.File(".velquist-journal") + ": " + ReasonOf(IoError()));
+    EXPECT_TRUE(RunFailed());
+  }
+}
+
 TEST(PairCommit, AReplacementThatCannotBeSettledIsSettledByTheNextRun) {
   // The backup cannot be removed after both renames: the new pair is in
   // place, the run says so and fails, and the record stays until the next

@@ -19,6 +19,7 @@
 #include "random/RandomSystem.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,6 +269,50 @@ TEST(UnchangedOutput, TheSameBytesInAFileAReplacementWouldChangeAreReplaced) {
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07000, 0u);
     EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+  }
+}
+
+TEST(UnchangedOutput, AFileOfAGroupTheUserIsNoMemberOfIsReplacedThoughItsBytesAreTheSame) {
+  // A replacement would have the user's group and no group bits: the same
+  // bytes under another group and mode are no unchanged file.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user of chosen groups";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kShared = 4243;
+  std::string compiled;
+  {
+    TempHome scratch;
+    scratch.Write("MARLIX.HLP", kHelp);
+    RunInHome(scratch, CompileHelpFile);
+    compiled = scratch.Read("MARLIX.HLX");
+  }
+  for (bool member : {true, false}) {
+    SCOPED_TRACE(member ? "a member of the group" : "no member");
+    TempHome home;
+    ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);
+    home.Write("MARLIX.HLP", kHelp);
+    home.Write("MARLIX.HLX", compiled);
+    ASSERT_EQ(chown(home.File("MARLIX.HLX").c_str(), kUser, kShared), 0);
+    ASSERT_EQ(chmod(home.File("MARLIX.HLX").c_str(), 0660), 0);
+    struct stat old;
+    ASSERT_EQ(lstat(home.File("MARLIX.HLX").c_str(), &old), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      std::vector<gid_t> groups;
+      if (member) groups.push_back(kShared);
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(2);
+      RunInHome(home, CompileHelpFile);
+      _exit(RunFailed() ? 3 : LastCommitUnchanged() ? 10 : 11);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), member ? 10 : 11) << "10: left unchanged, 11: replaced";
+    struct stat now;
+    ASSERT_EQ(lstat(home.File("MARLIX.HLX").c_str(), &now), 0);
+    EXPECT_EQ(home.Read("MARLIX.HLX"), compiled);
+    EXPECT_EQ(now.st_ino == old.st_ino, member);
+    EXPECT_EQ(now.st_gid, member ? kShared : kUser);
+    EXPECT_EQ(now.st_mode & 07777, member ? 0660u : 0600u);
   }
 }
 

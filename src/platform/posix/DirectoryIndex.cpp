@@ -4,14 +4,22 @@
 #include "platform/DirectoryIndex.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/HostFiles.h"
+#include "platform/posix/HeldDirectories.h"
 
 Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries) {
-  DIR* handle = PrimitiveFails(Primitive::ListDirectory, directory) ? nullptr : opendir(directory.c_str());
-  if (handle == nullptr) return IsMissingNameError(errno) ? Listing::Missing : Listing::Failed;
+  const int fd = PrimitiveFails(Primitive::ListDirectory, directory) ? -1 : OpenDirectoryItself(directory, O_RDONLY);
+  DIR* handle = fd < 0 ? nullptr : fdopendir(fd);
+  if (handle == nullptr) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
+  }
   errno = 0;
   while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/HostPrimitives.h"
+#include "platform/posix/HeldDirectories.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool LocksDirectories() { return true; }
 HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
   int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
                ? -1
-               : open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+               : OpenDirectoryItself(directory, O_RDONLY);
   absent = fd < 0 && IsMissingNameError(errno);
   return fd;
 }

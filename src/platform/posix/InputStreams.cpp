@@ -10,15 +10,54 @@
 #include <string>
 
 #include "platform/HostPrimitives.h"
+#include "platform/posix/HeldDirectories.h"
+
+namespace {
+
+// A source that is a symbolic link is followed only when the link is the
+// running user's, or the link and the file it reaches have one owner (the
+// rule of Linux's protected_symlinks, for every home): another user's link
+// to a file not theirs could make this user's run read, and write into a
+// compiled file, what only this user may read. The link is looked at before
+// and after the file is opened through it, so that one swapped meanwhile is
+// never taken for it. -1 on a failure, with foreign set when it was refused.
+int OpenThroughLink(const AtPath& at, int flags, bool& foreign) {
+  struct stat before, after, reached;
+  if (fstatat(at.dirfd, at.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISLNK(before.st_mode)) {  // a loop met further on, or the name changed
+    errno = ELOOP;
+    return -1;
+  }
+  int fd = openat(at.dirfd, at.name, flags);
+  if (fd < 0) return -1;
+  const bool same = fstat(fd, &reached) == 0 && fstatat(at.dirfd, at.name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(after.st_mode) && before.st_dev == after.st_dev &&
+                    before.st_ino == after.st_ino && before.st_uid == after.st_uid;
+  foreign = !same || (before.st_uid != geteuid() && before.st_uid != reached.st_uid);
+  if (!foreign) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
 
 // The file is opened and looked at once: a name that is not there fails
 // the open itself; O_NONBLOCK keeps a fifo from blocking the open, and stays
 // set on the regular file that alone is read (where it changes nothing). A
-// record is never opened through a link (O_NOFOLLOW).
+// record is never opened through a link (O_NOFOLLOW); a source is opened
+// through one only as OpenThroughLink allows.
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
-  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (purpose == ReadPurpose::Record ? O_NOFOLLOW : 0);
-  int fd = PrimitiveFails(Primitive::OpenForReading, hostPath) ? -1 : open(hostPath.c_str(), flags);
-  missing = fd < 0 && IsMissingNameError(errno);
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  const AtPath at = Relative(hostPath);
+  bool foreign = false;
+  const bool failed = PrimitiveFails(Primitive::OpenForReading, hostPath);
+  int fd = failed ? -1 : openat(at.dirfd, at.name, flags | O_NOFOLLOW);
+  if (!failed && fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(at, flags, foreign);
+  missing = fd < 0 && !foreign && IsMissingNameError(errno);
+  if (foreign) {
+    reason = kForeignLinkReason;
+    return kNoHostFile;
+  }
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
     reason = SystemFailureReason();

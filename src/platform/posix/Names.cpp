@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/HostPrimitives.h"
+#include "platform/posix/HeldDirectories.h"
 #include "platform/posix/ProcessIdentity.h"
 
 namespace {
@@ -20,7 +21,8 @@ namespace {
 // The status of a name, a fault of the primitive LookAt included.
 bool Status(const std::string& path, bool follow, struct stat& info) {
   if (PrimitiveFails(Primitive::LookAt, path)) return false;
-  return (follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) == 0;
+  const AtPath at = Relative(path);
+  return fstatat(at.dirfd, at.name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 EntryKind KindOf(const struct stat& info) {
@@ -30,11 +32,12 @@ EntryKind KindOf(const struct stat& info) {
 }
 
 // Only the permission bits pass on to a replacement, and only root passes
-// on the owner.
+// on the owner; another user passes on the group only where a member of
+// it (else the replacement has the user's group, without group bits).
 EntryFacts FactsOf(const struct stat& info) {
   const uid_t user = EffectiveUser();
   return {KindOf(info), static_cast<std::uint64_t>(info.st_size), false,
-          (info.st_mode & 07000) == 0 && (user == 0 || info.st_uid == user)};
+          (info.st_mode & 07000) == 0 && (user == 0 || (info.st_uid == user && InGroup(info.st_gid)))};
 }
 
 EntryKind Failed() { return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown; }
@@ -54,7 +57,8 @@ EntryFacts LookAtName(const std::string& hostPath, bool follow) {
 
 HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
   if (PrimitiveFails(Primitive::OpenForReading, hostPath)) return kNoHostFile;
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const AtPath at = Relative(hostPath);
+  int fd = openat(at.dirfd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
     if (fd >= 0) close(fd);
@@ -88,11 +92,14 @@ bool StandardOutputIdentity(FileIdentity& identity) {
 }
 
 FileChange RemoveEntry(const std::string& path) {
-  return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlink(path.c_str()));
+  const AtPath at = Relative(path);
+  return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlinkat(at.dirfd, at.name, 0));
 }
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
-  return ChangeMade(PrimitiveFails(Primitive::Rename, to) ? -1 : std::rename(from.c_str(), to.c_str()));
+  const AtPath source = Relative(from), target = Relative(to);
+  return ChangeMade(PrimitiveFails(Primitive::Rename, to) ? -1
+                                                          : renameat(source.dirfd, source.name, target.dirfd, target.name));
 }
 
 // EINVAL: a file system that cannot flush a directory. The directory is
@@ -100,7 +107,7 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 bool FlushDirectoryToDisk(const std::string& directory) {
   std::string named = directory;
   if (named.size() > 1 && named.back() == '/') named.pop_back();
-  int fd = PrimitiveFails(Primitive::FlushDirectory, named) ? -1 : open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = PrimitiveFails(Primitive::FlushDirectory, named) ? -1 : OpenDirectoryItself(directory, O_RDONLY);
   bool flushed = fd >= 0 && fsync(fd) == 0;
   if (fd >= 0) {
     SystemErrorKept kept;
@@ -113,8 +120,15 @@ bool FlushDirectoryToDisk(const std::string& directory) {
 // be read.
 bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   if (PrimitiveFails(Primitive::ListNames, directory)) return false;
-  DIR* handle = opendir(directory.c_str());
-  if (handle == nullptr) return false;
+  const int fd = OpenDirectoryItself(directory, O_RDONLY);
+  DIR* handle = fd < 0 ? nullptr : fdopendir(fd);
+  if (handle == nullptr) {
+    if (fd >= 0) {
+      SystemErrorKept kept;
+      close(fd);
+    }
+    return false;
+  }
   while (dirent* entry = readdir(handle)) names.push_back(entry->d_name);
   closedir(handle);
   return true;

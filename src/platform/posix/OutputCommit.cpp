@@ -14,6 +14,7 @@
 #include "platform/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
+#include "platform/posix/HeldDirectories.h"
 #include "platform/posix/ProcessIdentity.h"
 
 namespace {
@@ -28,11 +29,16 @@ namespace {
 // nothing is ever taken from what a link points to; a name the directory
 // index knows to be free is not looked at. The mode of a file that was
 // looked at already is set only when it differs.
+bool LookAtItself(const std::string& path, struct stat& info) {
+  const AtPath at = Relative(path);
+  return fstatat(at.dirfd, at.name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool SetModeAndOwner(OutputFile* file) {
   if (PrimitiveFails(Primitive::GiveRights)) return false;
   struct stat info;
   bool replacesRegular = !NameKnownAbsent(file->finalPath) && !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
-                         lstat(file->finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+                         LookAtItself(file->finalPath, info) && S_ISREG(info.st_mode);
   if (!replacesRegular) return fchmod(file->host, 0666 & ~ProcessUmask()) == 0;
   mode_t mode = info.st_mode & 0777;
   if (EffectiveUser() == 0) {
@@ -70,8 +76,8 @@ void MakeDurableLater(const OutputFile* file) {
 // Every file system the run writes to here has links: a link that fails is
 // a failure, and no copy is ever asked for.
 LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
-  bool made = !PrimitiveFails(Primitive::MakeBackup, backup) &&
-              linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), 0) == 0;
+  const AtPath from = Relative(path), to = Relative(backup);
+  bool made = !PrimitiveFails(Primitive::MakeBackup, backup) && linkat(from.dirfd, from.name, to.dirfd, to.name, 0) == 0;
   if (made) return LinkMade::Made;
   return errno == EEXIST ? LinkMade::Taken : LinkMade::Failed;
 }

@@ -10,15 +10,17 @@
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
+#include "platform/posix/HeldDirectories.h"
 
 // Never an existing name, nor through a link; mode 0600 whatever the umask
 // (O_CREAT's mode can only be narrowed by it): mkstemp's creation for a name
 // chosen beforehand. A record is opened for writing alone.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
   int access = purpose == NewPurpose::Temporary ? O_RDWR : O_WRONLY;
+  const AtPath at = Relative(hostPath);
   int fd = PrimitiveFails(Primitive::CreateNew, hostPath)
                ? -1
-               : open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+               : openat(at.dirfd, at.name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   nameTaken = fd < 0 && errno == EEXIST;
   return fd;
 }
@@ -54,5 +56,7 @@ bool NameCanBeTakenAway(const std::string&) { return true; }
 
 // No temporary file can be made in a directory the user cannot write.
 std::string NoNewFilesIn(const std::string& directory) {
-  return access(directory.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
+  const int held = HeldDescriptorOf(directory);
+  const int result = held >= 0 ? faccessat(held, ".", W_OK | X_OK, 0) : access(directory.c_str(), W_OK | X_OK);
+  return result == 0 ? std::string() : std::strerror(errno);
 }

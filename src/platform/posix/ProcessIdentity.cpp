@@ -1,10 +1,12 @@
-// The umask and the effective user of the process on a POSIX host, read
-// once for a step's outputs instead of once an output (umask can only be
+// The umask, the effective user and the groups of the process on a POSIX
+// host, read once for a step's outputs instead of once an output (umask can only be
 // read by setting it, which takes two calls).
 #include "platform/posix/ProcessIdentity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "platform/HostPrimitives.h"
 
@@ -13,11 +15,22 @@ namespace {
 bool kept = false;
 mode_t keptUmask = 0;
 uid_t keptUser = 0;
+std::vector<gid_t> keptGroups;  // the effective group first, then the supplementary ones
 
 mode_t ReadUmask() {
   mode_t mask = umask(0);
   umask(mask);
   return mask;
+}
+
+std::vector<gid_t> ReadGroups() {
+  std::vector<gid_t> groups{getegid()};
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return groups;
+  std::vector<gid_t> more(static_cast<std::size_t>(count));
+  const int got = getgroups(count, more.data());
+  if (got > 0) groups.insert(groups.end(), more.begin(), more.begin() + got);
+  return groups;
 }
 
 }  // namespace
@@ -27,7 +40,17 @@ void KeepProcessIdentity(bool keep) {
   if (!keep) return;
   keptUmask = ReadUmask();
   keptUser = geteuid();
+  keptGroups = ReadGroups();
 }
 
 mode_t ProcessUmask() { return kept ? keptUmask : ReadUmask(); }
 uid_t EffectiveUser() { return kept ? keptUser : geteuid(); }
+
+bool InGroup(gid_t group) {
+  if (!kept && group == getegid()) return true;  // the common case, without a list
+  const std::vector<gid_t> groups = kept ? keptGroups : ReadGroups();
+  for (gid_t member : groups) {
+    if (member == group) return true;
+  }
+  return false;
+}

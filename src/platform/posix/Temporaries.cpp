@@ -1,6 +1,7 @@
 // The primitives of the hidden files of a run on a POSIX host: the seed of
-// their names, and their removal by the handler of a fatal signal (unlink,
-// which is async-signal-safe).
+// their names, and their removal by the handler of a fatal signal
+// (unlinkat, which is async-signal-safe).
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/HostPrimitives.h"
+#include "platform/posix/HeldDirectories.h"
 
 std::uint64_t TemporaryNameSeed() {
   timespec now{};
@@ -16,10 +18,19 @@ std::uint64_t TemporaryNameSeed() {
          (static_cast<std::uint64_t>(getpid()) << 40);
 }
 
+// The removal name holds the descriptor of the held directory the file is
+// in (AT_FDCWD for none), then the name relative to it.
 bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {
-  if (hostPath.size() >= kRemovalNameSize) return false;
-  std::memcpy(name, hostPath.c_str(), hostPath.size() + 1);
+  const AtPath at = Relative(hostPath);
+  const std::size_t length = std::strlen(at.name);
+  if (sizeof at.dirfd + length >= kRemovalNameSize) return false;
+  std::memcpy(name, &at.dirfd, sizeof at.dirfd);
+  std::memcpy(name + sizeof at.dirfd, at.name, length + 1);
   return true;
 }
 
-void RemoveInHandler(const RemovalChar* name) { unlink(name); }
+void RemoveInHandler(const RemovalChar* name) {
+  int directory = AT_FDCWD;
+  std::memcpy(&directory, name, sizeof directory);
+  unlinkat(directory, name + sizeof directory, 0);
+}

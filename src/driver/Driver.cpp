@@ -14,7 +14,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/PairJournal.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/InputFile.h"
 #include "platform/Platform.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 

@@ -13,7 +13,7 @@
 
 #include "TestHome.h"
 #include "driver/Driver.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The reports of a run: complaints, warnings and failures on the console,
 // their "FILE:LINE: message" copies on standard error, and whether anything
 // was reported at all.
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -76,6 +76,7 @@ TEST(SourceFiles, EachOperandFormWritesTheBytesOfAHomeRun) {
       {{"MARLIX.HLP", "GOOD.CHS", "GOOD.RAN"},
        {{"MARLIX.HLX", "MARLIX.HLX"}, {"GOOD.CHX", "GOOD.CHX"}, {"GOOD.RLN", "GOOD.RLN"}, {"GOOD.RDX", "GOOD.RDX"}}},
       {{"good.chs"}, {{"good.CHX", "GOOD.CHX"}}},            // the extension in any case
+      {{"marlix.key"}, {{"MARLIX.KBD", "MARLIX.KBD"}}},      // the name found as a home run finds it
       {{"OTHER.LNG"}, {{"OTHER.LNX", "MARLIX.LNX"}}},        // any language source
       {{"-o", "OUT.BIN", "GOOD.CHS"}, {{"OUT.BIN", "GOOD.CHX"}}},
       {{"--output=sub/T.RDX", "GOOD.RAN"}, {{"sub/T.RDX", "GOOD.RDX"}, {"sub/T.RLN", "GOOD.RLN"}}},
@@ -189,6 +190,10 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
       {{"-o", "sub/new.hlp", "GOOD.CHS"}, "the compiled file 'sub/new.hlp' would have the name of a source"},
       {{"-o", "OTHER.Chs", "GOOD.ESC"}, "the compiled file 'OTHER.Chs' would have the name of a source"},
       {{"--console=ebcdic"}, "invalid argument 'ebcdic' for '--console' (valid: cp437, utf-8, ascii)"},
+      {{"MARLIX.KYE"}, "no such source or home 'MARLIX.KYE' (did you mean MARLIX.KEY?)"},  // a typo is no HOME
+      {{"GOOD.CHX.bak"}, "no such source or home 'GOOD.CHX.bak'"},
+      {{"GOD.RAN"}, "cannot find the source 'GOD.RAN' (did you mean GOOD.RAN?)"},
+      {{"-q", "sub/GOOD.CHS"}, "cannot find the source 'sub/GOOD.CHS'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -523,4 +523,25 @@ TEST(SourceFiles, APairPartedByAKillInTheOutputDirectoryIsMendedByTheNextRunTher
 #endif
 }
 
+// Outside the bare run an unknown name is followed by the closest known one
+// and a key without a command says so; the bare run's lines stay as they were.
+TEST(SourceFiles, AnUnknownNameIsFollowedByTheClosestOutsideTheBareRun) {
+  TempHome home;
+  home.Write("MARLIX.KEY", "F1 ReadReplyMgs\nF2\nF3 Nonsense\n");
+  home.Write("MARLIX.LNG", "ST_ImprotFile x\n");
+  ProgramResult quiet = RunWith(home, {"-q", home.path});
+  EXPECT_EQ(quiet.output,
+            "  Unknown language in line 1 of MARLIX.LNG: ST_ImprotFile (did you mean ST_ImportFile?)\n"
+            "  Invalid command in line 1 of MARLIX.KEY: ReadReplyMgs (did you mean ReadReplyMsg?)\n"
+            "  No command after the key in line 2 of MARLIX.KEY: F2\n"
+            "  Invalid command in line 3 of MARLIX.KEY: Nonsense\n");
+  ProgramOptions bare;
+  bare.marlix = home.path;
+  const std::string console = RunProgram(bare).output;
+  EXPECT_NE(console.find("\n  Unknown language in line 1: ST_ImprotFile\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("\n  Invalid command in line 1: ReadReplyMgs\n  Invalid command in line 2: \n"),
+            std::string::npos)
+      << console;
+}
+
 }  // namespace

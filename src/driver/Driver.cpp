@@ -154,6 +154,7 @@ int EndRun(const RunOptions& options) {
 int CompileHome(const CommandLine& line) {
   const RunOptions& options = line.options;
   InstallSignalHandling();
+  EndRunWhenMemoryRunsOut();
   BeginConsole(options, false);
   if (line.homeGiven) {
     SetUpRun(line.home.c_str(), options, HomeOrigin::Argument);
@@ -193,6 +194,7 @@ void BeginSourceRun(const PlannedSource& source, const RunOptions& options) {
 int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& sources) {
   const RunOptions& options = line.options;
   InstallSignalHandling();
+  EndRunWhenMemoryRunsOut();
   const bool toStandardOutput = sources.size() == 1 && sources.front().output == kStandardOutputPath;
   if (toStandardOutput) ConsoleOnStandardError();
   BeginConsole(options, toStandardOutput);

@@ -314,7 +314,7 @@ bool SplitCharsetPair(const std::string& pair, CharsetRequest& request, std::str
 CharsetMade MakeCharsetSource(const CharsetRequest& request) {
 #ifndef VELQUIST_HAVE_ICONV
   (void)request;
-  return Refused("--make-charset is not available on this system: its C library has no character set converters (iconv)");
+  return Refused("not available on this system: its C library has no character set converters (iconv)");
 #else
   for (auto [name, side] : {std::pair{&request.from, "FROM"}, std::pair{&request.to, "TO"}}) {
     std::string mistake = NameMistake(*name, side);

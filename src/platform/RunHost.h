@@ -226,3 +226,8 @@ void EndHomeRun();
 // the program was started to ignore stays ignored. While a pair of outputs
 // is being replaced these signals wait until it is done.
 void InstallSignalHandling();
+// Called at the start of a compiling run: when memory runs out anywhere,
+// the run's temporary files are removed, "Not enough memory" is reported
+// and the process ends with exit status 1 (MemoryFailure.cpp), never with an
+// abort.
+void EndRunWhenMemoryRunsOut();

@@ -13,7 +13,7 @@
 #include "TestHome.h"
 #include "lsp/Framing.h"
 #include "lsp/Json.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "lsp/Server.h"
 #include "LspSession.h"
 

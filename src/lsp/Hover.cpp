@@ -151,6 +151,36 @@ Json EscapeHover(std::string_view bytes, int line, std::size_t width) {
   return Markdown(shown, line, 0, width);
 }
 
+// The outline's symbol (a random group, a help block) whose range holds line.
+const Json* SymbolHolding(const Json& symbols, int line) {
+  for (const Json& symbol : symbols) {
+    if (symbol["range"]["start"]["line"].get<int>() <= line && line <= symbol["range"]["end"]["line"].get<int>()) return &symbol;
+  }
+  return nullptr;
+}
+
+// A random source's item line: its list and the group it goes to.
+Json RandomHover(const LspDocument& document, std::string_view line, int number) {
+  const std::size_t at = line.find_first_not_of(" \t\v\f\r");
+  if (at == std::string_view::npos) return nullptr;
+  const std::size_t list = std::string_view("-*#$=+").find(line[at]);
+  if (list == std::string_view::npos) return nullptr;
+  const Json symbols = SymbolsOf(document);
+  const Json* group = SymbolHolding(symbols, number);
+  const std::string owner = group == nullptr ? "no group: it is dropped" : "group " + group->at("name").get<std::string>();
+  return Markdown("Item of list " + std::to_string(list) + " of " + owner, number, at, at + 1);
+}
+
+// A help source's line: the block it belongs to, or commentary.
+Json HelpHover(const LspDocument& document, std::string_view line, int number) {
+  const Json symbols = SymbolsOf(document);
+  const Json* block = SymbolHolding(symbols, number);
+  if (block == nullptr) return Markdown("Commentary: outside every block, it does not reach the compiled file", number, 0, line.size());
+  const std::string name = block->at("name");
+  const bool start = block->at("range")["start"]["line"].get<int>() == number;
+  return Markdown((start ? "Start of help block " : "Help block ") + name, number, 0, line.size());
+}
+
 }  // namespace
 
 Json HoverAt(const LspDocument& document, LspPosition position) {
@@ -164,8 +194,8 @@ Json HoverAt(const LspDocument& document, LspPosition position) {
     case FileKind::Keyboard: return KeyboardHover(word, position.line, span);
     case FileKind::Charset: return CharsetHover(document.bytes, position.line, line.size());
     case FileKind::Escape: return EscapeHover(document.bytes, position.line, line.size());
-    case FileKind::Random:
-    case FileKind::Help: break;
+    case FileKind::Random: return RandomHover(document, line, position.line);
+    case FileKind::Help: return HelpHover(document, line, position.line);
   }
   return nullptr;
 }

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-  char text[12];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
 // A byte as a reader of the table wants to see it: its value, its character
 // in code page 437 and that character in Unicode.
 std::string ByteFacts(unsigned char byte) {
@@ -29,7 +23,7 @@ std::string ByteFacts(unsigned char byte) {
   AppendCp437AsUtf8(character, byte);
   char code[12];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(Cp437Character(byte)));
-  return Hex(byte, 2) + " (" + std::to_string(byte) + "), `" + character + "` in code page 437, " + code;
+  return HexCode(byte, 2) + " (" + std::to_string(byte) + "), `" + character + "` in code page 437, " + code;
 }
 
 Json Markdown(const std::string& text, int line, std::size_t start, std::size_t end) {
@@ -56,14 +50,14 @@ Json KeyboardHover(std::string_view word, int line, const WordSpan& span) {
   if (entry == nullptr) return nullptr;
   std::string shown = "**" + std::string(entry->name) + "**: ";
   if (entry->group != 0) {
-    shown += std::string(CommandArea(*entry)) + " command, code " + Hex(entry->code, 4) + " (group " +
+    shown += std::string(CommandArea(*entry)) + " command, code " + HexCode(entry->code, 4) + " (group " +
              std::to_string(entry->group) + ")";
   } else if (entry->code == kMacroMarker) {
-    shown += "the macro marker, code " + Hex(entry->code, 4) + ": the items after it are the macro";
+    shown += "the macro marker, code " + HexCode(entry->code, 4) + ": the items after it are the macro";
   } else {
-    shown += "key, code " + Hex(entry->code, 4);
+    shown += "key, code " + HexCode(entry->code, 4);
     const std::uint16_t stored = CompleteKeyCode(entry->code);
-    if (stored != entry->code) shown += ", bound as " + Hex(stored, 4);
+    if (stored != entry->code) shown += ", bound as " + HexCode(stored, 4);
   }
   return Markdown(shown, line, span.start, span.end);
 }

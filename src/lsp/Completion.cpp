@@ -3,7 +3,6 @@
 // start of a language line; key names, then commands, then macro items on a
 // keyboard line; the markers of random and help sources; the word END and
 // the character tokens of charset and escape tables.
-#include <cstdio>
 
 #include "common/Utils.h"
 #include "keyboard/Keyboard.h"

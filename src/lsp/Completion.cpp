@@ -5,6 +5,7 @@
 // the character tokens of charset and escape tables.
 
 #include "common/Utils.h"
+#include "dump/DumpCommon.h"
 #include "keyboard/Keyboard.h"
 #include "lsp/Features.h"
 #include "lsp/Words.h"

@@ -11,6 +11,7 @@
 #include "common/Cp437.h"
 #include "keyboard/Keyboard.h"
 #include "language/TextDirectives.h"
+#include "dump/DumpCommon.h"
 #include "lsp/Features.h"
 #include "lsp/Words.h"
 

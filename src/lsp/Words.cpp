@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "common/Utils.h"
 #include "lsp/Documents.h"
@@ -97,12 +96,6 @@ const char* CommandArea(const KeyboardEntry& entry) {
     case kFile: return "File";
     default: return "";
   }
-}
-
-std::string HexCode(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
 }
 
 std::string QuotedText(const char* text) {

@@ -32,9 +32,6 @@ const KeyboardEntry* FindKeyboardName(std::string_view name);
 // The area of a command (its group's name: "Read"), "" for a key name.
 const char* CommandArea(const KeyboardEntry& entry);
 
-// A code as the docs write it: "0x" and digits hexadecimal digits ("0x3B00").
-std::string HexCode(unsigned value, int digits);
-
 // A text as the editor shows it, quoted, with its line feeds and carriage
 // returns as \n and \r, in UTF-8.
 std::string QuotedText(const char* text);

@@ -34,6 +34,9 @@ struct OutputFile {
   // all. The temporary file is made beside the name (in directory) the
   // moment a byte differs, or at the commit when the sizes differ.
   bool deferred = false;
+  // Made with the mode of a new file (its name known to be free), so that
+  // none is set at the commit while the name is still known free.
+  bool modeGiven = false;
   std::string directory;
   std::uint64_t oldSize = 0;   // of the old file, as looked at when the output began
   HostFile old = kNoHostFile;  // the old file, opened when first compared

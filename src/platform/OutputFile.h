@@ -42,8 +42,11 @@ struct OutputFile {
   HostFile old = kNoHostFile;  // the old file, opened when first compared
   bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
-  // fill in what comes first (the help file's index) and a pipe cannot.
+  // fill in what comes first and a pipe cannot; or, once the help file's
+  // one reading has its index and appends the first range of its source
+  // (StartStreaming), sent out, and every later byte straight after them.
   std::string memory;
+  bool streaming = false;
 };
 
 // "\n  Cannot write %s: <reason>" for name (without ": " when the reason is
@@ -57,6 +60,11 @@ std::string FailureReasonOf(const OutputFile* file);
 
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);
+// An output to standard output (or a stream -o named) that will not be
+// rewound: what it holds goes out now (the console flushed first), and
+// every later byte goes straight out, so that its memory stays small
+// however large it is.
+void StartStreaming(OutputFile* file);
 
 // The commit of an output of check mode (no file at all): its name counts
 // as written in this run, so later names resolve as they would after a real

@@ -14,7 +14,7 @@ namespace {
 // Writes size bytes to the temporary file at its position; a failure is
 // remembered (and nothing more written), the position counts them anyway.
 void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
-  if (file->toStandardOutput) {
+  if (file->toStandardOutput && !file->streaming) {
     const std::size_t at = static_cast<std::size_t>(file->position);
     if (file->memory.size() < at + size) file->memory.resize(at + size);
     file->memory.replace(at, size, data, size);
@@ -65,6 +65,18 @@ void FlushOutput(OutputFile* file) {
   file->buffered = 0;
 }
 
+void StartStreaming(OutputFile* file) {
+  if (!file->toStandardOutput || file->streaming) return;
+  FlushOutput(file);
+  ConsoleFlush();
+  if (!file->failed && !WriteHostFile(file->host, file->memory.data(), file->memory.size())) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
+  std::string().swap(file->memory);
+  file->streaming = true;
+}
+
 void CommitNowhere(OutputFile* file) {
   NoteWrittenThisRun(file->finalPath);
   delete file;
@@ -104,6 +116,10 @@ void RewindOutput(OutputFile* file) {
   }
   FlushOutput(file);
   if (file->toStandardOutput) {
+    if (file->streaming && !file->failed) {  // what is out cannot be taken back
+      file->failed = true;
+      file->reason = "Illegal seek";
+    }
     file->position = 0;
     return;
   }

@@ -42,7 +42,8 @@ RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t 
 
 }  // namespace
 
-bool OutputTakesSourceRanges(const OutputFile* file) { return !file->toStandardOutput; }
+// Standard output too: the ranges are streamed behind the index.
+bool OutputTakesSourceRanges(const OutputFile*) { return true; }
 
 bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size) {
   if (file->nowhere || file->failed) {  // check mode, or a write failed already: the bytes are counted
@@ -54,6 +55,7 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
     WriteBytes(file, source->memory + offset, static_cast<std::size_t>(size));
     return true;
   }
+  StartStreaming(file);
   FlushOutput(file);
   std::uint64_t done = 0;
   if (file->deferred) {

@@ -31,6 +31,19 @@ void ReportOnStandardErrorAs(const char* program);
 void BeginSourceReports();
 bool StrictKeepsOldOutputs();
 
+// What the run did, counted for the last line of --verbose and for
+// --up-to-date: sources found (OpenInput notes each that is there, read or
+// not), compiled files written, unchanged, kept under --strict, stale ones
+// deleted, complaints, warnings and failures.
+void NoteSourceFound();
+std::size_t SourcesFound();
+// "7 sources, 5 files written, 2 unchanged, 1 complaint" (in check mode
+// "would be written", "would be deleted"): the sources and the files written
+// always, the rest where there are any.
+std::string RunSummary();
+// --up-to-date: true once a file was named that a run would write or delete.
+bool RunWouldChangeFiles();
+
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
 void PrintHeading(const char* heading);
@@ -86,7 +99,7 @@ void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 // kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
 // the last component of its name and <outcome> is "written", or "unchanged"
 // when the commit left the file as it was (LastCommitUnchanged); in check
-// mode "would be written" or "would be unchanged". Never counted as
+// mode "would be written" or "unchanged", as the run would find it. Never counted as
 // reported; nothing without --verbose.
 void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a

@@ -1,11 +1,16 @@
 # What `cmake --install` puts where, and the Debian package that CPack builds
 # from the same rules (`cpack -G DEB`, or scripts/package.sh).
 #
-#   bin/velquist, bin/velquist-dump          the programs
+#   bin/velquist, bin/velquist-dump,         the programs
+#   bin/velquist-lsp
 #   share/man/man1, share/man/man5           the manual pages, gzip -9n
 #   share/doc/velquist/                      README.md (for users of the installed
 #                                            programs), docs/, examples/, copyright
 #   share/bash-completion/completions/       completion of options and homes
+#   share/vim/addons/, share/vim/registry/   the Vim files (file types, syntax,
+#                                            :compiler velquist), for vim-addons
+#   share/emacs/site-lisp/velquist/          the Emacs modes, with emacsen-common's
+#                                            scripts and /etc/emacs/site-start.d
 #
 # The version shown everywhere (banner, --version, manual pages, package) is
 # PROJECT_VERSION, set once by project().
@@ -16,6 +21,10 @@ set(VELQUIST_BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/compl
 set(VELQUIST_PACKAGE_RELEASE "1" CACHE STRING "Debian revision of the package (the 1 of 2.31-1)")
 set(VELQUIST_PACKAGE_MAINTAINER "Velquist developers <velquist@example.org>"
   CACHE STRING "Maintainer field of the Debian package: a name and a mail address")
+# The package build (scripts/package.sh) turns this on: the emacsen-common
+# scripts and the start file in /etc belong to a Debian system, not to
+# another prefix.
+option(VELQUIST_EMACSEN_COMMON "Install the Emacs modes' emacsen-common scripts and /etc start file" OFF)
 
 # The docs live under the lower-case package name, whatever the project's name.
 set(VELQUIST_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/velquist")
@@ -36,11 +45,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # Every page is filled in (so that scripts/lint-man.sh checks them all);
 # velquist-dump's is installed with the program only.
 find_program(VELQUIST_GZIP gzip REQUIRED)
-set(velquist_man_pages velquist.1 velquist.5 velquist-dump.1)
+set(velquist_man_pages velquist.1 velquist.5 velquist-dump.1 velquist-lsp.1)
 set(velquist_man_outputs)
 foreach(page IN LISTS velquist_man_pages)
   configure_file(${CMAKE_SOURCE_DIR}/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
-  if(page STREQUAL "velquist-dump.1" AND NOT TARGET velquist-dump)
+  if((page STREQUAL "velquist-dump.1" AND NOT TARGET velquist-dump) OR
+     (page STREQUAL "velquist-lsp.1" AND NOT TARGET velquist-lsp))
     continue()
   endif()
   add_custom_command(
@@ -59,6 +69,30 @@ add_custom_target(man ALL DEPENDS ${velquist_man_outputs})
 install(TARGETS velquist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET velquist-dump)
   install(TARGETS velquist-dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET velquist-lsp)
+  install(TARGETS velquist-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# --- Editors -----------------------------------------------------------------
+# Vim: the addon under share/vim/addons with its registry entry, as Debian's
+# Vim policy has it (vim-addons install velquist enables it). Emacs: the
+# modes under site-lisp, a start file that puts them on the load path, and
+# the scripts through which emacsen-common byte-compiles them for each
+# installed Emacs (the package's postinst and prerm call it).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/vim/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/vim/addons)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vim/velquist.yaml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/vim/registry)
+install(FILES ${CMAKE_SOURCE_DIR}/editors/emacs/velquist-mode.el
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/emacs/site-lisp/velquist)
+if(VELQUIST_EMACSEN_COMMON)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/emacs/50velquist.el DESTINATION /etc/emacs/site-start.d)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/emacs/install RENAME velquist
+    DESTINATION lib/emacsen-common/packages/install)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/emacs/remove RENAME velquist
+    DESTINATION lib/emacsen-common/packages/remove)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/emacs/compat RENAME velquist
+    DESTINATION lib/emacsen-common/packages/compat)
 endif()
 
 # --- Bash completion ---------------------------------------------------------
@@ -126,5 +160,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: computed by dpkg-shlibdeps from the libraries the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The Emacs modes are compiled and removed by emacsen-common, from the
+# maintainer scripts; the start file in /etc is a conffile.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "emacsen-common (>= 2.0.8)")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/prerm
+  ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -9,7 +9,8 @@
 #      and writing every compiled file, the same bytes as the program built
 #      in the tree); man finds and renders its pages; bash completes its
 #      options;
-#   4. dpkg -r removes it again, leaving none of its files behind.
+#   4. dpkg --purge removes it again, leaving none of its files behind (its
+#      one conffile, the Emacs start file, included).
 #
 #   scripts/check-package.sh [build-dir]     (default build-package)
 #
@@ -38,6 +39,23 @@ package_state() {
   echo "${state:-not-installed}"
 }
 installed() { [[ $(package_state) == installed ]]; }
+
+# dpkg as root, waiting up to two minutes while another dpkg or apt holds
+# its lock (other checks and installs run on the same machine).
+run_dpkg() {
+  local waited=0 status output
+  while :; do
+    status=0
+    output=$("${sudo_cmd[@]}" dpkg "$@" 2>&1) || status=$?
+    if ((status != 0)) && grep -q 'lock' <<<"$output" && ((waited < 120)); then
+      sleep 2
+      waited=$((waited + 2))
+      continue
+    fi
+    [[ -n $output ]] && echo "$output"
+    return "$status"
+  done
+}
 
 # --- Build and static checks ---------------------------------------------------
 step "Building the package"
@@ -84,8 +102,8 @@ cleanup() {
   # Whatever state a failed step left the package in, it goes.
   if ((we_installed)) && [[ $(package_state) != not-installed ]]; then
     echo "== dpkg -r velquist (cleaning up)"
-    "${sudo_cmd[@]}" dpkg -r velquist >/dev/null || true
-    [[ $(package_state) == not-installed ]] || "${sudo_cmd[@]}" dpkg --purge velquist >/dev/null || true
+    run_dpkg -r velquist >/dev/null || true
+    [[ $(package_state) == not-installed ]] || run_dpkg --purge velquist >/dev/null || true
     [[ $(package_state) == not-installed ]] || { echo "check-package.sh: velquist could not be removed" >&2; status=1; }
   fi
   rm -rf "$work"
@@ -97,7 +115,7 @@ trap 'exit 143' TERM
 
 step "dpkg -i"
 we_installed=1
-"${sudo_cmd[@]}" dpkg -i "$deb"
+run_dpkg -i "$deb"
 installed || fail "dpkg -i did not leave velquist installed"
 
 step "The installed velquist on a copy of the installed examples"
@@ -147,6 +165,7 @@ step "Manual pages of the installed package"
 # man -w SECTION NAME must find the installed page, which must render cleanly.
 pages=("1 velquist" "5 velquist")
 [[ -x /usr/bin/velquist-dump ]] && pages+=("1 velquist-dump")
+[[ -x /usr/bin/velquist-lsp ]] && pages+=("1 velquist-lsp")
 found=()
 for page in "${pages[@]}"; do
   read -r section name <<<"$page"
@@ -158,6 +177,23 @@ done
 [[ $(man -w velquist) == "${found[0]}" ]] || fail "man -w velquist does not find velquist(1)"
 "$root/scripts/lint-man.sh" "${found[@]}"
 
+step "Editors"
+# velquist-lsp answers an editor's first request; Vim's addon is registered;
+# Emacs finds the modes through the start file, compiled for its flavor.
+if [[ -x /usr/bin/velquist-lsp ]]; then
+  request='{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}'
+  answer=$(printf 'Content-Length: %d\r\n\r\n%s' "${#request}" "$request" | timeout 20 velquist-lsp || true)
+  [[ $answer == *'"name":"velquist-lsp"'* ]] || fail "velquist-lsp does not answer initialize: $answer"
+  echo "velquist-lsp: answers initialize"
+fi
+[[ -f /usr/share/vim/registry/velquist.yaml && -f /usr/share/vim/addons/syntax/marlixkey.vim ]] ||
+  fail "the Vim addon is not installed under /usr/share/vim"
+if command -v emacs >/dev/null; then
+  mode=$(cd "$work" && touch T.KEY && HOME=$work timeout 60 emacs -q --batch T.KEY --eval '(princ major-mode)' 2>/dev/null || true)
+  [[ $mode == velquist-key-mode ]] || fail "Emacs does not visit a .KEY source in velquist-key-mode (got '$mode')"
+  echo "emacs: a .KEY source is visited in $mode"
+fi
+
 step "bash completion"
 completions=/usr/share/bash-completion/completions
 completion_check='
@@ -167,7 +203,7 @@ completion_check='
   cd "$2"; COMP_WORDS=(velquist ""); COMP_CWORD=1; _velquist; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "'
 mkdir -p "$work/dirs/alpha" "$work/dirs/beta" && touch "$work/dirs/file"
 got=$(bash --norc --noprofile -c "$completion_check" completion "$completions/velquist" "$work/dirs" 2>&1)
-expected=$'--check\ngnu\nalpha beta '
+expected=$'--check\nconsole gnu\nalpha beta '  # --messages=<TAB> offers both forms
 [[ $got == "$expected" ]] || fail "bash completion of velquist gives '$got', not '$expected'"
 echo "velquist --ch<TAB> --messages=<TAB> <TAB>: ${got//$'\n'/ | }"
 if [[ -x /usr/bin/velquist-dump ]]; then
@@ -177,11 +213,13 @@ if [[ -x /usr/bin/velquist-dump ]]; then
   echo "velquist-dump --fo<TAB>: $got"
 fi
 
-step "dpkg -r"
-"${sudo_cmd[@]}" dpkg -r velquist
-[[ $(package_state) == not-installed ]] || fail "dpkg -r left velquist $(package_state)"
+step "dpkg --purge"
+run_dpkg --purge velquist
+[[ $(package_state) == not-installed ]] || fail "dpkg --purge left velquist $(package_state)"
 for file in "${package_files[@]}"; do
-  [[ -e $file || -L $file ]] && fail "dpkg -r left $file behind"
+  [[ -e $file || -L $file ]] && fail "dpkg --purge left $file behind"
 done
+compiled=(/usr/share/emacs*/site-lisp/velquist)
+[[ -e ${compiled[0]} ]] && fail "dpkg --purge left ${compiled[0]} behind"
 we_installed=0
 echo "Package check passed: $(basename "$deb")"

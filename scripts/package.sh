@@ -49,7 +49,7 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_INSTALL_PREFIX=/usr -DVELQUIST_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr -DVELQUIST_TESTS=OFF -DVELQUIST_EMACSEN_COMMON=ON \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${cmake_settings[@]}" >/dev/null
 cmake --build "$build" -j"${VELQUIST_BUILD_JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB >cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }

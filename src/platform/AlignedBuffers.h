@@ -2,20 +2,25 @@
 // writes from, each beginning at a cache line. The system copies between a
 // buffer and its own pages fastest when both ends stand alike to a cache
 // line; a buffer of the heap's usual alignment (16 bytes) costs such a copy
-// about a third more.
+// about a third more. A buffer let go is kept for the next one of its size
+// (AlignedBuffers.cpp), so that a run of many sources uses the same few
+// buffers for all of them, and the heap neither grows nor breaks up with
+// the number of sources.
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <new>
 
 constexpr std::size_t kBufferAlignment = 64;
 
+// Takes a buffer back: kept for reuse while there is room, else freed.
+void ReleaseAlignedBuffer(char* block);
+
 struct AlignedBufferFree {
-  void operator()(char* block) const { ::operator delete[](block, std::align_val_t{kBufferAlignment}); }
+  void operator()(char* block) const { ReleaseAlignedBuffer(block); }
 };
 using AlignedBuffer = std::unique_ptr<char[], AlignedBufferFree>;
 
-inline char* NewAlignedBuffer(std::size_t size) {
-  return static_cast<char*>(::operator new[](size, std::align_val_t{kBufferAlignment}));
-}
+// A buffer of size bytes, one kept for reuse where there is one of that
+// size. Its bytes are whatever they were.
+char* NewAlignedBuffer(std::size_t size);

@@ -14,6 +14,9 @@
 #include "platform/Platform.h"
 
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
+// What a check keeps of an output to compare it with the compiled file it
+// would replace; a larger output is told "would be written" unseen.
+constexpr std::size_t kCheckedBytesKept = 64 * 1024 * 1024;
 
 struct OutputFile {
   HostFile host = kNoHostFile;  // the temporary file
@@ -39,8 +42,11 @@ struct OutputFile {
   HostFile old = kNoHostFile;  // the old file, opened when first compared
   bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
-  // fill in what comes first (the help file's index) and a pipe cannot.
+  // fill in what comes first (the help file's index) and a pipe cannot. In
+  // check mode the bytes too, up to kCheckedBytesKept, so that the commit
+  // can tell whether the compiled file would change.
   std::string memory;
+  bool memoryGaveUp = false;  // check mode: more than kCheckedBytesKept, not kept
 };
 
 // "\n  Cannot write %s: <reason>" for name (without ": " when the reason is

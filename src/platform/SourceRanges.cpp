@@ -42,7 +42,9 @@ RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t 
 
 }  // namespace
 
-bool OutputTakesSourceRanges(const OutputFile* file) { return !file->toStandardOutput; }
+// Not where the bytes are kept in memory: standard output, and a check's
+// output, which is compared with the compiled file it would replace.
+bool OutputTakesSourceRanges(const OutputFile* file) { return !file->toStandardOutput && !file->nowhere; }
 
 bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size) {
   if (file->nowhere || file->failed) {  // check mode, or a write failed already: the bytes are counted

@@ -275,4 +275,36 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
   }
 }
 
+// Memory that does not grow with the number of sources: 10,000 sources
+// compile, first and unchanged, in 32 MB of address space (a build that
+// took new buffers for each source needed more than 96 MB). And a run that
+// finds no memory says so and exits with 1, never aborts, and leaves no
+// temporary file: the compiled help file that -o - holds in memory, larger
+// than the limit.
+TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
+  TempHome home;
+  for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
+  home.Write("P.RAN", "G\n- a\n");
+  ProgramOptions options;
+  options.arguments = {"-q", home.path};
+  options.addressSpaceLimit = 32l << 20;
+  options.captureErrors = true;
+  for (const char* run : {"first run", "unchanged"}) {
+    SCOPED_TRACE(run);
+    ProgramResult result = RunProgram(options);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(home.List().size(), 2u * 10000 + 3);
+  }
+  TempHome large;
+  std::string help;
+  for (int block = 0; block < 600; ++block) help += "*B 1,Block\r\n" + std::string(64 * 1024, 'h') + "\r\n*E\r\n";
+  large.Write("MARLIX.HLP", help);
+  options.arguments = {"-o", "-", large.File("MARLIX.HLP")};
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errors.find("Not enough memory"), std::string::npos) << result.errors;
+  EXPECT_FALSE(AnyHiddenFile(large));
+}
+
 }  // namespace

@@ -153,6 +153,7 @@ struct ProgramOptions {
   std::string marlix;            // the value when set
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes; -1: none (POSIX only)
   long openFileLimit = -1;       // RLIMIT_NOFILE (ulimit -n); -1: as inherited (POSIX only)
+  long addressSpaceLimit = -1;   // RLIMIT_AS (ulimit -v) in bytes; -1: none (POSIX only)
   int uid = -1;                  // run as this user (and group) when not -1 (POSIX only)
   std::vector<std::string> arguments;  // the command line after the program's name
   bool captureErrors = false;    // standard error into ProgramResult::errors (else inherited)

@@ -1,0 +1,34 @@
+// A run that finds no memory, the same on every host: never an abort. The
+// new handler gives back a reserve kept for this moment, so that what
+// follows can still allocate a little: the temporary files of the run are
+// removed (as for a fatal signal; a pair being replaced is settled by the
+// next run, as after a kill), "Not enough memory" is said as a failure of
+// the run, the console flushed, and the process ends with status 1.
+#include <cstdlib>
+#include <new>
+
+#include "report/Complaints.h"
+#include "platform/HiddenFiles.h"
+#include "platform/RunHost.h"
+
+namespace {
+
+constexpr std::size_t kReserve = 256 * 1024;
+char* reserve = nullptr;
+
+[[noreturn]] void OnMemoryRunOut() {
+  std::set_new_handler(nullptr);  // a second failure meanwhile: no handler, and the reserve is gone
+  delete[] reserve;
+  reserve = nullptr;
+  RemoveRememberedTemporaries();
+  ReportFailure("Not enough memory");
+  ConsoleFlush();
+  std::_Exit(1);
+}
+
+}  // namespace
+
+void EndRunWhenMemoryRunsOut() {
+  if (reserve == nullptr) reserve = new (std::nothrow) char[kReserve];
+  std::set_new_handler(OnMemoryRunOut);
+}

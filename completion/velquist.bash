@@ -75,7 +75,7 @@ _velquist()
 
     if [[ $cur == -* ]] && ((!options_ended)); then
         COMPREPLY=($(compgen -W '--check --warnings --strict --messages= --quiet
-            --verbose --output= --console= --help --version --' -- "$cur"))
+            --verbose --output= --keep-time --up-to-date --console= --help --version --' -- "$cur"))
         [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi

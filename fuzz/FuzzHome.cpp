@@ -15,7 +15,7 @@
 
 #include "FormatChecks.h"
 #include "driver/Driver.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "chartables/CharTables.h"
 #include "common/Kinds.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "chartables/CharTables.h"
 #include "common/Kinds.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 int CompareEscapeRecords(const EscapeRecord* a, const EscapeRecord* b) {
   const std::uint8_t* left = reinterpret_cast<const std::uint8_t*>(a);

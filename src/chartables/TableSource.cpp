@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/Utils.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 // ---------------------------------------------------------------------------
 // Search and file handling

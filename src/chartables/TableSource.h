@@ -10,7 +10,7 @@
 
 #include "common/RunContext.h"
 #include "common/Utils.h"
-#include "platform/LongLines.h"
+#include "report/LongLines.h"
 #include "platform/Platform.h"
 
 // Source lines are read through a buffer of this size: at most 255 characters

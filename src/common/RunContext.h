@@ -16,6 +16,7 @@ struct RunOptions {
   bool quiet = false;     // no screen clearing, banner, headings or "Finished!"
   bool verbose = false;   // one line for each compiled file written and each stale one deleted
   bool strict = false;    // a complaint (or a warning with -W) makes the exit status 1
+  bool upToDate = false;  // --up-to-date: a check that names each file a run would write or delete
 };
 
 struct RunContext {

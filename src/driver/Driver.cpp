@@ -14,7 +14,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
@@ -127,6 +127,11 @@ void ReleaseRun() {
 
 namespace {
 
+// The home directory as the message about it names it.
+std::string ShownHome() {
+  return HomeDirectory[0] == '\0' ? std::string("the current directory") : HostPath(HomeDirectory);
+}
+
 // The beginning of every run's console: the screen cleared and the banner,
 // unless the run is quiet (or its console goes to standard error).
 void BeginConsole(const RunOptions& options, bool onStandardError) {
@@ -137,7 +142,14 @@ void BeginConsole(const RunOptions& options, bool onStandardError) {
 
 // The end of every run: the reports ended, "Finished!" (and for a check the
 // line that says nothing was written), the release, and the exit status.
-int EndRun(const RunOptions& options) {
+int EndRun(const RunOptions& options, bool homeRunNotBare = false) {
+  // Outside the bare run, a home run that found nothing to compile says so:
+  // a mistyped home must not pass for a home with nothing to do.
+  if (homeRunNotBare && SourcesFound() == 0 && !RunFailed()) {
+    ReportCaution("No source found in %s", VisibleName(ShownHome()).c_str());
+    if (options.strict) MarkRunFailed();
+  }
+  if (options.verbose) ConsolePrint("\n  %s", RunSummary().c_str());
   EndReports();
   if (!options.quiet) {
     ConsolePrint("\n\nFinished!\n");
@@ -146,7 +158,10 @@ int EndRun(const RunOptions& options) {
   ReleaseRun();
   EndHomeRun();
   ConsoleFlush();
-  const bool failed = RunFailed() || ((options.check || options.strict) && AnythingReported());
+  // --up-to-date asks whether a run would change a file; its complaints
+  // count only under --strict.
+  const bool reportsFail = options.upToDate ? options.strict : options.check || options.strict;
+  const bool failed = RunFailed() || (reportsFail && AnythingReported()) || (options.upToDate && RunWouldChangeFiles());
   return failed ? 1 : 0;
 }
 
@@ -168,7 +183,7 @@ int CompileHome(const CommandLine& line) {
     step.compileHome(run);
     FlushRenamedDirectories();
   }
-  return EndRun(options);
+  return EndRun(options, !line.bare);
 }
 
 // The directory a path is in, as a home is given ("" for a bare name).
@@ -203,6 +218,9 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
     ReportFailure("Standard output is a terminal: a compiled file is not written there");
     return EndRun(options);
   }
+  // A make rule's compiled file must be newer than its source once made,
+  // even where its bytes did not change.
+  SetTouchUnchanged(!line.keepTime);
   for (const PlannedSource& source : sources) {
     // Each source starts from the default texts, as a run does.
     ReleaseRun();

@@ -17,6 +17,8 @@ namespace {
 constexpr int kMessagesOption = 256;  // --messages, --strict and --console have no short form
 constexpr int kStrictOption = 257;
 constexpr int kConsoleOption = 258;
+constexpr int kKeepTimeOption = 259;
+constexpr int kUpToDateOption = 260;
 
 // Every option of velquist: the one list that getopt_long reads and that
 // the usage text, the manual page, docs/options.md and the completion are
@@ -32,6 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"strict", 0, nullptr, nullptr, kStrictOption},
     {"console", 0, "CHARSET", "cp437 utf-8 ascii", kConsoleOption},
     {"output", 'o', "FILE", nullptr, 'o'},
+    {"keep-time", 0, nullptr, nullptr, kKeepTimeOption},
+    {"up-to-date", 0, nullptr, nullptr, kUpToDateOption},
 };
 
 // The table as getopt_long takes it: the long options, ended by a null
@@ -71,6 +75,8 @@ constexpr char kHelpText[] =
     "\n"
     "  -n, --check          read and compile everything, but write, replace and\n"
     "                         delete nothing; tell what cannot be written\n"
+    "      --up-to-date     a check for CI: name each compiled file a run would\n"
+    "                         write or delete; exit 1 when there is any\n"
     "  -W, --warnings       also warn about mistakes that are passed over silently\n"
     "      --strict         exit with 1 after any complaint (with -W, warning);\n"
     "                         a source with any keeps its old compiled file\n"
@@ -82,6 +88,8 @@ constexpr char kHelpText[] =
     "                         and each stale one deleted\n"
     "  -o, --output=FILE    with one SOURCE: write its compiled file to FILE\n"
     "                         (- for standard output)\n"
+    "      --keep-time      with SOURCE files: an unchanged compiled file keeps its\n"
+    "                         time (for ninja's restat; else it is set to now)\n"
     "      --console=CHARSET  the console's characters: cp437, utf-8 or ascii\n"
     "                         (default: as the locale and the terminal ask)\n"
     "  -h, --help           show this help and exit\n"
@@ -198,6 +206,7 @@ CommandLine Failed(CommandLine line, const std::string& error) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
+  line.bare = argc <= 1;
   opterr = 0;  // the errors are told in our own words
   optind = 0;  // a fresh scan, also when called more than once in a process
   const GetoptTables& tables = Getopt();
@@ -227,6 +236,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'o':
         line.outputGiven = true;
         line.output = optarg;
+        break;
+      case kUpToDateOption:
+        line.options.check = true;
+        line.options.upToDate = true;
+        break;
+      case kKeepTimeOption:
+        line.keepTime = true;
         break;
       case kConsoleOption:
         if (!SetConsoleCharset(optarg, line)) return Failed(line, InvalidValue(optarg, c));

@@ -19,12 +19,14 @@ enum class CommandAction {
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
+  bool bare = false;  // no argument at all: the run as it has always been
   RunOptions options;
   bool homeGiven = false;  // one operand was given: HOME, or a SOURCE when it names one
   std::string home;       // the first operand
   std::vector<std::string> operands;  // all of them, in their order
   bool outputGiven = false;  // -o FILE
   std::string output;        // FILE; "-" for standard output
+  bool keepTime = false;     // --keep-time: an unchanged compiled file of a SOURCE keeps its time
   ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"
 };

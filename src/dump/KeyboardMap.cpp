@@ -185,6 +185,14 @@ std::string Tooltip(std::uint16_t code, const std::vector<const KeyUse*>& uses) 
   return tip;
 }
 
+// What the cap shows on a layer: on Shift the character that the key then
+// types ("!" on the 1), else its name.
+std::string CapLabel(const BoardKey& key, BoardLayer layer) {
+  const char* shifted = key.words[kShiftLayer];
+  if (layer == kShiftLayer && std::strlen(shifted) == 1) return shifted;
+  return key.label;
+}
+
 // One key on one layer.
 std::string KeyPicture(const BoardKey& key, BoardLayer layer, const std::vector<KeyUse>& uses) {
   double x = kMargin + key.x * kUnit, y = kMargin + key.y * kUnit;
@@ -219,7 +227,7 @@ std::string KeyPicture(const BoardKey& key, BoardLayer layer, const std::vector<
                     "\" data-key=\"" + key.id + "\"><title>" + tip + "</title>";
   svg += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) + "\" height=\"" +
          Number(height) + "\" rx=\"4\"/>";
-  svg += Text("label", x + kPad, y + 12, Escaped(key.label));
+  svg += Text("label", x + kPad, y + 12, Escaped(CapLabel(key, layer)));
   if (here.size() > 0 && here.front()->macro) svg += Text("badge", x + width - kPad, y + 11, "M", "end");
   for (std::size_t i = 0; i < lines.size() && i < kLabelLines; ++i)
     svg += Text("command", x + kPad, y + 25 + 10 * static_cast<double>(i), lines[i]);

@@ -19,7 +19,7 @@
 #include "dump/CharsetMaker.h"
 #include "dump/Dump.h"
 #include "dump/KeyboardMap.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "common/Utils.h"
 #include "help/HelpScan.h"
 #include "help/HelpWarnings.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/Platform.h"
 
 bool IsStartLine(const char* line, std::size_t length) {

@@ -8,7 +8,7 @@
 
 #include "common/Utils.h"
 #include "help/HelpFile.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 namespace {
 

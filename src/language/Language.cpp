@@ -13,8 +13,8 @@
 #include "common/Registry.h"
 #include "common/Utils.h"
 #include "language/TextDirectives.h"
-#include "platform/Complaints.h"
-#include "platform/LongLines.h"
+#include "report/Complaints.h"
+#include "report/LongLines.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "driver/Driver.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -130,6 +130,7 @@ void CheckDocument(LspDocument& document) {
   EndReports();
   EndMemorySource();
   std::vector<KeptReport> kept = TakeKeptReports();
+  const std::size_t dropped = KeptReportsDropped();
   KeepReports(false);
   ReleaseRun();
   ConsoleCaptureEnd();
@@ -163,6 +164,14 @@ void CheckDocument(LspDocument& document) {
       report.endColumn = static_cast<int>(place->second.column + end);
     }
     document.reports.push_back(std::move(report));
+  }
+  if (dropped > 0) {
+    LspReport more;
+    more.warning = true;
+    more.message = std::to_string(dropped) + " more complaints and warnings not shown (only the first " +
+                   std::to_string(kReportsKept) + " are)";
+    more.code = "more not shown";
+    document.reports.push_back(std::move(more));
   }
 }
 

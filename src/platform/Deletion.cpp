@@ -2,7 +2,7 @@
 // deletes nothing, a file already gone is no fault, and a file that stays is
 // named and fails the run; another user's file is passed over. Each host
 // removes one name (RemoveEntry).
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 

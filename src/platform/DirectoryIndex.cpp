@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 
 namespace {

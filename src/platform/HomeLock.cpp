@@ -12,12 +12,13 @@
 // when it is there (when no run that writes is at work, it has nothing to
 // wait for). The system releases the lock when the process ends, however; a
 // lock file that a killed run left is removed by the next run that writes.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/PairJournal.h"
@@ -52,9 +53,13 @@ bool RefuseStillUsed(const std::string& directory, int waitSeconds) {
   return false;
 }
 
-// Tries the lock again until it is had or waitSeconds have passed.
-LockTry WaitForLock(HostFile lock, bool shared, int waitSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+// A wait shorter than this is said nothing of: runs that make -j starts
+// together wait for each other a moment each, and a notice per run would
+// only fill the screen.
+constexpr std::chrono::seconds kQuietWait{1};
+
+// Tries the lock again until it is had or the deadline has passed.
+LockTry WaitForLock(HostFile lock, bool shared, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     LockTry tried = TryHomeLock(lock, shared);
     if (tried != LockTry::Taken || std::chrono::steady_clock::now() >= deadline) return tried;
@@ -99,9 +104,14 @@ bool BeginHomeRun(const char* dosHome, bool shared, int waitSeconds) {
   }
   LockTry tried = TryHomeLock(lock, shared);
   if (tried == LockTry::Taken) {
-    ReportNotice("Another run of Velquist is using %s; waiting up to %d seconds for it to end",
-                 ShownDirectory(directory).c_str(), waitSeconds);
-    tried = WaitForLock(lock, shared, waitSeconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(waitSeconds);
+    tried = WaitForLock(lock, shared, std::min(deadline, start + kQuietWait));
+    if (tried == LockTry::Taken && std::chrono::steady_clock::now() < deadline) {
+      ReportNotice("Another run of Velquist is using %s; waiting up to %d seconds for it to end",
+                   ShownDirectory(directory).c_str(), waitSeconds);
+      tried = WaitForLock(lock, shared, deadline);
+    }
     if (tried != LockTry::Had && tried != LockTry::Failed) {
       CloseHomeLock(lock, directory, false);
       return RefuseStillUsed(directory, waitSeconds);

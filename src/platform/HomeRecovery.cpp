@@ -2,7 +2,7 @@
 // unfinished is completed or undone, and the temporary files of runs that
 // died are removed (RemoveDeadTemporaries): only this user's
 // own, which the lock proves dead.
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/PairJournal.h"
 #include "platform/Platform.h"

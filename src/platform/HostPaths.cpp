@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/DirectoryIndex.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"

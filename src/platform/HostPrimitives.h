@@ -218,6 +218,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
+// Sets the time of the last change of the file at hostPath (never through
+// a link) to now, its bytes and its identity kept; false on a failure. A
+// fault of the primitive GiveRights.
+bool TouchHostFile(const std::string& hostPath);
 // The identity of what standard output is; false when it has none to tell
 // (a Windows console or pipe).
 bool StandardOutputIdentity(FileIdentity& identity);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/InputFile.h"
 
 namespace {

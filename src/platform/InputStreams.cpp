@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/InputFile.h"
 #include "platform/Platform.h"
 
@@ -54,6 +54,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     file->name = servedPath;
     file->memory = servedBytes == nullptr ? "" : servedBytes;
     file->memorySize = servedSize;
+    NoteSourceFound();
     return file;
   }
   std::string host = HostPath(dosPath);
@@ -61,6 +62,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   bool missing = false;
   std::string reason;
   HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason);
+  if (!missing) NoteSourceFound();
   if (opened == kNoHostFile) {
     // Another user's link is passed over: its compiled files stay, and the
     // run goes on unfailed (--strict fails on it, as on any report).

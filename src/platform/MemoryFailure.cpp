@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/RunHost.h"
 

@@ -5,7 +5,7 @@
 // commit hands its output to the step's batch (HeldOutputs.cpp), which
 // settles it with the steps below. Each host gives the steps of
 // OutputFile.h.
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"

@@ -14,6 +14,9 @@
 #include "platform/Platform.h"
 
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
+// What a check keeps of an output to compare it with the compiled file it
+// would replace; a larger output is told "would be written" unseen.
+constexpr std::size_t kCheckedBytesKept = 64 * 1024 * 1024;
 
 struct OutputFile {
   HostFile host = kNoHostFile;  // the temporary file
@@ -45,8 +48,11 @@ struct OutputFile {
   // fill in what comes first and a pipe cannot; or, once the help file's
   // one reading has its index and appends the first range of its source
   // (StartStreaming), sent out, and every later byte straight after them.
+  // In check mode the bytes too, up to kCheckedBytesKept, so that the
+  // commit can tell whether the compiled file would change.
   std::string memory;
   bool streaming = false;
+  bool memoryGaveUp = false;  // check mode: more than kCheckedBytesKept, not kept
 };
 
 // "\n  Cannot write %s: <reason>" for name (without ": " when the reason is

@@ -1,11 +1,12 @@
 // The writing of outputs, the same on every host: DOS text or binary bytes
 // collected in large blocks, copied into a buffer with memcpy, or straight
-// to the file when a block is larger than the buffer; in check mode nowhere
+// to the file when a block is larger than the buffer; in check mode into
+// memory alone, for the comparison with the compiled file, and nowhere
 // at all. OutputStreams.cpp creates the output, OutputCommit.cpp commits it.
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 
@@ -14,6 +15,19 @@ namespace {
 // Writes size bytes to the temporary file at its position; a failure is
 // remembered (and nothing more written), the position counts them anyway.
 void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
+  if (file->nowhere) {
+    const std::size_t at = static_cast<std::size_t>(file->position);
+    if (!file->memoryGaveUp && (at > kCheckedBytesKept || size > kCheckedBytesKept - at)) {
+      file->memoryGaveUp = true;
+      std::string().swap(file->memory);
+    }
+    if (!file->memoryGaveUp) {
+      if (file->memory.size() < at + size) file->memory.resize(at + size);
+      file->memory.replace(at, size, data, size);
+    }
+    file->position += size;
+    return;
+  }
   if (file->toStandardOutput && !file->streaming) {
     const std::size_t at = static_cast<std::size_t>(file->position);
     if (file->memory.size() < at + size) file->memory.resize(at + size);
@@ -84,11 +98,6 @@ void CommitNowhere(OutputFile* file) {
 
 void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
-  if (file->nowhere) {
-    file->position += size;
-    if (file->mode == OutputMode::Text) file->position += std::count(bytes, bytes + size, '\n');
-    return;
-  }
   if (file->mode == OutputMode::Binary) {
     Append(file, bytes, size);
     return;
@@ -110,12 +119,8 @@ void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std:
 std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
 
 void RewindOutput(OutputFile* file) {
-  if (file->nowhere) {
-    file->position = 0;
-    return;
-  }
   FlushOutput(file);
-  if (file->toStandardOutput) {
+  if (file->nowhere || file->toStandardOutput) {
     if (file->streaming && !file->failed) {  // what is out cannot be taken back
       file->failed = true;
       file->reason = "Illegal seek";

@@ -15,7 +15,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/Complaints.h"
+#include "common/Kinds.h"
+#include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
@@ -29,10 +30,6 @@ constexpr char kTrailer[] = "end\n";
 constexpr std::size_t kFieldCount = 5;
 // Five names of at most 255 bytes each for every pair, and more.
 constexpr std::size_t kLargestRecord = kPairsPerRecord * kFieldCount * 256 + 64;
-// The only pair the compilers replace together: a random text file (first)
-// and its index (second), of one base.
-constexpr char kFirstExtension[] = ".RLN";
-constexpr char kSecondExtension[] = ".RDX";
 
 // Directories whose record this run passed over: it stays, and no record
 // of this run can take its name.
@@ -61,12 +58,16 @@ std::string FoldedExtensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : FoldedName(name.substr(dot));
 }
 
-// The names are a random text file and the index of the same base (either
-// may be spelt in any letter case, as a name is resolved).
+// The names are the two compiled files of a kind that is a pair, of the same
+// base: its companion first (a random text file), then its compiled file
+// (the index); either may be spelt in any letter case, as a name is resolved.
 bool NamesItsOwnPair(const PairNames& pair) {
-  return FoldedExtensionOf(pair.firstName) == kFirstExtension &&
-         FoldedExtensionOf(pair.secondName) == kSecondExtension &&
-         EqualIgnoringCase(BaseOf(pair.firstName), BaseOf(pair.secondName));
+  for (const KindEntry& kind : kKinds) {
+    if (IsPair(kind) && FoldedExtensionOf(pair.firstName) == FoldedName(kind.companion) &&
+        FoldedExtensionOf(pair.secondName) == FoldedName(kind.compiled))
+      return EqualIgnoringCase(BaseOf(pair.firstName), BaseOf(pair.secondName));
+  }
+  return false;
 }
 
 bool WellFormed(const PairNames& pair) {

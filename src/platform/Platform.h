@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "common/DosPaths.h"
+
 // ---------------------------------------------------------------------------
 // Paths and directory search
 
@@ -42,9 +44,6 @@
 // without regard to case (on POSIX backslashes become slashes). Empty when the
 // path cannot be reached on this host (on POSIX, a path on a drive).
 std::string HostPath(const char* dosPath);
-
-// True when dosPath begins with a drive letter and a colon.
-bool NamesDrive(const char* dosPath);
 
 // The regular, not hidden files (names not beginning with a dot, nor holding
 // a backslash, which no DOS path can spell; on Windows also no file with the
@@ -84,19 +83,6 @@ int DeleteMatching(const char* dosPattern);
 // it cannot be removed. True when the file is gone.
 bool DeleteFile(const char* dosPath);
 
-// Drive, directory, base name and extension of a DOS path, as DOS splits
-// them: drive "C:" or empty; directory up to and including its last
-// backslash; extension from the last dot of the last component, dot included.
-struct PathParts {
-  std::string drive;
-  std::string directory;
-  std::string name;
-  std::string extension;
-};
-PathParts SplitPath(const char* dosPath);
-std::string MergePath(const PathParts& parts);
-// The same path with its extension replaced (extension given with its dot).
-std::string ReplaceExtension(const char* dosPath, const char* extension);
 
 // ---------------------------------------------------------------------------
 // Input streams

@@ -89,9 +89,16 @@ void SettleHeldOutputs();
 // content) is left as it is by CommitOutput and CommitOutputPair: no rename,
 // no flush, its inode and time unchanged, so make and backups see no change;
 // a pair only when both files are unchanged. This is true when the last of
-// those commits left its file (or both) so; false after any other commit,
-// and always in check mode.
+// those commits left its file (or both) so, and in check mode when a commit
+// would have left it so (the check keeps what it compiled, up to
+// kCheckedBytesKept, to compare); false after any other commit.
 bool LastCommitUnchanged();
+// With on, an unchanged compiled file left as it is gets the time of now
+// (its bytes and inode kept), so that make sees it newer than its source and
+// up to date; where its time cannot be set it is replaced as a changed one
+// would be. For the runs of source files given (a make rule's); a home run,
+// and a run with --keep-time (ninja's restat), keep the old time.
+void SetTouchUnchanged(bool on);
 // True when the last of those commits kept the old file(s) because the
 // source had complaints under --strict (StrictKeepsOldOutputs).
 bool LastCommitKeptOld();

@@ -42,8 +42,10 @@ RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t 
 
 }  // namespace
 
-// Standard output too: the ranges are streamed behind the index.
-bool OutputTakesSourceRanges(const OutputFile*) { return true; }
+// Not where the bytes are kept in memory: a check's output, which is
+// compared with the compiled file it would replace. Standard output takes
+// them: the ranges are streamed behind the index.
+bool OutputTakesSourceRanges(const OutputFile* file) { return !file->nowhere; }
 
 bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size) {
   if (file->nowhere || file->failed) {  // check mode, or a write failed already: the bytes are counted

@@ -18,6 +18,10 @@ namespace {
 constexpr std::size_t kComparedBlock = kOutputBufferSize;
 
 bool lastCommitUnchanged = false;
+bool touchUnchanged = false;
+
+// An unchanged file given the time of now where the run asks for it.
+bool TouchedIfAsked(const OutputFile* file) { return !touchUnchanged || file->nowhere || TouchHostFile(file->finalPath); }
 
 // The block the old file's bytes are read into: one for the run, reused by
 // every comparison.
@@ -50,7 +54,25 @@ bool OldFileOpen(OutputFile* file) {
 // buffer) the old file's too, and its size the old file's. The size was
 // given by the look at the opened file; a file that another program writes
 // meanwhile is no file a comparison can settle anyway.
+// A check's output, whose bytes are in memory (up to kCheckedBytesKept),
+// compared with the compiled file as a run would find it; the old file is
+// closed again.
+bool CheckedSameAsOldFile(OutputFile* file) {
+  FlushOutput(file);
+  if (file->memoryGaveUp || !MayComeOutUnchanged(file) || file->memory.size() != file->oldSize) return false;
+  const std::uint64_t end = file->position;
+  file->position = 0;
+  const bool same =
+      file->memory.empty() ? OldFileOpen(file) : StillTheOldBytes(file, file->memory.data(), file->memory.size());
+  file->position = end;
+  if (file->old != kNoHostFile) CloseHostFile(file->old);
+  file->old = kNoHostFile;
+  file->deferred = false;
+  return same;
+}
+
 bool SameAsOldFile(OutputFile* file) {
+  if (file->nowhere) return !file->failed && CheckedSameAsOldFile(file);
   if (!file->deferred || file->failed) return false;
   if (file->buffered > 0 && !StillTheOldBytes(file, file->buffer.get(), file->buffered)) return false;
   const std::uint64_t size = std::max(file->extent, file->position + file->buffered);
@@ -58,7 +80,7 @@ bool SameAsOldFile(OutputFile* file) {
 }
 
 void DropTemporary(OutputFile* file) {
-  RemoveTemporary(file);
+  if (!file->nowhere) RemoveTemporary(file);
   NoteWrittenThisRun(file->finalPath);
 }
 
@@ -86,14 +108,16 @@ bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size) {
   return true;
 }
 
+void SetTouchUnchanged(bool on) { touchUnchanged = on; }
+
 bool LeaveUnchangedOutput(OutputFile* file) {
-  lastCommitUnchanged = SameAsOldFile(file);
+  lastCommitUnchanged = SameAsOldFile(file) && TouchedIfAsked(file);
   if (lastCommitUnchanged) DropTemporary(file);
   return lastCommitUnchanged;
 }
 
 bool LeaveUnchangedPair(OutputFile* first, OutputFile* second) {
-  lastCommitUnchanged = SameAsOldFile(first) && SameAsOldFile(second);
+  lastCommitUnchanged = SameAsOldFile(first) && SameAsOldFile(second) && TouchedIfAsked(first) && TouchedIfAsked(second);
   if (lastCommitUnchanged) {
     DropTemporary(first);
     DropTemporary(second);

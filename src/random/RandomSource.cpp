@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/Utils.h"
-#include "platform/Complaints.h"
-#include "platform/LongLines.h"
+#include "report/Complaints.h"
+#include "report/LongLines.h"
 #include "platform/Platform.h"
 #include "random/GatheredWrites.h"
 #include "random/RandomGroups.h"

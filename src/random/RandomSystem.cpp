@@ -8,7 +8,7 @@
 
 #include "common/Kinds.h"
 #include "common/Utils.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/Platform.h"
 #include "random/RandomGroups.h"
 #include "random/RandomIndex.h"

@@ -13,7 +13,7 @@
 
 #include "TestHome.h"
 #include "driver/Driver.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace fs = std::filesystem;
@@ -79,13 +79,13 @@ TEST(HomeLock, AQuietRunThatWaitsSaysSoOnStandardError) {
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str(), quiet);
-  EXPECT_FALSE(BeginHomeRun(CurrentRun().homeDirectory, false, 1));
+  EXPECT_FALSE(BeginHomeRun(CurrentRun().homeDirectory, false, 2));
   EndHomeRun();
   ReleaseRun();
   const std::string console = ConsoleCaptureEnd();
   EXPECT_EQ(ConsoleCapturedErrors(),
-            kWaiting.substr(3).insert(0, "velquist: ") + home.File("") + "; waiting up to 1 seconds for it to end\n");
-  EXPECT_EQ(console, "  The other run still uses " + home.File("") + " after 1 seconds: nothing is compiled");
+            kWaiting.substr(3).insert(0, "velquist: ") + home.File("") + "; waiting up to 2 seconds for it to end\n");
+  EXPECT_EQ(console, "  The other run still uses " + home.File("") + " after 2 seconds: nothing is compiled");
   SetUpReports({});
   SetFilesUnreachable(false);
   ResetRunStatus();

@@ -17,20 +17,24 @@ TEST(HomeLock, AWaitingRunGivesUpAtItsLimitAndChecksShareTheLock) {
   TempHome home;
   home.Write("A.TXT", "a file to find");
   const std::string where = home.File("");
-  const std::string gaveUp = kWaiting + where + "; waiting up to 1 seconds for it to end" +
-                             "\n  The other run still uses " + where + " after 1 seconds: nothing is compiled";
+  // A wait is said once it has lasted a second; one that ends sooner (here
+  // at its limit of a second) is not.
+  const std::string gaveUp = kWaiting + where + "; waiting up to 2 seconds for it to end" +
+                             "\n  The other run still uses " + where + " after 2 seconds: nothing is compiled";
   {
     HeldLock writer(home, true);
     for (bool shared : {false, true}) {
       SCOPED_TRACE(shared);
       auto start = std::chrono::steady_clock::now();
-      Begun run = BeginIn(home, shared, 1);
-      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+      Begun run = BeginIn(home, shared, 2);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
       EXPECT_FALSE(run.begun);
       EXPECT_EQ(run.console, gaveUp);
       EXPECT_TRUE(run.failed);
       EXPECT_FALSE(run.reachable) << "a run that gave up must touch nothing";
     }
+    Begun brief = BeginIn(home, false, 1);
+    EXPECT_EQ(brief.console, "\n  The other run still uses " + where + " after 1 seconds: nothing is compiled");
   }
   {
     HeldLock checker(home, false);

@@ -139,6 +139,11 @@ TEST(SourceFiles, SourcesOfOneKindComeInTheOrderGiven) {
     ProgramResult result = RunWith(home, arguments);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::string> written;
+    const std::string summary = "  " + std::to_string(c.arguments.size()) + " sources, " +
+                                std::to_string(c.written.size()) + " files written\n";
+    ASSERT_GE(result.output.size(), summary.size());
+    EXPECT_EQ(result.output.substr(result.output.size() - summary.size()), summary) << "the last line counts";
+    result.output.resize(result.output.size() - summary.size());
     for (std::size_t at = 0; (at = result.output.find("  ", at)) != std::string::npos;) {
       const std::size_t colon = result.output.find(':', at);
       written.push_back(result.output.substr(at + 2, colon - at - 2));
@@ -306,16 +311,39 @@ TEST(SourceFiles, VerboseNamesEachFileWrittenAndEachStaleOneDeleted) {
   };
   const auto before = home.Snapshot();
   ProgramResult check = RunWith(home, {"-nqv", home.path});
-  EXPECT_EQ(check.output, with("would be written", "would be deleted"));
+  EXPECT_EQ(check.output, with("would be written", "would be deleted") +
+                              "  6 sources, 7 files would be written, 2 would be deleted\n");
   EXPECT_EQ(check.exitCode, 0);
   EXPECT_EQ(home.Snapshot(), before);
   ProgramResult run = RunWith(home, {"-qv", home.path});
-  EXPECT_EQ(run.output, with("written", "deleted"));
+  EXPECT_EQ(run.output, with("written", "deleted") + "  6 sources, 7 files written, 2 deleted\n");
   EXPECT_FALSE(home.Exists("GONE.RLN"));
   // The same sources again: every compiled file comes out the same and is left as it was.
   std::string again = with("unchanged", "deleted");
   again.erase(again.find("  GONE.RLN"), again.find("  GOOD.RLN") - again.find("  GONE.RLN"));
-  EXPECT_EQ(RunWith(home, {"-qv", home.path}).output, again);
+  EXPECT_EQ(RunWith(home, {"-qv", home.path}).output, again + "  6 sources, 0 files written, 7 unchanged\n");
+  // A check sees the drift a run would make, file by file, as a run finds it.
+  EXPECT_EQ(RunWith(home, {"-nqv", home.path}).output, again + "  6 sources, 0 files would be written, 7 unchanged\n");
+  ProgramResult upToDate = RunWith(home, {"--up-to-date", home.path});
+  EXPECT_EQ(upToDate.exitCode, 0) << upToDate.output;
+  home.Write("MARLIX.KEY", "F1 Help\n");
+  home.Write("OLD.RLN", "stale");
+  home.Write("OLD.RDX", "");
+  const auto drifted = home.Snapshot();
+  std::string drift = again;
+  drift.replace(drift.find("1 key binding, 1 macro, unchanged"), 33, "1 key binding, 0 macros, would be written");
+  drift.insert(drift.find("  GOOD.RLN"), "  OLD.RLN: would be deleted\n  OLD.RDX: would be deleted\n");
+  EXPECT_EQ(RunWith(home, {"-nqv", home.path}).output,
+            drift + "  6 sources, 1 file would be written, 6 unchanged, 2 would be deleted\n");
+  upToDate = RunWith(home, {"--up-to-date", "-q", home.path});
+  EXPECT_EQ(upToDate.exitCode, 1);
+  EXPECT_EQ(upToDate.output, "  " + home.File("MARLIX.KBD") + ": would be written\n  " + home.File("OLD.RLN") +
+                                 ": would be deleted\n  " + home.File("OLD.RDX") + ": would be deleted\n");
+  EXPECT_EQ(home.Snapshot(), drifted) << "a check writes nothing";
+  home.Write("MARLIX.LNG", "ST_Bogus x\n");
+  EXPECT_EQ(RunWith(home, {"-q", home.path}).exitCode, 0);
+  EXPECT_EQ(RunWith(home, {"--up-to-date", "-q", home.path}).exitCode, 0) << "complaints alone change no file";
+  EXPECT_EQ(RunWith(home, {"--up-to-date", "--strict", "-q", home.path}).exitCode, 1);
   ProgramResult one = RunWith(home, {"-v", "-o", "-", "GOOD.CHS"});
   EXPECT_NE(one.errors.find("\n  standard output: 256 entries, written\n"), std::string::npos) << one.errors;
 }
@@ -393,6 +421,22 @@ TEST(SourceFiles, GnuLinesOnATerminalsStandardErrorAreOneLineEach) {
   EXPECT_EQ(result.output, directory + "MARLIX.LNG:1: Unknown language: ST_Bogus\n" + "velquist: Cannot read " + directory +
                                "MARLIX.KEY: Is a directory\n");
   EXPECT_EQ(result.exitCode, 1);
+}
+
+// A home run that finds no source says so in every form but the bare run,
+// and --strict makes that a failure.
+TEST(SourceFiles, AHomeWithNoSourceIsToldSoOutsideTheBareRun) {
+  TempHome home;
+  home.Write("notes.txt", "no source");
+  ProgramResult quiet = RunWith(home, {"-q", home.path});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.output, "  No source found in " + home.File("") + "\n");
+  EXPECT_EQ(RunWith(home, {"-q", "--strict", home.path}).exitCode, 1);
+  ProgramOptions bare;
+  bare.marlix = home.path;
+  ProgramResult plain = RunProgram(bare);
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.output.find("No source found"), std::string::npos) << "the bare run stays as it was";
 }
 
 // The directory that -o writes into is locked by the run, as a home is,

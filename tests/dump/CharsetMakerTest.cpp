@@ -167,7 +167,7 @@ TEST(CharsetMaker, Refusals) {
   EXPECT_FALSE(made.result.ok);
   if (!CharsetMakerAvailable()) {
     EXPECT_EQ(made.result.message,
-              "--make-charset is not available on this system: its C library has no character set converters (iconv)");
+              "not available on this system: its C library has no character set converters (iconv)");
     return;
   }
   EXPECT_EQ(made.result.message, "\"FOO-NO-SUCH-SET\" is no character set that iconv knows (iconv -l lists them)");

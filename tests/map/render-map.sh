@@ -149,7 +149,7 @@ while ((${#keys[@]} < 256)); do keys+=("\$F$(printf '%03X' $i)"); i=$((i + 1)); 
 } > "$scratch/full/MARLIX.KEY"
 "$programs/velquist" -q "$scratch/full"
 render full "$scratch/full/MARLIX.KBD" plain-F1 shift-F12 ctrl-F1 alt-Z plain-Space shift-Digit1 ctrl-Digit6 \
-  ctrl-Minus plain-PgDn ctrl-PadStar plain-Pad5 alt-Tab shift-Tab plain-Enter > "$scratch/full.got"
+  ctrl-Minus plain-PgDn ctrl-PadStar plain-Pad5 alt-Tab shift-Tab plain-Enter shift-Quote > "$scratch/full.got"
 cat > "$scratch/full.expected" <<'TXT'
 labels measured
 overlapping labels 0
@@ -161,7 +161,7 @@ shift-F12 [key bound Read] F12|Goto|NextMsg (#F12: ReadGotoNextMsg)
 ctrl-F1 [key bound Read] F1|Marking|Options (^F1: ReadMarkingOptions)
 alt-Z [key bound Read] Z|Goto|NextMsg (@Z: ReadGotoNextMsg)
 plain-Space [key bound Edit] Space|GoWordRight (Space: EditGoWordRight)
-shift-Digit1 [key bound List abbreviated] 1|Toggle|BookMa… ($0221: ListToggleBookMark)
+shift-Digit1 [key bound List abbreviated] !|Toggle|BookMa… ($0221: ListToggleBookMark)
 ctrl-Digit6 [key bound macro abbreviated] 6|M|macro|"Hello… ($071E: Macro "Hello, world" Enter)
 ctrl-Minus [key bound macro abbreviated] -|M|macro|"&lt;b&gt;&amp;a… ($0C1F: Macro "&lt;b&gt;&amp;amp;&lt;/b&gt;")
 plain-PgDn [key bound Read abbreviated] PgDn|Toggle|RealMs… (PgDn: ReadToggleRealMsgno)
@@ -170,6 +170,7 @@ plain-Pad5 [key bound List abbreviated] 5|Toggle|BookMa… (Key5: ListToggleBook
 alt-Tab [key bound General] Tab|Menu (#Tab: Menu)
 shift-Tab [key bound General] Tab|Menu (#Tab: Menu)
 plain-Enter [key bound Read] Enter|GotoNextMsg|×2 (Enter: ReadGotoNextMsg)
+shift-Quote [key bound Area] "|Dos|Shell ($2822: AreaDosShell)
 keys listed beside the board 38
 TXT
 check full

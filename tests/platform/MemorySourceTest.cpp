@@ -9,7 +9,7 @@
 
 #include "TestHome.h"
 #include "help/HelpFile.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {

@@ -220,7 +220,9 @@ TEST(UnchangedOutput, APairStaysOnlyWhenBothFilesAreUnchanged) {
   }
 }
 
-TEST(UnchangedOutput, CheckModeReportsNothingUnchanged) {
+// A check compares as a run does: an unchanged compiled file is told so,
+// and a changed source's is not; nothing is touched either way.
+TEST(UnchangedOutput, CheckModeTellsUnchangedAsARunWould) {
   TempHome home;
   home.Write("MARLIX.HLP", kHelp);
   RunInHome(home, CompileHelpFile);
@@ -228,8 +230,13 @@ TEST(UnchangedOutput, CheckModeReportsNothingUnchanged) {
   RunOptions check;
   check.check = true;
   RunInHome(home, CompileHelpFile, check);
-  EXPECT_FALSE(LastCommitUnchanged());
+  EXPECT_TRUE(LastCommitUnchanged());
   EXPECT_EQ(home.Snapshot(), before);
+  home.Write("MARLIX.HLP", "*B 1,Intro\r\nOther text\r\n*E\r\n");
+  const auto changed = home.Snapshot();
+  RunInHome(home, CompileHelpFile, check);
+  EXPECT_FALSE(LastCommitUnchanged());
+  EXPECT_EQ(home.Snapshot(), changed);
 }
 
 #ifndef _WIN32

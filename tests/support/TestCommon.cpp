@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "driver/Driver.h"
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace fs = std::filesystem;

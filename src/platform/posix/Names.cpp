@@ -84,6 +84,11 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   return true;
 }
 
+bool TouchHostFile(const std::string& hostPath) {
+  return !PrimitiveFails(Primitive::GiveRights, hostPath) &&
+         utimensat(AT_FDCWD, hostPath.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool StandardOutputIdentity(FileIdentity& identity) {
   struct stat info;
   if (PrimitiveFails(Primitive::LookAt) || fstat(STDOUT_FILENO, &info) != 0) return false;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/HeldDirectories.h"

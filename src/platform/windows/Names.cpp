@@ -136,6 +136,18 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   return known;
 }
 
+bool TouchHostFile(const std::string& hostPath) {
+  if (PrimitiveFails(Primitive::GiveRights, hostPath)) return false;
+  HANDLE handle = OpenExisting(WidePath(hostPath), FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const bool set = SetFileTime(handle, nullptr, nullptr, &now) != 0;
+  CloseHandle(handle);
+  return set;
+}
+
 bool StandardOutputIdentity(FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (PrimitiveFails(Primitive::LookAt) || !GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &info))

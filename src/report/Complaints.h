@@ -31,6 +31,19 @@ void ReportOnStandardErrorAs(const char* program);
 void BeginSourceReports();
 bool StrictKeepsOldOutputs();
 
+// What the run did, counted for the last line of --verbose and for
+// --up-to-date: sources found (OpenInput notes each that is there, read or
+// not), compiled files written, unchanged, kept under --strict, stale ones
+// deleted, complaints, warnings and failures.
+void NoteSourceFound();
+std::size_t SourcesFound();
+// "7 sources, 5 files written, 2 unchanged, 1 complaint" (in check mode
+// "would be written", "would be deleted"): the sources and the files written
+// always, the rest where there are any.
+std::string RunSummary();
+// --up-to-date: true once a file was named that a run would write or delete.
+bool RunWouldChangeFiles();
+
 // A compiler's heading ("\nProcessing Help File."); a quiet run prints none,
 // and none is printed twice in a row.
 void PrintHeading(const char* heading);
@@ -86,21 +99,24 @@ void ReportCaution(const char* format, ...) __attribute__((format(VELQUIST_PRINT
 // kStandardOutputPath), "\n  <file>: <contents>, <outcome>", where <file> is
 // the last component of its name and <outcome> is "written", or "unchanged"
 // when the commit left the file as it was (LastCommitUnchanged); in check
-// mode "would be written" or "would be unchanged". Never counted as
+// mode "would be written" or "unchanged", as the run would find it. Never counted as
 // reported; nothing without --verbose.
 void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // --verbose: "\n  <file>: deleted" ("would be deleted" in check mode) for a
 // stale compiled file removed.
 void ReportDeletedFile(const std::string& hostPath);
 
-// The messages of a run kept as records as well, for a program that shows
+// The messages of a run kept as records instead, for a program that shows
 // them itself (velquist-lsp, as an editor's diagnostics): from
-// KeepReports(true) on, every complaint, warning and failure is also kept,
-// in the order reported, until TakeKeptReports hands them over. message is
-// the one of the --messages=gnu line (a warning's without its "warning: ",
-// control characters made visible); text is the source's text it shows, as
-// it was read, after problem, what is wrong; line is 0 for what belongs to
-// no line.
+// KeepReports(true) on, every complaint, warning and failure is kept, in the
+// order reported, and not printed, until TakeKeptReports hands them over.
+// Only the first kReportsKept are kept, so that a source with a mistake on
+// each of millions of lines needs no more memory than one with a thousand;
+// KeptReportsDropped tells how many more there were. message is the one of
+// the --messages=gnu line (a warning's without its "warning: ", control
+// characters made visible); text is the source's text it shows, as it was
+// read, after problem, what is wrong; line is 0 for what belongs to no line.
+constexpr std::size_t kReportsKept = 1000;
 struct KeptReport {
   std::string path;
   long long line = 0;
@@ -111,6 +127,7 @@ struct KeptReport {
 };
 void KeepReports(bool on);
 std::vector<KeptReport> TakeKeptReports();
+std::size_t KeptReportsDropped();
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

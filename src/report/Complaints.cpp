@@ -1,7 +1,7 @@
 // The reports of a run: complaints, warnings and failures on the console,
 // their "FILE:LINE: message" copies on standard error, and whether anything
 // was reported at all.
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,6 +33,18 @@ const char* errorsOnlyProgram = nullptr;
 bool strict = false;
 // Complaints and warnings of the source being read (BeginSourceReports).
 std::size_t sourceProblems = 0;
+bool upToDate = false;
+
+// What the run did (RunSummary).
+struct RunCounts {
+  std::size_t sources = 0, written = 0, unchanged = 0, kept = 0, deleted = 0;
+  std::size_t complaints = 0, warnings = 0, failures = 0;
+};
+RunCounts counts;
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 bool quiet = false;
 bool verbose = false;
 bool reported = false;
@@ -57,16 +69,20 @@ std::map<std::string, std::size_t> copySources;
 std::map<std::string, std::size_t> keptWarnings;
 std::map<std::string, long long> droppedWarnings;
 
-// The records of KeepReports.
+// The records of KeepReports, and how many beyond kReportsKept were only counted.
 bool keepReports = false;
 std::vector<KeptReport> keptReports;
+std::size_t droppedReports = 0;
 
 std::string WithText(const std::string& problem, const std::string& text);
 
 void Keep(const std::string& path, long long line, bool warning, const std::string& problem, const std::string& text) {
-  if (keepReports) {
-    keptReports.push_back({path, line, warning, ControlsMadeVisible(WithText(problem, text)), problem, text});
+  if (!keepReports) return;
+  if (keptReports.size() >= kReportsKept) {
+    ++droppedReports;
+    return;
   }
+  keptReports.push_back({path, line, warning, ControlsMadeVisible(WithText(problem, text)), problem, text});
 }
 
 std::string WithoutLineFeed(const char* text) {
@@ -88,9 +104,10 @@ std::string FileName(const std::string& path) {
 // which has no banner above its first message, that first line feed is left
 // out so the output does not open with an empty line.
 void Show(const std::string& message) {
+  reported = true;
+  if (keepReports) return;  // kept as records instead
   std::size_t skip = quiet && !printedAny && !message.empty() && message[0] == '\n' ? 1 : 0;
   printedAny = true;
-  reported = true;
   ConsolePrint("%s", message.c_str() + skip);
 }
 
@@ -154,8 +171,8 @@ void ShowRunMessage(const std::string& message, bool failure) {
 // What became of a compiled file, as --verbose tells it.
 std::string CompiledFileOutcome(bool unchanged) {
   if (LastCommitKeptOld()) return "not written (--strict: its source has complaints)";
-  const char* outcome = unchanged ? "unchanged" : "written";
-  return CheckMode() ? std::string("would be ") + outcome : std::string(outcome);
+  if (unchanged) return "unchanged";
+  return CheckMode() ? "would be written" : "written";
 }
 
 }  // namespace
@@ -163,7 +180,9 @@ std::string CompiledFileOutcome(bool unchanged) {
 void SetUpReports(const RunOptions& options) {
   messageForm = options.messages;
   strict = options.strict;
+  upToDate = options.upToDate;
   sourceProblems = 0;
+  counts = {};
   quiet = options.quiet;
   verbose = options.verbose;
   reported = false;
@@ -179,6 +198,26 @@ void SetUpReports(const RunOptions& options) {
 void ReportOnStandardErrorAs(const char* program) { errorsOnlyProgram = program; }
 
 void BeginSourceReports() { sourceProblems = 0; }
+
+void NoteSourceFound() { ++counts.sources; }
+std::size_t SourcesFound() { return counts.sources; }
+bool RunWouldChangeFiles() { return counts.written + counts.deleted > 0; }
+
+std::string RunSummary() {
+  const bool check = CheckMode();
+  std::string summary = Counted(counts.sources, "source", "sources") + ", " +
+                        Counted(counts.written, "file", "files") + (check ? " would be written" : " written");
+  auto add = [&](std::size_t count, const std::string& what) {
+    if (count > 0) summary += ", " + std::to_string(count) + " " + what;
+  };
+  add(counts.unchanged, "unchanged");
+  add(counts.kept, "kept (--strict)");
+  add(counts.deleted, check ? "would be deleted" : "deleted");
+  if (counts.complaints > 0) summary += ", " + Counted(counts.complaints, "complaint", "complaints");
+  if (counts.warnings > 0) summary += ", " + Counted(counts.warnings, "warning", "warnings");
+  if (counts.failures > 0) summary += ", " + Counted(counts.failures, "failure", "failures");
+  return summary;
+}
 bool StrictKeepsOldOutputs() { return strict && sourceProblems > 0; }
 
 // Sources given one by one print their step's heading once, as a home run
@@ -191,6 +230,7 @@ void PrintHeading(const char* heading) {
 
 void ComplainAboutLine(PlaceForm form, const char* path, long long line, const char* problem, const char* text) {
   ++sourceProblems;
+  ++counts.complaints;
   const std::string shown = WithoutLineFeed(text);
   const std::string number = std::to_string(line);
   std::string place = " in line " + number;
@@ -205,6 +245,7 @@ void WarnAboutLine(const char* path, long long line, const char* problem, const 
   // Only the first warnings of a source are kept, so that a source with a
   // warning on each of millions of lines cannot fill the memory.
   ++sourceProblems;
+  ++counts.warnings;
   std::size_t& kept = keptWarnings[path];
   if (kept >= kWarningsKept) {
     ++droppedWarnings[path];
@@ -241,6 +282,7 @@ void ReportFailure(const char* format, ...) {
   va_start(arguments, format);
   ShowRunMessage(FormattedText(format, arguments), true);
   va_end(arguments);
+  ++counts.failures;
   MarkRunFailed();
 }
 
@@ -277,6 +319,18 @@ void ShowVerbose(const std::string& message) {
 }
 
 void ReportCompiledFile(const char* dosPath, const std::string& contents) {
+  const bool unchanged = LastCommitUnchanged();
+  if (LastCommitKeptOld()) {
+    ++counts.kept;
+  } else if (unchanged) {
+    ++counts.unchanged;
+  } else {
+    ++counts.written;
+    if (upToDate && !verbose) {
+      const std::string shown = VisibleName(HostPath(dosPath));
+      ShowVerbose("\n  " + shown + ": would be written");
+    }
+  }
   if (!verbose) return;
   const std::string name = std::strcmp(dosPath, kStandardOutputPath) == 0 ? "standard output" : FileName(HostPath(dosPath));
   const std::string line = "\n  " + name + ": " + contents + ", " + CompiledFileOutcome(LastCommitUnchanged());
@@ -288,15 +342,19 @@ void ReportCompiledFile(const char* dosPath, const std::string& contents) {
 }
 
 void ReportDeletedFile(const std::string& hostPath) {
+  ++counts.deleted;
+  if (upToDate && !verbose) ShowVerbose("\n  " + VisibleName(hostPath) + ": would be deleted");
   if (verbose) ShowVerbose("\n  " + FileName(hostPath) + (CheckMode() ? ": would be deleted" : ": deleted"));
 }
 
 void KeepReports(bool on) {
   keepReports = on;
   keptReports.clear();
+  droppedReports = 0;
 }
 
 std::vector<KeptReport> TakeKeptReports() { return std::exchange(keptReports, {}); }
+std::size_t KeptReportsDropped() { return droppedReports; }
 
 bool AnythingReported() { return reported; }
 

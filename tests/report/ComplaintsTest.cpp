@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 #include "platform/RunHost.h"
 
 namespace {

@@ -1,9 +1,7 @@
 // DOS paths as the compilers build them: drive letters, and the splitting of
 // a path into drive, directory, base name and extension and merging them
 // again. Nothing here asks the host.
-#include <string>
-
-#include "platform/Platform.h"
+#include "common/DosPaths.h"
 
 bool NamesDrive(const char* dosPath) {
   unsigned char letter = static_cast<unsigned char>(dosPath[0]);

@@ -1,9 +1,9 @@
 // The warning about a source line taken in pieces by the line reader.
-#include "platform/LongLines.h"
+#include "report/LongLines.h"
 
 #include <string>
 
-#include "platform/Complaints.h"
+#include "report/Complaints.h"
 
 void WatchLongLine(LongLineWatch& watch, bool warnings, const char* path, long long lineNumber, const char* piece,
                    std::size_t stored, std::size_t bufferSize) {

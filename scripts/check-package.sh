@@ -205,7 +205,7 @@ completion_check='
   cd "$2"; COMP_WORDS=(velquist ""); COMP_CWORD=1; _velquist; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "'
 mkdir -p "$work/dirs/alpha" "$work/dirs/beta" && touch "$work/dirs/file"
 got=$(bash --norc --noprofile -c "$completion_check" completion "$completions/velquist" "$work/dirs" 2>&1)
-expected=$'--check\nconsole gnu\nalpha beta '
+expected=$'--check\nconsole gnu\nalpha beta '  # --messages=<TAB> offers both forms
 [[ $got == "$expected" ]] || fail "bash completion of velquist gives '$got', not '$expected'"
 echo "velquist --ch<TAB> --messages=<TAB> <TAB>: ${got//$'\n'/ | }"
 if [[ -x /usr/bin/velquist-dump ]]; then

@@ -270,7 +270,10 @@ std::optional<std::string> LastEntryNote(Converters& with, const CharsetRequest&
   std::string characters = Converted(with, request, c, how);
   if (characters == std::string(1, static_cast<char>(kCharsetLastEntry))) return std::nullopt;
   std::string shown;
-  for (char byte : characters) shown += (shown.empty() ? "" : " ") + ByteName(static_cast<unsigned char>(byte));
+  for (char byte : characters) {
+    if (!shown.empty()) shown += ' ';
+    shown += ByteName(static_cast<unsigned char>(byte));
+  }
   return "entry 255 (" + CharacterName(c) + " in " + request.from + ") should become " +
          (shown.empty() ? std::string("no character") : shown) + " in " + request.to +
          ", but no table line sets entry 255: it stays 0xFF";

@@ -271,7 +271,10 @@ const KindReader& ReaderOf(FileKind kind) { return kKindReaders[static_cast<std:
 std::optional<DumpKind> DumpKindOfExtension(std::string_view fileName) {
   std::string_view extension = ExtensionOf(fileName);
   if (extension.empty()) return std::nullopt;
-  if (const KindEntry* kind = KindWithExtension("." + std::string(extension), KindFile::Compiled)) return kind->kind;
+  // The dot appended to, not prepended: GCC 12 warns falsely (-Wrestrict) about "." + text.
+  std::string dotted = ".";
+  dotted += extension;
+  if (const KindEntry* kind = KindWithExtension(dotted, KindFile::Compiled)) return kind->kind;
   return std::nullopt;
 }
 

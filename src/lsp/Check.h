@@ -8,8 +8,9 @@
 #include "lsp/Json.h"
 
 // Compiles document.bytes and puts what it reported into document.reports,
-// in the order velquist --messages=gnu prints them. Nothing is read from or
-// written to disk.
+// in the order velquist --messages=gnu prints them: the first kReportsKept
+// reports, and a warning on the first line that tells how many more there
+// were. Nothing is read from or written to disk.
 void CheckDocument(LspDocument& document);
 
 // A report as the protocol's diagnostic: its range, severity (complaints as

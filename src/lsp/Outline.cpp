@@ -84,8 +84,9 @@ std::vector<Symbol> HelpBlocks(const std::vector<std::string_view>& lines) {
       char title[kHelpTitleLength + 1];
       ParseBlockTitle(line.data(), line.size(), title);
       const long long number = ParseDecimal(std::string(line.substr(3)).c_str());
-      blocks.push_back({std::to_string(static_cast<std::uint16_t>(number)) + (title[0] != '\0' ? " " + std::string(title) : std::string()),
-                        "help block", kSymbolModule, static_cast<int>(i), -1, static_cast<int>(line.size())});
+      std::string name = std::to_string(static_cast<std::uint16_t>(number));
+      if (title[0] != '\0') name.append(" ").append(title);
+      blocks.push_back({name, "help block", kSymbolModule, static_cast<int>(i), -1, static_cast<int>(line.size())});
       open = true;
     } else if (open && IsEndLine(line.data(), line.size())) {
       blocks.back().lastLine = static_cast<int>(i);

@@ -109,7 +109,10 @@ std::string QuotedText(const char* text) {
       shown += *at;
     }
   }
-  return "\"" + Utf8FromCp437(shown) + "\"";
+  std::string quoted(1, '"');  // appended, not "\"" + ...: GCC 12 warns of an overlap there (-Wrestrict)
+  quoted += Utf8FromCp437(shown);
+  quoted += '"';
+  return quoted;
 }
 
 std::vector<std::string> ClosestNames(std::string_view word, const std::vector<std::string>& candidates, std::size_t count) {

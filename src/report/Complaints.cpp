@@ -69,16 +69,20 @@ std::map<std::string, std::size_t> copySources;
 std::map<std::string, std::size_t> keptWarnings;
 std::map<std::string, long long> droppedWarnings;
 
-// The records of KeepReports.
+// The records of KeepReports, and how many beyond kReportsKept were only counted.
 bool keepReports = false;
 std::vector<KeptReport> keptReports;
+std::size_t droppedReports = 0;
 
 std::string WithText(const std::string& problem, const std::string& text);
 
 void Keep(const std::string& path, long long line, bool warning, const std::string& problem, const std::string& text) {
-  if (keepReports) {
-    keptReports.push_back({path, line, warning, ControlsMadeVisible(WithText(problem, text)), problem, text});
+  if (!keepReports) return;
+  if (keptReports.size() >= kReportsKept) {
+    ++droppedReports;
+    return;
   }
+  keptReports.push_back({path, line, warning, ControlsMadeVisible(WithText(problem, text)), problem, text});
 }
 
 std::string WithoutLineFeed(const char* text) {
@@ -100,9 +104,10 @@ std::string FileName(const std::string& path) {
 // which has no banner above its first message, that first line feed is left
 // out so the output does not open with an empty line.
 void Show(const std::string& message) {
+  reported = true;
+  if (keepReports) return;  // kept as records instead
   std::size_t skip = quiet && !printedAny && !message.empty() && message[0] == '\n' ? 1 : 0;
   printedAny = true;
-  reported = true;
   ConsolePrint("%s", message.c_str() + skip);
 }
 
@@ -345,9 +350,11 @@ void ReportDeletedFile(const std::string& hostPath) {
 void KeepReports(bool on) {
   keepReports = on;
   keptReports.clear();
+  droppedReports = 0;
 }
 
 std::vector<KeptReport> TakeKeptReports() { return std::exchange(keptReports, {}); }
+std::size_t KeptReportsDropped() { return droppedReports; }
 
 bool AnythingReported() { return reported; }
 

@@ -106,14 +106,17 @@ void ReportCompiledFile(const char* dosPath, const std::string& contents);
 // stale compiled file removed.
 void ReportDeletedFile(const std::string& hostPath);
 
-// The messages of a run kept as records as well, for a program that shows
+// The messages of a run kept as records instead, for a program that shows
 // them itself (velquist-lsp, as an editor's diagnostics): from
-// KeepReports(true) on, every complaint, warning and failure is also kept,
-// in the order reported, until TakeKeptReports hands them over. message is
-// the one of the --messages=gnu line (a warning's without its "warning: ",
-// control characters made visible); text is the source's text it shows, as
-// it was read, after problem, what is wrong; line is 0 for what belongs to
-// no line.
+// KeepReports(true) on, every complaint, warning and failure is kept, in the
+// order reported, and not printed, until TakeKeptReports hands them over.
+// Only the first kReportsKept are kept, so that a source with a mistake on
+// each of millions of lines needs no more memory than one with a thousand;
+// KeptReportsDropped tells how many more there were. message is the one of
+// the --messages=gnu line (a warning's without its "warning: ", control
+// characters made visible); text is the source's text it shows, as it was
+// read, after problem, what is wrong; line is 0 for what belongs to no line.
+constexpr std::size_t kReportsKept = 1000;
 struct KeptReport {
   std::string path;
   long long line = 0;
@@ -124,6 +127,7 @@ struct KeptReport {
 };
 void KeepReports(bool on);
 std::vector<KeptReport> TakeKeptReports();
+std::size_t KeptReportsDropped();
 
 // True once a complaint, a warning or a failure has been printed in this run.
 bool AnythingReported();

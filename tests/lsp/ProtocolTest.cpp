@@ -13,6 +13,7 @@
 #include "TestHome.h"
 #include "lsp/Framing.h"
 #include "lsp/Json.h"
+#include "report/Complaints.h"
 #include "lsp/Server.h"
 #include "LspSession.h"
 
@@ -196,6 +197,21 @@ TEST(LspServer, DiagnosticRangesAndChangesAndTheKindByLanguageId) {
   sent = session.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", "file:///MARLIX.LNG"}}}}}});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(sent[0]["params"]["diagnostics"].empty());
+}
+
+// A source with a mistake on each of many lines: the first reports and one
+// that tells how many more there were, not millions of diagnostics.
+TEST(LspServer, DiagnosticsOfAHugeSourceAreBounded) {
+  Session session;
+  session.Initialize();
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "F1 Nonsense\n";
+  Json published = session.Open("file:///MARLIX.KEY", text);
+  const Json& diagnostics = published["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), kReportsKept + 1);
+  EXPECT_EQ(diagnostics[0]["message"], "Invalid command: Nonsense");
+  EXPECT_EQ(diagnostics[kReportsKept - 1]["range"]["start"]["line"], static_cast<int>(kReportsKept) - 1);
+  EXPECT_EQ(diagnostics[kReportsKept]["message"], "500 more complaints and warnings not shown (only the first 1000 are)");
 }
 
 // The program itself on a stream: a message header without a length, a

@@ -168,6 +168,23 @@ Contender BatchFloor(std::vector<std::string> arguments, std::function<void()> p
   return {"batched floor", Program(argv), std::move(prepare)};
 }
 
+// The parallel floor: the batched floor with its fsyncs spread over 16
+// threads; and the compare floor: each source and its output read and
+// compared, nothing written (BatchFloor.c).
+Contender ParallelFloor(std::vector<std::string> arguments, std::function<void()> prepare) {
+  arguments.insert(arguments.begin(), "--parallel");
+  Contender floor = BatchFloor(std::move(arguments), std::move(prepare));
+  floor.label = "parallel floor";
+  return floor;
+}
+
+Contender CompareFloor(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "--compare");
+  Contender floor = BatchFloor(std::move(arguments), [] {});
+  floor.label = "compare floor";
+  return floor;
+}
+
 // With --baseline: the earlier build as one more contender, a copy of the
 // Velquist contender given; its index, or 0 (Velquist's own) without one.
 std::size_t AddBaseline(std::vector<Contender>& contenders, const Contender& velquist) {
@@ -366,7 +383,9 @@ ManyTimes ManyFiles(const std::string& home, const Kind& kind, int count, const 
     if (run == kChanged) prepare = ChangingSources(home, kind, count);
     std::vector<Contender> contenders = {Velquist(home, prepare), BatchFloor(FindArguments(home, kind), prepare),
                                          Floor("each", FindArguments(home, kind), prepare),
-                                         VelquistWithoutSync(home, prepare)};
+                                         VelquistWithoutSync(home, prepare),
+                                         ParallelFloor(FindArguments(home, kind), prepare)};
+    if (run == kUnchanged) contenders.push_back(CompareFloor(FindArguments(home, kind)));
     if (run == kUnchanged) {
       // The floors write over the same output names: each Velquist run
       // finds its own outputs, compiled untimed just before.
@@ -380,6 +399,11 @@ ManyTimes ManyFiles(const std::string& home, const Kind& kind, int count, const 
     ReportBoth(name, outcome, contenders, 1, 1.3, before);
     ReportBoth(name, outcome, contenders, 2, 0, before);
     Report(name, outcome, contenders, 1, 0, 3);
+    if (run == kUnchanged) {
+      ReportBoth(name, outcome, contenders, 5, 2.0, before);
+    } else {
+      ReportBoth(name, outcome, contenders, 4, run == kFirstRun ? 1.1 : 1.2, before);
+    }
     times.velquist[run] = outcome.seconds[0];
     times.floor[run] = outcome.seconds[1];
     times.withoutSync[run] = outcome.seconds[3];

@@ -40,6 +40,9 @@ ConsoleForm ErrorForm();
 // but C0 controls (one for one) and 0x80-0x9F (\xHH each).
 std::string InConsoleForm(const std::string& bytes, ConsoleForm form);
 
+// Appends "\xHH", the byte in two capital hexadecimal digits.
+void AppendByteEscape(std::string& out, unsigned char byte);
+
 // The character set --console chose; Automatic when none was chosen.
 ConsoleCharset ChosenConsoleCharset();
 

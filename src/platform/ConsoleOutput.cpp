@@ -47,6 +47,13 @@ char AsciiFor(unsigned char c) {
 void SetConsoleCharset(ConsoleCharset charset) { chosenCharset = charset; }
 ConsoleCharset ChosenConsoleCharset() { return chosenCharset; }
 
+void AppendByteEscape(std::string& out, unsigned char byte) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
 std::string InConsoleForm(const std::string& bytes, ConsoleForm form) {
   if (form == ConsoleForm::Bytes) return bytes;
   std::string out;
@@ -59,10 +66,7 @@ std::string InConsoleForm(const std::string& bytes, ConsoleForm form) {
       // A C1 control to a terminal of an 8-bit set (0x9B starts a control
       // sequence), and the second byte of every UTF-8 C1 control, NEL and
       // the line and paragraph separators (C2 80-9F, E2 80 A8): shown.
-      static const char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
+      AppendByteEscape(out, c);
     } else if (form == ConsoleForm::SafeBytes) {
       out.push_back(c >= 0x80 ? byte : '?');
     } else if (form == ConsoleForm::Ascii) {

@@ -3,6 +3,7 @@
 // the one-line copies on standard error.
 #include <string>
 
+#include "platform/ConsoleHost.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 
@@ -19,10 +20,7 @@ std::string ControlsMadeVisible(const std::string& name) {
     } else if (c == '\r') {
       shown += "\\r";
     } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown.push_back(kHex[c >> 4]);
-      shown.push_back(kHex[c & 0xF]);
+      AppendByteEscape(shown, c);
     }
   }
   return shown;

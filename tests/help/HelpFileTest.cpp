@@ -210,6 +210,25 @@ TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
   }
 }
 
+TEST(HelpFile, ACopyStoppedEarlyWithWarningsAddsNoFalseWarning) {
+  // With -W the copying pass stops at a block the first pass did not count:
+  // the source changed, and that is all that is said (the block it stopped
+  // in is not one "without an end line").
+  POSIX_ONLY("a source rewritten while it is read (Windows lets no program write a source the compiler has open)");
+  TempHome home;
+  home.Write("MARLIX.HLX", "old compiled file");
+  home.Write("MARLIX.HLP", "*B 1,One\r\na\r\n*E\r\n");
+  changedHome = &home;
+  changedSource = "*B 1,One\r\na\r\n*E\r\n*B 2,Two\r\nb\r\n*E\r\n";
+  RunOptions warnings;
+  warnings.warnings = true;
+  SetPrimitiveFault(RewriteSourceAtRewind);
+  std::string console = RunInHome(home, CompileHelpFile, warnings);
+  SetPrimitiveFault(nullptr);
+  EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
+  EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
+}
+
 // The blocks are copied from the source file after it has been read: a read
 // or a write that fails at any call of the compile, the copy's own included,
 // keeps the old compiled file and leaves no temporary file behind; past the

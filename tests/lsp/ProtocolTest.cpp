@@ -223,7 +223,7 @@ TEST(LspServer, TextIsReadInCodePage437WithUtf16Columns) {
   Json published = session.Open("file:///MARLIX.KEY", "F1 H\u00e9lp\n\U0001F600 F2 Z\u00ffz\n");
   const Json& diagnostics = published["params"]["diagnostics"];
   ASSERT_EQ(diagnostics.size(), 2u) << diagnostics;
-  EXPECT_EQ(diagnostics[0]["message"], "Invalid command: H\u00e9lp");
+  EXPECT_EQ(diagnostics[0]["message"], "Invalid command: H\u00e9lp (did you mean Help?)");
   EXPECT_EQ(diagnostics[0]["range"], RangeJson(0, 3, 0, 7));
   EXPECT_EQ(diagnostics[1]["message"], "Invalid command: F2");
   EXPECT_EQ(diagnostics[1]["range"], RangeJson(1, 3, 1, 5)) << "after the two units of the key";

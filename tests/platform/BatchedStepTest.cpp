@@ -283,6 +283,9 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
 // warnings are asked for (two readings and a rewind), larger than the limit.
 // Without them it is streamed, and goes out whole.
 TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than any such limit leaves";
+#endif
   TempHome home;
   for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
   home.Write("P.RAN", "G\n- a\n");

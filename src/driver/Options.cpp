@@ -207,6 +207,7 @@ CommandLine Failed(CommandLine line, const std::string& error) {
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
   line.bare = argc <= 1;
+  line.options.suggest = !line.bare;
   opterr = 0;  // the errors are told in our own words
   optind = 0;  // a fresh scan, also when called more than once in a process
   const GetoptTables& tables = Getopt();

@@ -251,6 +251,13 @@ std::optional<DumpKind> KindOf(const std::string& file, const CommandLine& line,
               " beside it";
     return std::nullopt;
   }
+  if (const KindEntry* source = KindOfFileName(file, KindFile::Source)) {
+    // A source given for its compiled file: name the file that was wanted.
+    const std::size_t dot = file.rfind('.');
+    message = file + ": a " + source->name + " source, which velquist-dump does not read; its compiled file is " +
+              file.substr(0, dot) + source->compiled + " (velquist " + file + " writes it)";
+    return std::nullopt;
+  }
   message = file + ": no compiled file by its extension (" + KindExtensions(KindFile::Compiled, " ", " ") +
             "); give its kind with --format";
   return std::nullopt;

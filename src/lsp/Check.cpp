@@ -145,20 +145,20 @@ void CheckDocument(LspDocument& document) {
   const std::map<long long, PiecePlace> places = PlacePieces(document.bytes, kind, lines);
   std::vector<std::string_view> documentLines;
   if (!places.empty()) documentLines = DocumentLines(document.bytes);
-  for (const KeptReport& kept1 : kept) {
+  for (const KeptReport& one : kept) {
     LspReport report;
-    report.line = kept1.line;
-    report.warning = kept1.warning;
-    report.message = Utf8FromCp437(kept1.message);
-    report.code = CodeOf(kept1.problem);
-    report.text = kept1.text;
-    auto place = places.find(kept1.line);
+    report.line = one.line;
+    report.warning = one.warning;
+    report.message = Utf8FromCp437(one.message);
+    report.code = CodeOf(one.problem);
+    report.text = one.text;
+    auto place = places.find(one.line);
     if (place != places.end() && place->second.documentLine < static_cast<int>(documentLines.size())) {
       std::string_view line = documentLines[place->second.documentLine];
       std::string_view piece = line.substr(std::min(place->second.column, line.size()), place->second.length);
       std::size_t start = 0;
       std::size_t end = 0;
-      PlaceText(piece, kept1.text, kind.id == FileKind::Keyboard, start, end);
+      PlaceText(piece, one.text, kind.id == FileKind::Keyboard, start, end);
       report.documentLine = place->second.documentLine;
       report.startColumn = static_cast<int>(place->second.column + start);
       report.endColumn = static_cast<int>(place->second.column + end);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -51,6 +52,11 @@ struct GivenOutput {
   std::string dosPath;  // what CreateOutput is given for it
 };
 GivenOutput ResolveGivenOutput(const std::string& given);
+// The names of the regular files in the directory of a DOS path ("" or a
+// path ending in a backslash: its directory part is taken), for a
+// suggestion; nothing, and nothing said, when it cannot be listed.
+std::vector<std::string> NamesBeside(const char* dosPath);
+
 // A further output name taken literally (the random text file beside a
 // random index given with -o).
 void TakeNameLiterally(const char* dosPath);

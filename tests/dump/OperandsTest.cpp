@@ -179,6 +179,10 @@ TEST(DumpOperands, TheOutputIsWrittenWhereItsNameLeads) {
   EXPECT_EQ(home.Read("elsewhere/real.key"), source);
   EXPECT_EQ(home.Read("notes.key"), "keep");
   EXPECT_EQ(home.Read("NOTES.KEY"), source);
+  DumpRun given = RunDump({"MARLIX.KEY"}, home.path);
+  EXPECT_EQ(given.exitCode, 1);
+  EXPECT_EQ(given.err, "velquist-dump: MARLIX.KEY: a keyboard source, which velquist-dump does not read; its compiled "
+                       "file is MARLIX.KBD (velquist MARLIX.KEY writes it)\n");
 }
 
 // In a directory the user may enter but not list, a random index is still

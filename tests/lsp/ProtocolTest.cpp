@@ -104,7 +104,8 @@ TEST(LspServer, ErrorsForWhatIsNoValidRequest) {
 }
 
 // velquist -nW --messages=gnu on a file holding text, its standard error's
-// lines with the file's name cut off.
+// lines with the file's name cut off, and without the " (did you mean
+// ...?)" after an unknown name, which the server offers as a quick fix.
 std::vector<std::string> GnuLines(const std::string& name, const std::string& text) {
   TempHome home;
   std::ofstream(home.File(name), std::ios::binary) << text;
@@ -117,6 +118,7 @@ std::vector<std::string> GnuLines(const std::string& name, const std::string& te
   const std::string prefix = home.File(name) + ":";
   for (std::size_t end; (end = result.errors.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = result.errors.substr(at, end - at);
+    if (const std::size_t hint = line.find(" (did you mean "); hint != std::string::npos) line.erase(hint);
     if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
   }
   return lines;

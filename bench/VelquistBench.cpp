@@ -441,6 +441,45 @@ void ManyCase() {
   }
 }
 
+// Peak resident memory that does not grow with the sources: 100,000 table
+// and random sources, a first run and an unchanged one (target below
+// 32 MB), and -o - of a help source of 1 GB, streamed (below 16 MB; the
+// index, 36 bytes a block, is held whole, since it stands in front).
+void MemoryCase() {
+  const int count = options.quick ? 2000 : 100000;
+  for (const Kind& kind : kKinds) {
+    std::string home = options.scratch + "/memory";
+    MakeDirectory(home);
+    WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
+    Command velquist = Program({options.velquist, "-q", home});
+    SyncAll();
+    long first = RunTimed(velquist).peakRssKb;
+    long unchanged = RunTimed(velquist).peakRssKb;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "memory: %d %s, peak resident %.1f MB on the first run and %.1f MB unchanged, target < 32 MB %s",
+                  count, kind.name, first / 1024.0, unchanged / 1024.0,
+                  std::max(first, unchanged) < 32 * 1024 ? "met" : "MISSED");
+    Note(text);
+    RemoveTree(home);
+  }
+  std::string home = options.scratch + "/memory-help";
+  MakeDirectory(home);
+  std::string source = home + "/MARLIX.HLP";
+  const std::uint64_t bytes = (options.quick ? std::uint64_t{64} : 1024) << 20;
+  std::uint64_t blocks = WriteHelpSource(source, bytes);
+  long peak = RunTimed(Program({options.velquist, "-q", "-o", "-", source})).peakRssKb;
+  const double index = 36.0 * static_cast<double>(blocks + 1) / (1024 * 1024);
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "memory: -o - of a help source of %s (%llu blocks, an index of %.1f MB), peak resident %.1f MB, "
+                "target < 16 MB %s",
+                Megabytes(bytes).c_str(), static_cast<unsigned long long>(blocks), index, peak / 1024.0,
+                peak < 16 * 1024 ? "met" : "MISSED");
+  Note(text);
+  RemoveTree(home);
+}
+
 void AmongCase() {
   int sources = options.quick ? 100 : 2000, others = options.quick ? 10000 : 100000;
   std::string home = options.scratch + "/among";
@@ -583,7 +622,7 @@ int main(int argc, char** argv) {
               options.rounds, options.quick ? ", quick sizes" : "");
   const std::pair<const char*, void (*)()> cases[] = {
       {"help", HelpCase},       {"random", RandomCase},   {"language", LanguageCase},     {"many", ManyCase},
-      {"among", AmongCase},     {"typical", TypicalCase}, {"durability", DurabilityCase},
+      {"among", AmongCase},     {"typical", TypicalCase}, {"durability", DurabilityCase}, {"memory", MemoryCase},
   };
   for (const auto& [name, run] : cases) {
     if (Wanted(name)) run();

@@ -22,7 +22,21 @@
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BATCHED_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BATCHED_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
+
+#ifdef BATCHED_TEST_SANITIZED
+constexpr bool kSanitized = true;  // the sanitizer reserves more address space than the limit here
+#else
+constexpr bool kSanitized = false;
+#endif
 
 using Files = std::map<std::string, std::string>;
 
@@ -283,6 +297,7 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
 // warnings are asked for (two readings and a rewind), larger than the limit.
 // Without them it is streamed, and goes out whole.
 TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   TempHome home;
   for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
   home.Write("P.RAN", "G\n- a\n");

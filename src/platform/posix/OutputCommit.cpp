@@ -59,7 +59,9 @@ bool SetModeAndOwner(OutputFile* file) {
 
 // The outputs renamed into place whose directory has not been flushed since,
 // by directory. One flush of a directory makes all their names durable, so
-// a step's renames share it (FlushRenamedDirectories).
+// a step's renames share it (FlushRenamedDirectories). Each kept by its
+// last component alone, which is short enough to need no memory of its own
+// (100,000 names of a step cost no more than their places).
 std::map<std::string, std::vector<std::string>> unflushedRenames;
 
 }  // namespace
@@ -73,7 +75,7 @@ bool PrepareFlush(OutputFile* file) {
 bool FinishAfterFlush(OutputFile* file, bool flushed) { return CloseHostFile(file->host) && flushed; }
 
 void MakeDurableLater(const OutputFile* file) {
-  unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
+  unflushedRenames[DirectoryOf(file->finalPath)].push_back(BaseName(file->finalPath));
 }
 
 // Every file system the run writes to here has links: a link that fails is
@@ -93,7 +95,7 @@ void FlushRenamedDirectories() {
     if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();
     for (const std::string& name : names)
-      ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());
+      ReportFailure("Cannot flush %s to disk: %s", VisibleName(JoinHost(directory, name)).c_str(), reason.c_str());
   }
   unflushedRenames.clear();
 }

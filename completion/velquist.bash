@@ -44,6 +44,10 @@ _velquist()
                 compopt -o filenames 2>/dev/null
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return ;;
+            --output-dir)
+                compopt -o filenames 2>/dev/null
+                COMPREPLY=($(compgen -d -- "$cur"))
+                return ;;
         esac
     fi
     case $cur in
@@ -76,7 +80,7 @@ _velquist()
 
     if [[ $cur == -* ]] && ((!options_ended)); then
         COMPREPLY=($(compgen -W '--check --warnings --strict --messages= --quiet
-            --verbose --output= --keep-time --up-to-date --kind= --console= --help --version --' -- "$cur"))
+            --verbose --output= --output-dir= --keep-time --up-to-date --kind= --console= --help --version --' -- "$cur"))
         [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi

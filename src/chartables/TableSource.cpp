@@ -25,7 +25,8 @@ std::vector<std::string> FindTableSources(const RunContext& run, const char* pat
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
   const std::string sourcePath = HomePath(run.homeDirectory, name.c_str());
-  return OpenTableFilesAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), extension), files);
+  const std::string outputName = ReplaceExtension(name.c_str(), extension);
+  return OpenTableFilesAt(run, sourcePath, HomePath(OutputDirectoryOf(run), outputName.c_str()), files);
 }
 
 bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, const std::string& outputPath,

@@ -27,4 +27,13 @@ struct RunContext {
   const char* homeDirectory = "";  // empty, or a DOS path ending in a backslash
   const char** texts = nullptr;    // the working text table (277 entries, the last null)
   RunOptions options;
+  // Where a home run's compiled files go (--output-dir), a DOS path ending in
+  // a backslash; null: beside their sources, in the home directory.
+  const char* outputDirectory = nullptr;
 };
+
+// The directory of a home run's compiled files: the output directory when
+// one is given, else the home directory.
+inline const char* OutputDirectoryOf(const RunContext& run) {
+  return run.outputDirectory != nullptr ? run.outputDirectory : run.homeDirectory;
+}

@@ -165,6 +165,27 @@ int EndRun(const RunOptions& options, bool homeRunNotBare = false) {
   return failed ? 1 : 0;
 }
 
+// --output-dir=DIR: the directory the compiled files of the home go to, as
+// a DOS path ending in a backslash; a failure, and nothing found or written,
+// when it cannot be used.
+void SetUpOutputDirectory(const std::string& given) {
+  static std::string directory;
+  directory = given.empty() ? std::string(".") : given;
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  if (directory.back() != '\\') directory += '\\';
+  currentRun.outputDirectory = directory.c_str();
+  if (RunFailed()) return;  // the home could not be used: said already
+  const char* fault = nullptr;
+  switch (StateOfDirectory(directory.c_str())) {
+    case DirectoryState::Directory: return;
+    case DirectoryState::Missing: fault = "does not exist"; break;
+    case DirectoryState::NotDirectory: fault = "is not a directory"; break;
+    case DirectoryState::Unreachable: fault = "cannot be reached"; break;
+  }
+  ReportFailure("The output directory %s %s: no files are read or written.", VisibleName(given).c_str(), fault);
+  SetFilesUnreachable(true);
+}
+
 // One run of the six compiler steps with the command line's options and home.
 int CompileHome(const CommandLine& line) {
   const RunOptions& options = line.options;
@@ -176,8 +197,16 @@ int CompileHome(const CommandLine& line) {
   } else {
     SetUpRun(EnvironmentValue("MARLIX"), options, HomeOrigin::Marlix);
   }
+  if (line.outputDirectoryGiven) SetUpOutputDirectory(line.outputDirectory);
   const RunContext& run = CurrentRun();
-  BeginHomeRun(run.homeDirectory, run.options.check);
+  if (run.outputDirectory != nullptr) {
+    // The compiled files go elsewhere: that directory is the one locked, its
+    // journal settled and its stale outputs deleted; the home is only read.
+    BeginHomeRun(run.outputDirectory, run.options.check);
+    HoldReadDirectory(run.homeDirectory);
+  } else {
+    BeginHomeRun(run.homeDirectory, run.options.check);
+  }
   for (const KindStep& step : kKindSteps) {
     HoldStepOutputs();
     step.compileHome(run);

@@ -20,6 +20,7 @@ constexpr int kConsoleOption = 258;
 constexpr int kKeepTimeOption = 259;
 constexpr int kUpToDateOption = 260;
 constexpr int kKindOption = 261;
+constexpr int kOutputDirOption = 262;
 
 // Every option of velquist: the one list that getopt_long reads and that
 // the usage text, the manual page, docs/options.md and the completion are
@@ -38,6 +39,7 @@ constexpr OptionSpec kOptions[] = {
     {"keep-time", 0, nullptr, nullptr, kKeepTimeOption},
     {"up-to-date", 0, nullptr, nullptr, kUpToDateOption},
     {"kind", 0, "KIND", "charset escape language keyboard random help", kKindOption},
+    {"output-dir", 0, "DIR", nullptr, kOutputDirOption},
 };
 
 // The table as getopt_long takes it: the long options, ended by a null
@@ -91,6 +93,8 @@ constexpr char kHelpText[] =
     "  -o, --output=FILE    with one SOURCE: write its compiled file to FILE\n"
     "                         (- for standard output); SOURCE - reads standard\n"
     "                         input, of the kind FILE's extension names\n"
+    "      --output-dir=DIR  with a HOME: write its compiled files into DIR (the\n"
+    "                         lock, the journal and stale outputs there too)\n"
     "      --kind=KIND      the kind of a SOURCE read from standard input:\n"
     "                         charset, escape, language, keyboard, random, help\n"
     "      --keep-time      with SOURCE files: an unchanged compiled file keeps its\n"
@@ -255,6 +259,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         break;
       case kMessagesOption:
         if (!SetMessageForm(optarg, line.options)) return Failed(line, InvalidValue(optarg, c));
+        break;
+      case kOutputDirOption:
+        line.outputDirectoryGiven = true;
+        line.outputDirectory = optarg;
         break;
       case kKindOption:
         line.kind = nullptr;

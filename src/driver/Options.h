@@ -28,7 +28,9 @@ struct CommandLine {
   bool outputGiven = false;  // -o FILE
   std::string output;        // FILE; "-" for standard output
   const KindEntry* kind = nullptr;  // --kind=KIND: of a SOURCE read from standard input ("-")
-  bool keepTime = false;     // --keep-time: an unchanged compiled file of a SOURCE keeps its time
+  bool keepTime = false;
+  bool outputDirectoryGiven = false;  // --output-dir=DIR
+  std::string outputDirectory;         // DIR, as given     // --keep-time: an unchanged compiled file of a SOURCE keeps its time
   ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"
 };

@@ -115,6 +115,7 @@ std::string PlanSources(const CommandLine& line, std::vector<PlannedSource>& sou
     return "no such source or home '" + operands.front() + "'" + DidYouMean(operands.front());
   }
   if (homeRun) return line.outputGiven ? "option '-o' needs one SOURCE operand, not a HOME" : std::string();
+  if (line.outputDirectoryGiven) return "option '--output-dir' takes a HOME, not SOURCE files (give -o FILE)";
   for (const std::string& operand : operands) {
     const DirectoryState state = StateOf(operand);
     if (state == DirectoryState::Directory) {

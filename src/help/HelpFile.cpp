@@ -264,7 +264,7 @@ void CompileHelpFile(const RunContext& run) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
   const KindEntry& kind = EntryOf(FileKind::Help);
   const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
-  CompileHelpFileAt(run, source.c_str(), HomePath(run.homeDirectory, HomeCompiledPattern(kind).c_str()));
+  CompileHelpFileAt(run, source.c_str(), HomePath(OutputDirectoryOf(run), HomeCompiledPattern(kind).c_str()));
 }
 
 void CompileHelpFileAt(const RunContext& run, const char* sourcePath, const char* outputPath) {

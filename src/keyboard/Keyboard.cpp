@@ -253,7 +253,7 @@ void CompileKeyboard(const RunContext& run) {
   // HomePath's buffer is overwritten by the next call: keep a copy.
   const KindEntry& kind = EntryOf(FileKind::Keyboard);
   const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
-  CompileKeyboardFile(run, source.c_str(), HomePath(run.homeDirectory, HomeCompiledPattern(kind).c_str()));
+  CompileKeyboardFile(run, source.c_str(), HomePath(OutputDirectoryOf(run), HomeCompiledPattern(kind).c_str()));
 }
 
 void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const char* outputPath) {

@@ -248,7 +248,7 @@ void CompileLanguage(const RunContext& run) {
   const KindEntry& kind = EntryOf(FileKind::Language);
   const std::string compiledName = HomeCompiledPattern(kind);
   const std::string source = HomePath(run.homeDirectory, HomeSourcePattern(kind).c_str());
-  const std::string output = HomePath(run.homeDirectory, compiledName.c_str());
+  const std::string output = HomePath(OutputDirectoryOf(run), compiledName.c_str());
   CompileSource(run, source.c_str(), output.c_str(), compiledName.c_str());
 }
 

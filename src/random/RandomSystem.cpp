@@ -69,7 +69,8 @@ void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath,
 
 void CompileRandomSource(const RunContext& run, const char* fileName) {
   const std::string sourcePath = HomePath(run.homeDirectory, fileName);
-  CompileRandomSourceAt(run, sourcePath, ReplaceExtension(sourcePath.c_str(), EntryOf(FileKind::Random).compiled));
+  const std::string indexName = ReplaceExtension(fileName, EntryOf(FileKind::Random).compiled);
+  CompileRandomSourceAt(run, sourcePath, HomePath(OutputDirectoryOf(run), indexName.c_str()));
 }
 
 // Deletes the random text files and indexes whose source is known to be
@@ -99,7 +100,7 @@ void SetRandomTextLimit(std::uint64_t bytes) { randomTextLimit = bytes == 0 ? kM
 void CompileRandomSystem(const RunContext& run) {
   std::vector<std::string> unreadable;
   std::vector<std::string> sources = FindFiles(HomePath(run.homeDirectory, HomeSourcePattern(EntryOf(FileKind::Random)).c_str()), &unreadable);
-  DeleteStaleOutputs(run.homeDirectory, sources, unreadable);
+  DeleteStaleOutputs(OutputDirectoryOf(run), sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");
   std::vector<std::string> stepSources = sources;

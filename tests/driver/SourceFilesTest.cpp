@@ -549,4 +549,32 @@ TEST(SourceFiles, AnUnknownNameIsFollowedByTheClosestOutsideTheBareRun) {
       << console;
 }
 
+// --output-dir=DIR: every compiled file of the home in DIR, the same bytes
+// as a run in the home writes there; the home not touched, the stale pair in
+// DIR deleted and the one in the home left alone.
+TEST(SourceFiles, AnOutputDirectoryTakesEveryCompiledFileOfTheHome) {
+  const auto compiled = HomeRunFiles();
+  TempHome home, out;
+  FillSources(home);
+  home.Write("OLD.RLN", "a stale pair in the home");
+  home.Write("OLD.RDX", "");
+  out.Write("GONE.RLN", "a stale pair in the output directory");
+  out.Write("GONE.RDX", "");
+  const auto before = home.Snapshot();
+  ProgramResult result = RunWith(home, {"-q", "--output-dir=" + out.path, home.path});
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+  EXPECT_EQ(home.Snapshot(), before);
+  std::vector<std::string> written;
+  for (const auto& [name, bytes] : compiled) {
+    if (!home.Exists(name)) {
+      written.push_back(name);
+      EXPECT_EQ(out.Read(name), bytes) << name;
+    }
+  }
+  EXPECT_EQ(out.List(), written) << "nothing else, the stale pair gone";
+  ProgramResult missing = RunWith(home, {"-q", "--output-dir=" + out.File("none"), home.path});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.output, "  The output directory " + out.File("none") + " does not exist: no files are read or written.\n");
+}
+
 }  // namespace

@@ -85,11 +85,27 @@ std::string PlanOutput(const CommandLine& line, PlannedSource& source) {
   return {};
 }
 
+
+// A source read from standard input ("-"): its kind from --kind or from
+// the extension of -o's FILE, which it needs, since nothing names it else.
+std::string PlanStandardInput(const CommandLine& line, std::vector<PlannedSource>& sources) {
+  if (line.operands.size() != 1) return "'-' (standard input) must be the only SOURCE";
+  if (!line.outputGiven) return "a SOURCE read from standard input needs -o FILE (or -o -)";
+  const KindEntry* kind = line.kind != nullptr ? line.kind : KindOfFileName(line.output, KindFile::Compiled);
+  if (kind == nullptr) {
+    return "the kind of the SOURCE read from standard input is unknown: give --kind=KIND, or -o FILE with the "
+           "extension of a compiled file (" + KindExtensions(KindFile::Compiled, ", ", " or ") + ")";
+  }
+  sources.push_back({kind, kStandardInputName, {}});
+  return PlanOutput(line, sources.front());
+}
+
 }  // namespace
 
 std::string PlanSources(const CommandLine& line, std::vector<PlannedSource>& sources) {
   sources.clear();
   const std::vector<std::string>& operands = line.operands;
+  if (std::find(operands.begin(), operands.end(), "-") != operands.end()) return PlanStandardInput(line, sources);
   const bool homeRun = operands.empty() || (operands.size() == 1 && (KindOf(operands.front()) == nullptr ||
                                                                      StateOf(operands.front()) == DirectoryState::Directory));
   // A single operand named like a file that is not there is a mistyped

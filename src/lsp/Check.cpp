@@ -93,6 +93,13 @@ void PlaceText(std::string_view piece, const std::string& text, bool wholeWord, 
   }
 }
 
+// The word a message names, without the " (did you mean NAME?)" that
+// follows an unknown one.
+std::string WithoutSuggestion(const std::string& text) {
+  const std::size_t hint = text.rfind(" (did you mean ");
+  return hint != std::string::npos && text.back() == ')' ? text.substr(0, hint) : text;
+}
+
 // The warning's name: its problem with each number made N, so that one kind
 // of warning has one code wherever it stands.
 std::string CodeOf(const std::string& problem) {
@@ -122,6 +129,7 @@ void CheckDocument(LspDocument& document) {
   options.check = true;
   options.warnings = true;
   options.quiet = true;
+  options.suggest = true;  // the messages of velquist FILE, "did you mean" and all
   ConsoleCaptureBegin();
   SetUpRun(nullptr, options);
   KeepReports(true);
@@ -158,7 +166,7 @@ void CheckDocument(LspDocument& document) {
       std::string_view piece = line.substr(std::min(place->second.column, line.size()), place->second.length);
       std::size_t start = 0;
       std::size_t end = 0;
-      PlaceText(piece, one.text, kind.id == FileKind::Keyboard, start, end);
+      PlaceText(piece, WithoutSuggestion(one.text), kind.id == FileKind::Keyboard, start, end);
       report.documentLine = place->second.documentLine;
       report.startColumn = static_cast<int>(place->second.column + start);
       report.endColumn = static_cast<int>(place->second.column + end);

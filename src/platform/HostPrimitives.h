@@ -148,6 +148,8 @@ bool SeekHostFileStart(HostFile file);
 bool CloseHostFile(HostFile file);
 // Standard output's handle, for the output that writes there.
 HostFile StandardOutputHandle();
+// Standard input's handle, for a source read from there.
+HostFile StandardInputHandle();
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);

@@ -197,7 +197,12 @@ void SetCheckMode(bool on);
 // then) in place of any file, and every output is compiled into nowhere
 // without a look at the file system: nothing is read but those bytes and
 // nothing is written, whatever check mode says. InputName gives dosPath.
-void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size);
+// With outputsNowhere false (a source read from standard input, velquist -)
+// the outputs are written as usual.
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size, bool outputsNowhere = true);
+// Reads all of standard input into bytes; false when a read fails, after
+// "Cannot read standard input: <reason>" (the run marked as failed).
+bool ReadStandardInput(std::string& bytes);
 void EndMemorySource();
 
 // ---------------------------------------------------------------------------

@@ -194,6 +194,11 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
       {{"GOOD.CHX.bak"}, "no such source or home 'GOOD.CHX.bak'"},
       {{"GOD.RAN"}, "cannot find the source 'GOD.RAN' (did you mean GOOD.RAN?)"},
       {{"-q", "sub/GOOD.CHS"}, "cannot find the source 'sub/GOOD.CHS'"},
+      {{"-"}, "a SOURCE read from standard input needs -o FILE (or -o -)"},
+      {{"-o", "X.BIN", "-"}, "the kind of the SOURCE read from standard input is unknown: give --kind=KIND, or -o FILE "
+                             "with the extension of a compiled file (.CHX, .ESX, .LNX, .KBD, .RDX or .HLX)"},
+      {{"-o", "X.KBD", "-", "GOOD.CHS"}, "'-' (standard input) must be the only SOURCE"},
+      {{"--kind=ebcdic"}, "invalid argument 'ebcdic' for '--kind' (valid: charset, escape, language, keyboard, random, help)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -122,7 +122,7 @@ TEST(LspFeatures, QuickFixesReplaceAnUnknownNameWithTheClosestOnes) {
   EXPECT_EQ(actions[0]["kind"], "quickfix");
   EXPECT_TRUE(actions[0]["isPreferred"].get<bool>());
   EXPECT_EQ(actions[0]["edit"]["changes"][uri][0], (Json{{"range", RangeJson(1, 3, 1, 14)}, {"newText", "ReadAskExit"}}));
-  EXPECT_EQ(actions[0]["diagnostics"][0]["message"], "Invalid command: ReadAskExti");
+  EXPECT_EQ(actions[0]["diagnostics"][0]["message"], "Invalid command: ReadAskExti (did you mean ReadAskExit?)");
   auto offered = [&](const std::string& title) { return std::find(titles.begin(), titles.end(), title) != titles.end(); };
   EXPECT_TRUE(offered("Replace Fo1 with F1")) << "an unknown key name (a warning)";
   EXPECT_TRUE(offered("Replace Entr with Enter")) << "a macro item takes key names too";

@@ -42,6 +42,7 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
 bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && fsync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
+HostFile StandardInputHandle() { return STDIN_FILENO; }
 
 // A fifo without a reader is waited for, as any writer of one waits.
 HostFile OpenStreamForWriting(const std::string& hostPath) {

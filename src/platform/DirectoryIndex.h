@@ -19,7 +19,7 @@ using NameKey = std::string;  // a-z folded to A-Z (FoldedName)
 
 // One entry: its key, the name as the run spells it (on Windows in the OEM
 // code page), and whether the listing calls it an ordinary file, which a
-// search yields (kListingTellsKinds: told of every entry; POSIX: true only
+// search yields (listingTellsKinds: told of every entry; POSIX: true only
 // for an entry listed as a regular file itself, never for a link). Ordered by the key, then
 // the name's bytes: where the key is the folded name, the search order.
 struct IndexedName {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RunHost.h"
+
 // The handle of an open file as the host's own API knows it.
 #if defined(_WIN32)
 using HostFile = void*;  // a HANDLE
@@ -66,25 +68,6 @@ struct SystemErrorKept {
   ~SystemErrorKept() { RestoreSystemError(code); }
 };
 
-// ---------------------------------------------------------------------------
-// How the host spells paths and takes names: facts, from which the layer
-// resolves DOS paths once for both hosts (HostPaths.cpp, PathForms.cpp).
-#if defined(_WIN32)
-// The separator of the host's paths; '/' separates as well.
-constexpr char kHostSeparator = '\\';
-// Paths may begin with a drive (C:\, C:NAME) or a network share (\\server\share\).
-constexpr bool kHostHasDrives = true;
-// The file system itself takes names of another letter case for the same
-// name: a DOS name opens what the system matches to it.
-constexpr bool kSystemIgnoresCase = true;
-// A directory's listing tells what each entry is (its attributes).
-constexpr bool kListingTellsKinds = true;
-#else
-constexpr char kHostSeparator = '/';
-constexpr bool kHostHasDrives = false;
-constexpr bool kSystemIgnoresCase = false;
-constexpr bool kListingTellsKinds = false;
-#endif
 // True when the host's error code says that nothing stands at a name: no
 // such name or, on POSIX, a path through something that is no directory.
 bool IsMissingNameError(int code);
@@ -199,7 +182,7 @@ struct OwnerFacts {
 };
 OwnerFacts LookAtOwner(const std::string& hostPath);
 // Whether the run has the privileges of root (which gives a replaced file's
-// owner to its new file); never on Windows.
+// owner to its new file); never where files have no owners (Windows).
 bool RunsAsRoot();
 
 // Whether something stands at path (a link itself, never what it points
@@ -356,3 +339,55 @@ void StartHostWriteBack(HostFile file);
 // (Linux tmpfs, ramfs) and where the host starts no write-back. A hint: a
 // wrong answer costs time, never a promise.
 bool HostWritesBack(HostFile file);
+
+// ---------------------------------------------------------------------------
+// What a host has, told once at run time (HostCapabilitiesOf), so that the
+// code above the hosts asks one record instead of facts fixed when it is
+// compiled. A facility a host lacks is a null entry: the shared function of
+// that name (HostContract.cpp) then answers as a host without it must (no
+// lock file to remove, no copy made, no write-back started), a call that
+// reports failures failing with the host's "not supported" error, so that
+// callers keep one error path.
+enum class LinkMade { Made, Taken, Unsupported, Failed };
+enum class CopyMade { Flushed, NotFlushed, Failed };
+struct HostCapabilities {
+  // The separator of the host's paths; '/' separates as well.
+  char separator = '/';
+  // Paths may begin with a drive (C:\, C:NAME) or a network share (\\server\share\).
+  bool hasDrives = false;
+  // The file system itself takes names of another letter case for the same
+  // name: a DOS name opens what the system matches to it.
+  bool foldsCase = false;
+  // A directory's listing tells what each entry is (its attributes).
+  bool listingTellsKinds = false;
+  // The host locks a directory itself (POSIX: an advisory lock on the
+  // home); else the lock is on a file in it.
+  bool locksDirectories = false;
+  // A move into place is on disk when it returns (Windows: written
+  // through), so no directory is left to flush after a step.
+  bool renamesDurable = false;
+  // Files have owners, and a run of root gives a replaced file's owner on.
+  bool hasOwners = false;
+  // The host's error code for a facility it lacks (ENOTSUP, ERROR_NOT_SUPPORTED).
+  int notSupported = 0;
+  // The host's error code of an input/output error.
+  int inputOutputError = 0;
+
+  // Facilities a host may lack (null).
+  std::size_t (*heldFileLimit)(std::size_t ceiling) = nullptr;  // none: outputs are not held
+  void (*keepProcessIdentity)(bool keep) = nullptr;
+  bool (*writesBack)(HostFile file) = nullptr;  // none: no write-back started early
+  void (*startWriteBack)(HostFile file) = nullptr;
+  void (*flushOnThreadsOnly)(bool threads) = nullptr;
+  bool (*runsAsRoot)() = nullptr;
+  LocaleCharset (*localeCharset)() = nullptr;  // none: Plain (consoles take characters)
+  void (*writeConsoleCharacters)(ConsoleStream stream, const std::u16string& text) = nullptr;
+  void (*clearConsoleScreen)() = nullptr;
+  bool (*listedAsOrdinary)(const std::string& hostPath) = nullptr;
+  DriveState (*stateOfDrive)(const char* dosPath) = nullptr;
+  bool (*removeLockFileIfAlone)(const std::string& path) = nullptr;
+  CopyMade (*copyToNewName)(const std::string& path, const std::string& backup) = nullptr;
+  bool (*nameCanBeTakenAway)(const std::string& hostPath) = nullptr;
+};
+// Per host: its record, filled once.
+const HostCapabilities& HostCapabilitiesOf();

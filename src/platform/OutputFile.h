@@ -124,9 +124,7 @@ bool MakeBackupName(const std::string& path, const std::string& backup, bool& na
 // Failed. And a copy of path at backup (never over what is there), flushed
 // to disk: Flushed, NotFlushed (the copy is there but may not be on disk),
 // Failed (where links are always there, POSIX, it is never asked).
-enum class LinkMade { Made, Taken, Unsupported, Failed };
 LinkMade MakeHardLink(const std::string& path, const std::string& backup);
-enum class CopyMade { Flushed, NotFlushed, Failed };
 CopyMade CopyToNewName(const std::string& path, const std::string& backup);
 // While fatal signals (POSIX) or console controls (Windows) are held, their
 // handler waits: a pair's replacement runs held, so that no handler removes

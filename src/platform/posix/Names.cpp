@@ -75,7 +75,7 @@ OwnerFacts LookAtOwner(const std::string& hostPath) {
           (info.st_mode & (S_IWGRP | S_IWOTH)) != 0, static_cast<unsigned>(info.st_nlink)};
 }
 
-bool RunsAsRoot() { return EffectiveUser() == 0; }
+bool RunsAsRootHere() { return EffectiveUser() == 0; }
 
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   struct stat info;

@@ -121,8 +121,6 @@ OwnerFacts LookAtOwner(const std::string& hostPath) {
   return {EntryKind::Regular, owned < 0 ? Owner::Unknown : owned == 0 ? Owner::Other : Owner::Ours, 0, false, names};
 }
 
-bool RunsAsRoot() { return false; }
-
 // The volume and file index of the file a path leads to.
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   if (PrimitiveFails(Primitive::LookAt, hostPath)) return false;

@@ -8,7 +8,7 @@
 
 #include "report/Complaints.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/OutputFile.h"
 
 namespace {

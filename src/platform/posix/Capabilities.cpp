@@ -5,7 +5,7 @@
 // takes bytes, in the locale's character set.
 #include <cerrno>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 // The host's own entries of the record, each defined in this folder.
 std::size_t HeldFileLimitHere(std::size_t ceiling);  // HeldFiles.cpp

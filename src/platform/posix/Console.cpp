@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ConsoleHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

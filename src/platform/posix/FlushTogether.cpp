@@ -16,7 +16,7 @@
 #include <liburing.h>
 #endif
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

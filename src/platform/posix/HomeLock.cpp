@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 
 namespace {

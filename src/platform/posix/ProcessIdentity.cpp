@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sys/vfs.h>
 #endif
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 void StartWriteBackHere(HostFile file) {
 #if defined(__linux__)

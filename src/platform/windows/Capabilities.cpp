@@ -8,7 +8,7 @@
 // whatever the locale.
 #include <windows.h>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 // The host's own entries of the record, each defined in this folder.
 void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text);  // Console.cpp

@@ -167,20 +167,3 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 // The moves were written through and a new file's entry goes to disk with
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string& directory) { return !PrimitiveFails(Primitive::FlushDirectory, directory); }
-
-// The names of a directory that the code page can spell, but for
-// directories and links (reparse points); false when it cannot be listed.
-bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
-  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstEntry(directory, entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    std::string name;
-    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        OemText(entry.cFileName, name))
-      names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  return true;
-}

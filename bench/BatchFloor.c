@@ -13,14 +13,23 @@
  * reference for many files and for a typical home, beside the copy-each
  * floor (CopyFloor.cpp), which flushes and renames one output at a time.
  *
+ * Two more floors of the same promise, chosen by a first argument:
+ *   --parallel  the batch's fsyncs spread over 16 threads, each taking the
+ *               next file (the same order otherwise): the parallel floor
+ *   --compare   nothing written: each source read and compared with its
+ *               output as it stands (the least an unchanged run does): the
+ *               compare floor
+ *
  * Usage:
- *   velquist_batch_floor --find DIR SOURCE-EXT OUTPUT-EXT...
+ *   velquist_batch_floor [--parallel | --compare] --find DIR SOURCE-EXT OUTPUT-EXT...
  *       every regular file of DIR whose extension is SOURCE-EXT (ASCII case
  *       ignored) gives one output per OUTPUT-EXT, beside it
- *   velquist_batch_floor --pairs SOURCE OUTPUT [SOURCE OUTPUT]...
+ *   velquist_batch_floor [--parallel | --compare] --pairs SOURCE OUTPUT [SOURCE OUTPUT]...
  */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,7 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { kBatch = 1024, kBufferSize = 1 << 20 };
+enum { kBatch = 1024, kBufferSize = 1 << 20, kThreads = 16 };
 
 struct Copy {
   char* source;
@@ -134,12 +143,59 @@ static void WriteTemporary(struct Copy* copy, char* buffer) {
   close(in);
 }
 
+static int parallel;
+
+/* The flushes of the parallel floor: each thread takes the next file. */
+static struct Copy* flushed;
+static size_t flushedCount;
+static atomic_size_t nextFlush;
+
+static void* FlushShare(void* unused) {
+  (void)unused;
+  for (size_t i; (i = atomic_fetch_add(&nextFlush, 1)) < flushedCount;) {
+    if (fsync(flushed[i].fd) != 0) Fail("cannot flush", flushed[i].output);
+  }
+  return NULL;
+}
+
+static void FlushAll(struct Copy* batch, size_t count) {
+  if (!parallel) {
+    for (size_t i = 0; i < count; ++i) {
+      if (fsync(batch[i].fd) != 0) Fail("cannot flush", batch[i].output);
+    }
+    return;
+  }
+  flushed = batch;
+  flushedCount = count;
+  atomic_store(&nextFlush, 0);
+  pthread_t threads[kThreads];
+  for (int i = 0; i < kThreads; ++i) {
+    if (pthread_create(&threads[i], NULL, FlushShare, NULL) != 0) Fail("cannot start a thread for", batch[0].output);
+  }
+  for (int i = 0; i < kThreads; ++i) pthread_join(threads[i], NULL);
+}
+
+/* The compare floor: the source's bytes and the output's read and compared
+ * (up to half a buffer of each); whether they differ changes nothing, since
+ * an unchanged run of Velquist compares compiled bytes, which the floor
+ * does not make. */
+static size_t differing;
+static void CompareCopy(const struct Copy* copy, char* buffer) {
+  size_t sourceSize = 0, outputSize = 0;
+  int in = open(copy->source, O_RDONLY), out = open(copy->output, O_RDONLY);
+  if (in < 0 || out < 0) Fail("cannot open", copy->output);
+  ssize_t got;
+  while ((got = read(in, buffer + sourceSize, kBufferSize / 2 - sourceSize)) > 0) sourceSize += (size_t)got;
+  while ((got = read(out, buffer + kBufferSize / 2 + outputSize, kBufferSize / 2 - outputSize)) > 0) outputSize += (size_t)got;
+  close(in);
+  close(out);
+  if (sourceSize != outputSize || memcmp(buffer, buffer + kBufferSize / 2, sourceSize) != 0) ++differing;
+}
+
 /* One batch: all written, all flushed, all renamed. */
 static void RunBatch(struct Copy* batch, size_t count, char* buffer) {
   for (size_t i = 0; i < count; ++i) WriteTemporary(&batch[i], buffer);
-  for (size_t i = 0; i < count; ++i) {
-    if (fsync(batch[i].fd) != 0) Fail("cannot flush", batch[i].output);
-  }
+  FlushAll(batch, count);
   for (size_t i = 0; i < count; ++i) {
     if (close(batch[i].fd) != 0) Fail("cannot close", batch[i].output);
     if (rename(batch[i].temporary, batch[i].output) != 0) Fail("cannot rename onto", batch[i].output);
@@ -153,16 +209,27 @@ static void FlushDirectory(const char* directory) {
 }
 
 int main(int argc, char** argv) {
+  int compare = 0;
+  if (argc >= 2 && (strcmp(argv[1], "--parallel") == 0 || strcmp(argv[1], "--compare") == 0)) {
+    parallel = strcmp(argv[1], "--parallel") == 0;
+    compare = !parallel;
+    ++argv;
+    --argc;
+  }
   if (argc >= 5 && strcmp(argv[1], "--find") == 0) {
     FindCopies(argv[2], argv[3], argv + 4, argc - 4);
   } else if (argc >= 4 && strcmp(argv[1], "--pairs") == 0 && argc % 2 == 0) {
     for (int i = 2; i + 1 < argc; i += 2) AddCopy(argv[i], argv[i + 1]);
   } else {
-    fprintf(stderr, "usage: %s --find DIR SOURCE-EXT OUTPUT-EXT... | --pairs SOURCE OUTPUT...\n", argv[0]);
+    fprintf(stderr, "usage: velquist_batch_floor [--parallel | --compare] --find DIR SOURCE-EXT OUTPUT-EXT... | --pairs SOURCE OUTPUT...\n");
     return 2;
   }
   char* buffer = malloc(kBufferSize);
   if (buffer == NULL) Fail("out of memory for", "the copy buffer");
+  if (compare) {
+    for (size_t i = 0; i < copyCount; ++i) CompareCopy(&copies[i], buffer);
+    return 0;
+  }
   for (size_t first = 0; first < copyCount; first += kBatch) {
     RunBatch(copies + first, copyCount - first < kBatch ? copyCount - first : kBatch, buffer);
   }

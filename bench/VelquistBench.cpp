@@ -168,6 +168,23 @@ Contender BatchFloor(std::vector<std::string> arguments, std::function<void()> p
   return {"batched floor", Program(argv), std::move(prepare)};
 }
 
+// The parallel floor: the batched floor with its fsyncs spread over 16
+// threads; and the compare floor: each source and its output read and
+// compared, nothing written (BatchFloor.c).
+Contender ParallelFloor(std::vector<std::string> arguments, std::function<void()> prepare) {
+  arguments.insert(arguments.begin(), "--parallel");
+  Contender floor = BatchFloor(std::move(arguments), std::move(prepare));
+  floor.label = "parallel floor";
+  return floor;
+}
+
+Contender CompareFloor(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "--compare");
+  Contender floor = BatchFloor(std::move(arguments), [] {});
+  floor.label = "compare floor";
+  return floor;
+}
+
 // With --baseline: the earlier build as one more contender, a copy of the
 // Velquist contender given; its index, or 0 (Velquist's own) without one.
 std::size_t AddBaseline(std::vector<Contender>& contenders, const Contender& velquist) {
@@ -366,7 +383,9 @@ ManyTimes ManyFiles(const std::string& home, const Kind& kind, int count, const 
     if (run == kChanged) prepare = ChangingSources(home, kind, count);
     std::vector<Contender> contenders = {Velquist(home, prepare), BatchFloor(FindArguments(home, kind), prepare),
                                          Floor("each", FindArguments(home, kind), prepare),
-                                         VelquistWithoutSync(home, prepare)};
+                                         VelquistWithoutSync(home, prepare),
+                                         ParallelFloor(FindArguments(home, kind), prepare)};
+    if (run == kUnchanged) contenders.push_back(CompareFloor(FindArguments(home, kind)));
     if (run == kUnchanged) {
       // The floors write over the same output names: each Velquist run
       // finds its own outputs, compiled untimed just before.
@@ -380,6 +399,11 @@ ManyTimes ManyFiles(const std::string& home, const Kind& kind, int count, const 
     ReportBoth(name, outcome, contenders, 1, 1.3, before);
     ReportBoth(name, outcome, contenders, 2, 0, before);
     Report(name, outcome, contenders, 1, 0, 3);
+    if (run == kUnchanged) {
+      ReportBoth(name, outcome, contenders, 5, 2.0, before);
+    } else {
+      ReportBoth(name, outcome, contenders, 4, run == kFirstRun ? 1.1 : 1.2, before);
+    }
     times.velquist[run] = outcome.seconds[0];
     times.floor[run] = outcome.seconds[1];
     times.withoutSync[run] = outcome.seconds[3];
@@ -415,6 +439,45 @@ void ManyCase() {
                   growth(&ManyTimes::withoutSync, kUnchanged), growth(&ManyTimes::withoutSync, kChanged));
     Note(text);
   }
+}
+
+// Peak resident memory that does not grow with the sources: 100,000 table
+// and random sources, a first run and an unchanged one (target below
+// 32 MB), and -o - of a help source of 1 GB, streamed (below 16 MB; the
+// index, 36 bytes a block, is held whole, since it stands in front).
+void MemoryCase() {
+  const int count = options.quick ? 2000 : 100000;
+  for (const Kind& kind : kKinds) {
+    std::string home = options.scratch + "/memory";
+    MakeDirectory(home);
+    WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
+    Command velquist = Program({options.velquist, "-q", home});
+    SyncAll();
+    long first = RunTimed(velquist).peakRssKb;
+    long unchanged = RunTimed(velquist).peakRssKb;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "memory: %d %s, peak resident %.1f MB on the first run and %.1f MB unchanged, target < 32 MB %s",
+                  count, kind.name, first / 1024.0, unchanged / 1024.0,
+                  std::max(first, unchanged) < 32 * 1024 ? "met" : "MISSED");
+    Note(text);
+    RemoveTree(home);
+  }
+  std::string home = options.scratch + "/memory-help";
+  MakeDirectory(home);
+  std::string source = home + "/MARLIX.HLP";
+  const std::uint64_t bytes = (options.quick ? std::uint64_t{64} : 1024) << 20;
+  std::uint64_t blocks = WriteHelpSource(source, bytes);
+  long peak = RunTimed(Program({options.velquist, "-q", "-o", "-", source})).peakRssKb;
+  const double index = 36.0 * static_cast<double>(blocks + 1) / (1024 * 1024);
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "memory: -o - of a help source of %s (%llu blocks, an index of %.1f MB), peak resident %.1f MB, "
+                "target < 16 MB %s",
+                Megabytes(bytes).c_str(), static_cast<unsigned long long>(blocks), index, peak / 1024.0,
+                peak < 16 * 1024 ? "met" : "MISSED");
+  Note(text);
+  RemoveTree(home);
 }
 
 void AmongCase() {
@@ -559,7 +622,7 @@ int main(int argc, char** argv) {
               options.rounds, options.quick ? ", quick sizes" : "");
   const std::pair<const char*, void (*)()> cases[] = {
       {"help", HelpCase},       {"random", RandomCase},   {"language", LanguageCase},     {"many", ManyCase},
-      {"among", AmongCase},     {"typical", TypicalCase}, {"durability", DurabilityCase},
+      {"among", AmongCase},     {"typical", TypicalCase}, {"durability", DurabilityCase}, {"memory", MemoryCase},
   };
   for (const auto& [name, run] : cases) {
     if (Wanted(name)) run();

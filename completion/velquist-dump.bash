@@ -77,7 +77,7 @@ _velquist_dump()
     done
 
     if [[ $cur == -* ]] && ((!options_ended)); then
-        COMPREPLY=($(compgen -W '-o --output= --format= --text= --all --grid --check --map --make-charset=
+        COMPREPLY=($(compgen -W '-o --output= --format= --text= --all --grid --raw-bytes --check --map --make-charset=
             --number-a= --number-b= --range-mode= --name-a= --name-b= --replacement= --help --version --' -- "$cur"))
         [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return

@@ -1,5 +1,5 @@
-# bash completion for velquist: its options, the values of --messages and
-# --console, a file for -o, and for the operands a HOME directory (one at
+# bash completion for velquist: its options, the values of --messages,
+# --console and --kind, a file for -o, and for the operands a HOME directory (one at
 # most) or source files (*.CHS, *.ESC, *.LNG, *.KEY, *.RAN, *.HLP, in any
 # letter case).   -*- shell-script -*-
 
@@ -8,6 +8,7 @@ _velquist_values()
     case $1 in
         --messages) echo console gnu ;;
         --console) echo cp437 utf-8 ascii ;;
+        --kind) echo charset escape language keyboard random help ;;
     esac
 }
 
@@ -29,14 +30,14 @@ _velquist()
     COMPREPLY=()
 
     # Bash splits "--messages=gnu" at the "=" into three words.
-    if [[ $cur == = && ( $prev == --messages || $prev == --console ) ]]; then
+    if [[ $cur == = && ( $prev == --messages || $prev == --console || $prev == --kind ) ]]; then
         COMPREPLY=($(_velquist_values "$prev"))
         return
     fi
     if [[ $prev == = ]]; then
         local option=${COMP_WORDS[COMP_CWORD - 2]}
         case $option in
-            --messages|--console)
+            --messages|--console|--kind)
                 COMPREPLY=($(compgen -W "$(_velquist_values "$option")" -- "$cur"))
                 return ;;
             --output)
@@ -46,7 +47,7 @@ _velquist()
         esac
     fi
     case $cur in
-        --messages=*|--console=*)
+        --messages=*|--console=*|--kind=*)
             COMPREPLY=($(compgen -P "${cur%%=*}=" -W "$(_velquist_values "${cur%%=*}")" -- "${cur#*=}"))
             return ;;
     esac
@@ -75,7 +76,7 @@ _velquist()
 
     if [[ $cur == -* ]] && ((!options_ended)); then
         COMPREPLY=($(compgen -W '--check --warnings --strict --messages= --quiet
-            --verbose --output= --keep-time --up-to-date --console= --help --version --' -- "$cur"))
+            --verbose --output= --keep-time --up-to-date --kind= --console= --help --version --' -- "$cur"))
         [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return
     fi

@@ -11,7 +11,7 @@
 #   --velquist P time the velquist program P instead of the one built here
 #   --baseline P time the velquist program P as well (an earlier build), in
 #                the same rounds against the same references: before/after
-#   CASE         help random language many among typical durability
+#   CASE         help random language many among typical durability memory
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench

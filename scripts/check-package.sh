@@ -191,7 +191,9 @@ fi
 if command -v emacs >/dev/null; then
   mode=$(cd "$work" && touch T.KEY && HOME=$work timeout 60 emacs -q --batch T.KEY --eval '(princ major-mode)' 2>/dev/null || true)
   [[ $mode == velquist-key-mode ]] || fail "Emacs does not visit a .KEY source in velquist-key-mode (got '$mode')"
-  echo "emacs: a .KEY source is visited in $mode"
+  compiled=$(HOME=$work timeout 60 emacs -q --batch --eval '(princ (locate-library "velquist-mode"))' 2>/dev/null || true)
+  [[ $compiled == *.elc ]] || fail "Emacs finds no compiled velquist-mode (got '$compiled')"
+  echo "emacs: a .KEY source is visited in $mode, from $compiled"
 fi
 
 step "bash completion"
@@ -219,7 +221,8 @@ run_dpkg --purge velquist
 for file in "${package_files[@]}"; do
   [[ -e $file || -L $file ]] && fail "dpkg --purge left $file behind"
 done
-compiled=(/usr/share/emacs*/site-lisp/velquist)
-[[ -e ${compiled[0]} ]] && fail "dpkg --purge left ${compiled[0]} behind"
+for left in /usr/share/emacs*/site-lisp/velquist /usr/share/emacs*/site-lisp/elpa/velquist; do
+  [[ -e $left ]] && fail "dpkg --purge left $left behind"
+done
 we_installed=0
 echo "Package check passed: $(basename "$deb")"

@@ -43,8 +43,11 @@ mkdir -p "$HOME"
 sources() {
   local dir=$work/$1
   mkdir -p "$dir"
-  printf '; texts\nST_Imprtfile Oops\nWT_Bogus x\nST_Imp\n' >"$dir/MARLIX.LNG"
-  printf 'F1 Help\nF2 ReadAskExti\nF3 ReadAsk\n' >"$dir/MARLIX.KEY"
+  # A language source with two mistakes, a keyboard source with one (and,
+  # for Emacs, which completes on this source, a command being typed).
+  printf '; texts\nST_Imprtfile Oops\nST_ImportFile Import it\nWT_Bogus x\n' >"$dir/MARLIX.LNG"
+  printf 'F1 Help\nF2 ReadAskExti\n' >"$dir/MARLIX.KEY"
+  [[ $1 == emacs ]] && printf 'F3 ReadAsk\n' >>"$dir/MARLIX.KEY"
   (cd "$dir" && for kind in LNG KEY; do
     velquist -nWq --messages=gnu "MARLIX.$kind" 2>"$kind.gnu" >/dev/null || true
   done

@@ -3,8 +3,11 @@
 ;; visited, when compile is used, or when eglot is (for velquist-lsp).
 (if (not (file-exists-p "/usr/share/emacs/site-lisp/velquist/velquist-mode.el"))
     (message "velquist removed but not purged, skipping setup")
+  ;; The compiled modes first (emacsen-common's install script), the source
+  ;; behind them.
+  (debian-pkg-add-load-path-item "/usr/share/emacs/site-lisp/velquist")
   (debian-pkg-add-load-path-item
-   (concat "/usr/share/" (symbol-name debian-emacs-flavor) "/site-lisp/velquist"))
+   (concat "/usr/share/" (symbol-name debian-emacs-flavor) "/site-lisp/elpa/velquist"))
   (dolist (mode '(velquist-chs-mode velquist-esc-mode velquist-lng-mode
                   velquist-key-mode velquist-ran-mode velquist-hlp-mode))
     (autoload mode "velquist-mode" nil t))

@@ -17,6 +17,10 @@ struct RunOptions {
   bool verbose = false;   // one line for each compiled file written and each stale one deleted
   bool strict = false;    // a complaint (or a warning with -W) makes the exit status 1
   bool upToDate = false;  // --up-to-date: a check that names each file a run would write or delete
+  // Outside the bare run: a complaint about an unknown name names the closest
+  // known one ("did you mean ReadReplyMsg?"), and a key line without a
+  // command says so. The bare run's complaints stay as they always were.
+  bool suggest = false;
 };
 
 struct RunContext {

@@ -204,6 +204,15 @@ void BeginSourceRun(const PlannedSource& source, const RunOptions& options) {
   if (outputDirectory != sourceDirectory) HoldReadDirectory(sourceDirectory.c_str());
 }
 
+// Standard input read whole and served as the source named
+// kStandardInputName (as msgfmt - reads it); false after the failure.
+bool ServeStandardInput() {
+  static std::string bytes;
+  if (!ReadStandardInput(bytes)) return false;
+  BeginMemorySource(kStandardInputName, bytes.data(), bytes.size(), false);
+  return true;
+}
+
 // A run of the source files given: each compiled alone, in the order of the
 // steps, in the directory its outputs go to (locked for it, as a home is).
 int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& sources) {
@@ -227,7 +236,10 @@ int CompileSources(const CommandLine& line, const std::vector<PlannedSource>& so
     AllocRegistry(RegInit);
     SetFilesUnreachable(false);
     BeginSourceRun(source, options);
+    const bool fromStandardInput = source.dosPath == kStandardInputName;
+    if (fromStandardInput && !ServeStandardInput()) break;
     StepOf(source.kind->kind).compileFile(CurrentRun(), source.dosPath.c_str(), source.output.c_str());
+    if (fromStandardInput) EndMemorySource();
     FlushRenamedDirectories();
     EndHomeRun();
   }

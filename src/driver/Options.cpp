@@ -19,6 +19,7 @@ constexpr int kStrictOption = 257;
 constexpr int kConsoleOption = 258;
 constexpr int kKeepTimeOption = 259;
 constexpr int kUpToDateOption = 260;
+constexpr int kKindOption = 261;
 
 // Every option of velquist: the one list that getopt_long reads and that
 // the usage text, the manual page, docs/options.md and the completion are
@@ -36,6 +37,7 @@ constexpr OptionSpec kOptions[] = {
     {"output", 'o', "FILE", nullptr, 'o'},
     {"keep-time", 0, nullptr, nullptr, kKeepTimeOption},
     {"up-to-date", 0, nullptr, nullptr, kUpToDateOption},
+    {"kind", 0, "KIND", "charset escape language keyboard random help", kKindOption},
 };
 
 // The table as getopt_long takes it: the long options, ended by a null
@@ -87,7 +89,10 @@ constexpr char kHelpText[] =
     "  -v, --verbose        name each compiled file written, with what it holds,\n"
     "                         and each stale one deleted\n"
     "  -o, --output=FILE    with one SOURCE: write its compiled file to FILE\n"
-    "                         (- for standard output)\n"
+    "                         (- for standard output); SOURCE - reads standard\n"
+    "                         input, of the kind FILE's extension names\n"
+    "      --kind=KIND      the kind of a SOURCE read from standard input:\n"
+    "                         charset, escape, language, keyboard, random, help\n"
     "      --keep-time      with SOURCE files: an unchanged compiled file keeps its\n"
     "                         time (for ninja's restat; else it is set to now)\n"
     "      --console=CHARSET  the console's characters: cp437, utf-8 or ascii\n"
@@ -207,6 +212,7 @@ CommandLine Failed(CommandLine line, const std::string& error) {
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
   line.bare = argc <= 1;
+  line.options.suggest = !line.bare;
   opterr = 0;  // the errors are told in our own words
   optind = 0;  // a fresh scan, also when called more than once in a process
   const GetoptTables& tables = Getopt();
@@ -249,6 +255,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         break;
       case kMessagesOption:
         if (!SetMessageForm(optarg, line.options)) return Failed(line, InvalidValue(optarg, c));
+        break;
+      case kKindOption:
+        line.kind = nullptr;
+        for (const KindEntry& kind : kKinds) {
+          if (LowerCase(optarg) == kind.name) line.kind = &kind;
+        }
+        if (line.kind == nullptr) return Failed(line, InvalidValue(optarg, c));
         break;
       default:
         return Failed(line, OptionError(c, argc, argv));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Kinds.h"
 #include "common/RunContext.h"
 #include "platform/RunHost.h"
 
@@ -26,6 +27,7 @@ struct CommandLine {
   std::vector<std::string> operands;  // all of them, in their order
   bool outputGiven = false;  // -o FILE
   std::string output;        // FILE; "-" for standard output
+  const KindEntry* kind = nullptr;  // --kind=KIND: of a SOURCE read from standard input ("-")
   bool keepTime = false;     // --keep-time: an unchanged compiled file of a SOURCE keeps its time
   ConsoleCharset console = ConsoleCharset::Automatic;
   std::string error;  // for UsageError, without the program's name: "unrecognized option '--frob'"

@@ -9,6 +9,10 @@
 #include "common/RunContext.h"
 #include "driver/Options.h"
 
+// The name a source read from standard input goes by, in messages and for
+// the compiler (which reads it from memory).
+constexpr char kStandardInputName[] = "<stdin>";
+
 struct PlannedSource {
   const KindEntry* kind;
   std::string dosPath;  // the source, as a DOS path

@@ -6,9 +6,15 @@
 #include "common/Utils.h"
 #include "dump/DumpCommon.h"
 
+namespace {
+bool highBytesRaw = false;
+}  // namespace
+
+void WriteHighBytesRaw(bool on) { highBytesRaw = on; }
+
 std::optional<std::string> TokenFor(unsigned char byte, TokenPlace place) {
   if (byte == '\\') return std::string("\\\\");
-  bool printable = (byte > 0x20 && byte < 0x7F && byte != ';') || byte >= 0x80;
+  bool printable = (byte > 0x20 && byte < 0x7F && byte != ';') || (highBytesRaw && byte >= 0x80);
   if (printable) return std::string(1, static_cast<char>(byte));
   if (place == TokenPlace::Escape && byte == 0) return std::string("\\0");
   if (place == TokenPlace::CharsetFirst && byte == 0) return std::nullopt;

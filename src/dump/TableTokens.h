@@ -16,11 +16,18 @@ enum class TokenPlace {
 };
 
 // The shortest token that stores byte at place: the byte itself for printable
-// characters (not a backslash, not ";", which would start a comment), two
-// backslashes for a backslash, backslash-0 for a 0 in an escape record,
-// otherwise backslash-x and its hexadecimal value. Nothing when no token can
-// store it (a 0 as the first character of a charset entry).
+// ASCII characters (not a backslash, not ";", which would start a comment),
+// two backslashes for a backslash, backslash-0 for a 0 in an escape record,
+// otherwise backslash-x and its hexadecimal value ("\xE4"), so that a
+// source is ASCII and reads right in an editor of any character set. The
+// one byte no token can give there, a 1 as the first character of a charset
+// entry, is written as itself. Nothing when no token can store it (a 0 as
+// the first character of a charset entry).
 std::optional<std::string> TokenFor(unsigned char byte, TokenPlace place);
+
+// With on (velquist-dump --raw-bytes), the bytes 0x80 to 0xFF are written as
+// themselves, as the sources of code page 437 editors hold them.
+void WriteHighBytesRaw(bool on);
 
 // The source line that gives stored back as a name: the first significant
 // line content trimmed on both sides, cut to room characters, and ending at a

@@ -18,6 +18,7 @@
 #include "common/Kinds.h"
 #include "dump/CharsetMaker.h"
 #include "dump/Dump.h"
+#include "dump/TableTokens.h"
 #include "dump/KeyboardMap.h"
 #include "report/Complaints.h"
 #include "platform/RunHost.h"
@@ -48,6 +49,8 @@ constexpr char kUsage[] =
     "                     .RLN beside it (one FILE only)\n"
     "      --all          language file: list every text, also those that are\n"
     "                     their defaults\n"
+    "      --raw-bytes    charset and escape tables: write the bytes 0x80 to 0xFF\n"
+    "                     as themselves, not as tokens (\\xE4)\n"
     "      --grid         charset table: show a 16 x 16 grid of what each byte\n"
     "                     becomes (UTF-8, PC character set) instead of the source\n"
     "  -c, --check        check the files without printing anything: a message\n"
@@ -71,7 +74,8 @@ constexpr char kUsage[] =
     "is not one the compiler writes, 2 for a mistake on the command line.\n";
 
 enum LongOnly {
-  kFormat = 256, kAll, kGrid, kText, kMap, kMakeCharset, kNumberA, kNumberB, kRangeMode, kNameA, kNameB, kReplacement
+  kFormat = 256, kAll, kGrid, kText, kMap, kMakeCharset, kNumberA, kNumberB, kRangeMode, kNameA, kNameB, kReplacement,
+  kRawBytes
 };
 
 const option kOptions[] = {
@@ -83,6 +87,7 @@ const option kOptions[] = {
     {"number-a", required_argument, nullptr, kNumberA}, {"number-b", required_argument, nullptr, kNumberB},
     {"range-mode", required_argument, nullptr, kRangeMode}, {"name-a", required_argument, nullptr, kNameA},
     {"name-b", required_argument, nullptr, kNameB}, {"replacement", required_argument, nullptr, kReplacement},
+    {"raw-bytes", no_argument, nullptr, kRawBytes},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -215,6 +220,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case kText: line.options.textFile = optarg; break;
       case kAll: line.options.allTexts = true; break;
       case kGrid: line.options.grid = true; break;
+      case kRawBytes: WriteHighBytesRaw(true); break;
       case 'c': line.check = true; break;
       case 'h': line.help = true; break;
       case 'V': line.version = true; break;
@@ -249,6 +255,13 @@ std::optional<DumpKind> KindOf(const std::string& file, const CommandLine& line,
     if (!IsPair(kind) || !EndsInExtension(file, kind.companion)) continue;
     message = file + ": " + kind.companionDescribed + " is read with its index: name the " + kind.compiled +
               " beside it";
+    return std::nullopt;
+  }
+  if (const KindEntry* source = KindOfFileName(file, KindFile::Source)) {
+    // A source given for its compiled file: name the file that was wanted.
+    const std::size_t dot = file.rfind('.');
+    message = file + ": a " + source->name + " source, which velquist-dump does not read; its compiled file is " +
+              file.substr(0, dot) + source->compiled + " (velquist " + file + " writes it)";
     return std::nullopt;
   }
   message = file + ": no compiled file by its extension (" + KindExtensions(KindFile::Compiled, " ", " ") +

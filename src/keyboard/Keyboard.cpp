@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CloseNames.h"
 #include "common/Kinds.h"
 #include "common/Utils.h"
 #include "keyboard/KeyboardCatalogue.h"
@@ -35,8 +36,22 @@ const char* sourcePath = "";
 bool warnings = false;
 std::map<std::uint16_t, long long> keyBoundInLine;
 
+bool suggest = false;  // RunOptions::suggest
+
 void Complain(const char* problem, const char* word) {
   ComplainAboutLine(PlaceForm::Line, sourcePath, lineNumber, problem, word);
+}
+
+// "Invalid command" or "Invalid key" for word, followed, where the run asks
+// for it, by the closest command (with Macro) or key name of the catalogue.
+void ComplainOfUnknown(const char* problem, const char* word, bool command) {
+  if (!suggest) return Complain(problem, word);
+  std::vector<std::string> names;
+  for (const KeyboardEntry& entry : workingCatalogue) {
+    if ((entry.group != 0 || entry.code == kMacroMarker) == command) names.emplace_back(entry.name);
+  }
+  const std::string closest = ClosestName(word, names);
+  Complain(problem, closest.empty() ? word : (std::string(word) + " (did you mean " + closest + "?)").c_str());
 }
 
 void Warn(const std::string& problem, const std::string& text) {
@@ -155,7 +170,7 @@ void AddMacro(std::uint16_t key, const char* text, const LookupWord& keyWord) {
     text = ReadWord(text, word);
     const KeyboardEntry* entry = FindKeyboardEntry(workingCatalogue, word);
     if (entry == nullptr) {
-      Complain("Invalid command", word);
+      ComplainOfUnknown("Invalid command", word, true);
     } else {
       WarnIfFoundCut(start, text, entry);
       items.Add(entry->code);
@@ -177,7 +192,7 @@ void HandleLine(const char* line) {
   const char* keyEnd = ReadWord(keyStart, keyWord);
   std::uint16_t key = 0;
   if (!KeyCodeOfWord(keyWord, key)) {
-    Complain("Invalid key", keyWord);
+    ComplainOfUnknown("Invalid key", keyWord, false);
     return;
   }
   LookupWord commandWord;
@@ -187,7 +202,11 @@ void HandleLine(const char* line) {
   const bool binds = command != nullptr && command->group != 0;
   const bool macro = command != nullptr && command->code == kMacroMarker;
   if (!binds && !macro) {
-    Complain("Invalid command", commandWord);
+    if (suggest && commandWord[0] == '\0') {
+      Complain("No command after the key", keyWord);
+    } else {
+      ComplainOfUnknown("Invalid command", commandWord, true);
+    }
     return;
   }
   if (warnings) {
@@ -245,6 +264,7 @@ void CompileKeyboardFile(const RunContext& run, const char* sourceFile, const ch
   if (source == nullptr) return;
   sourcePath = InputName(source);
   warnings = run.options.warnings;
+  suggest = run.options.suggest;
   OutputFile* output = CreateOutput(outputFile.c_str(), OutputMode::Binary);
   if (output == nullptr) {
     CloseInput(source);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/CloseNames.h"
 #include "common/Kinds.h"
 #include "common/Registry.h"
 #include "common/Utils.h"
@@ -30,6 +32,8 @@ const char** WorkingTexts = nullptr;
 const char* sourcePath = "";
 bool warnings = false;
 std::array<long long, kTextSlots> definedInLine;
+
+bool suggest = false;  // RunOptions::suggest
 
 void Complain(const char* problem, long long lineNumber, const char* name) {
   ComplainAboutLine(PlaceForm::Line, sourcePath, lineNumber, problem, name);
@@ -104,7 +108,14 @@ void HandleLine(char* line, long long lineNumber) {
 
   const LanguageName* entry = FindName(name);
   if (entry == nullptr) {
-    Complain("Unknown language", lineNumber, name);
+    std::string closest;
+    if (suggest) {
+      std::vector<std::string> names;
+      for (const LanguageName& known : sortedNames) names.emplace_back(known.name);
+      closest = ClosestName(name, names);
+    }
+    Complain("Unknown language", lineNumber,
+             closest.empty() ? name : (std::string(name) + " (did you mean " + closest + "?)").c_str());
     return;
   }
   if (!hasValue) {
@@ -190,6 +201,7 @@ void CompileSource(const RunContext& run, const char* sourcePathGiven, const cha
                    const char* shownName) {
   WorkingTexts = run.texts;
   warnings = run.options.warnings;
+  suggest = run.options.suggest;
   PrintHeading("\nProcessing Language Definitions.");
   SortNames();
   InputFile* source = OpenInput(sourcePathGiven, InputMode::Text);

@@ -93,6 +93,13 @@ void PlaceText(std::string_view piece, const std::string& text, bool wholeWord, 
   }
 }
 
+// The word a message names, without the " (did you mean NAME?)" that
+// follows an unknown one.
+std::string WithoutSuggestion(const std::string& text) {
+  const std::size_t hint = text.rfind(" (did you mean ");
+  return hint != std::string::npos && text.back() == ')' ? text.substr(0, hint) : text;
+}
+
 // The warning's name: its problem with each number made N, so that one kind
 // of warning has one code wherever it stands.
 std::string CodeOf(const std::string& problem) {
@@ -122,6 +129,7 @@ void CheckDocument(LspDocument& document) {
   options.check = true;
   options.warnings = true;
   options.quiet = true;
+  options.suggest = true;  // the messages of velquist FILE, "did you mean" and all
   ConsoleCaptureBegin();
   SetUpRun(nullptr, options);
   KeepReports(true);
@@ -145,20 +153,20 @@ void CheckDocument(LspDocument& document) {
   const std::map<long long, PiecePlace> places = PlacePieces(document.bytes, kind, lines);
   std::vector<std::string_view> documentLines;
   if (!places.empty()) documentLines = DocumentLines(document.bytes);
-  for (const KeptReport& kept1 : kept) {
+  for (const KeptReport& one : kept) {
     LspReport report;
-    report.line = kept1.line;
-    report.warning = kept1.warning;
-    report.message = Utf8FromCp437(kept1.message);
-    report.code = CodeOf(kept1.problem);
-    report.text = kept1.text;
-    auto place = places.find(kept1.line);
+    report.line = one.line;
+    report.warning = one.warning;
+    report.message = Utf8FromCp437(one.message);
+    report.code = CodeOf(one.problem);
+    report.text = one.text;
+    auto place = places.find(one.line);
     if (place != places.end() && place->second.documentLine < static_cast<int>(documentLines.size())) {
       std::string_view line = documentLines[place->second.documentLine];
       std::string_view piece = line.substr(std::min(place->second.column, line.size()), place->second.length);
       std::size_t start = 0;
       std::size_t end = 0;
-      PlaceText(piece, kept1.text, kind.id == FileKind::Keyboard, start, end);
+      PlaceText(piece, WithoutSuggestion(one.text), kind.id == FileKind::Keyboard, start, end);
       report.documentLine = place->second.documentLine;
       report.startColumn = static_cast<int>(place->second.column + start);
       report.endColumn = static_cast<int>(place->second.column + end);

@@ -3,9 +3,9 @@
 // start of a language line; key names, then commands, then macro items on a
 // keyboard line; the markers of random and help sources; the word END and
 // the character tokens of charset and escape tables.
-#include <cstdio>
 
 #include "common/Utils.h"
+#include "dump/DumpCommon.h"
 #include "keyboard/Keyboard.h"
 #include "lsp/Features.h"
 #include "lsp/Words.h"
@@ -17,12 +17,6 @@ constexpr int kItemKeyword = 14;
 constexpr int kItemConstant = 21;
 constexpr int kItemFunction = 3;
 constexpr int kItemSnippet = 15;
-
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
-  return text;
-}
 
 bool StartsFolded(std::string_view name, std::string_view prefix) {
   if (prefix.size() > name.size()) return false;
@@ -66,9 +60,9 @@ void AddKeyboardEntries(Completer& completer, bool keys, bool commands) {
     const bool isCommand = entry.group != 0;
     if (isCommand ? !commands : !keys) continue;
     if (isCommand) {
-      completer.Add(entry.name, kItemFunction, std::string(CommandArea(entry)) + " command " + Hex(entry.code), "");
+      completer.Add(entry.name, kItemFunction, std::string(CommandArea(entry)) + " command " + HexCode(entry.code, 4), "");
     } else {
-      completer.Add(entry.name, kItemConstant, "key " + Hex(entry.code), "");
+      completer.Add(entry.name, kItemConstant, "key " + HexCode(entry.code, 4), "");
     }
   }
 }

@@ -11,16 +11,11 @@
 #include "common/Cp437.h"
 #include "keyboard/Keyboard.h"
 #include "language/TextDirectives.h"
+#include "dump/DumpCommon.h"
 #include "lsp/Features.h"
 #include "lsp/Words.h"
 
 namespace {
-
-std::string Hex(unsigned value, int digits) {
-  char text[12];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
 
 // A byte as a reader of the table wants to see it: its value, its character
 // in code page 437 and that character in Unicode.
@@ -29,7 +24,7 @@ std::string ByteFacts(unsigned char byte) {
   AppendCp437AsUtf8(character, byte);
   char code[12];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(Cp437Character(byte)));
-  return Hex(byte, 2) + " (" + std::to_string(byte) + "), `" + character + "` in code page 437, " + code;
+  return HexCode(byte, 2) + " (" + std::to_string(byte) + "), `" + character + "` in code page 437, " + code;
 }
 
 Json Markdown(const std::string& text, int line, std::size_t start, std::size_t end) {
@@ -56,14 +51,14 @@ Json KeyboardHover(std::string_view word, int line, const WordSpan& span) {
   if (entry == nullptr) return nullptr;
   std::string shown = "**" + std::string(entry->name) + "**: ";
   if (entry->group != 0) {
-    shown += std::string(CommandArea(*entry)) + " command, code " + Hex(entry->code, 4) + " (group " +
+    shown += std::string(CommandArea(*entry)) + " command, code " + HexCode(entry->code, 4) + " (group " +
              std::to_string(entry->group) + ")";
   } else if (entry->code == kMacroMarker) {
-    shown += "the macro marker, code " + Hex(entry->code, 4) + ": the items after it are the macro";
+    shown += "the macro marker, code " + HexCode(entry->code, 4) + ": the items after it are the macro";
   } else {
-    shown += "key, code " + Hex(entry->code, 4);
+    shown += "key, code " + HexCode(entry->code, 4);
     const std::uint16_t stored = CompleteKeyCode(entry->code);
-    if (stored != entry->code) shown += ", bound as " + Hex(stored, 4);
+    if (stored != entry->code) shown += ", bound as " + HexCode(stored, 4);
   }
   return Markdown(shown, line, span.start, span.end);
 }
@@ -151,6 +146,36 @@ Json EscapeHover(std::string_view bytes, int line, std::size_t width) {
   return Markdown(shown, line, 0, width);
 }
 
+// The outline's symbol (a random group, a help block) whose range holds line.
+const Json* SymbolHolding(const Json& symbols, int line) {
+  for (const Json& symbol : symbols) {
+    if (symbol["range"]["start"]["line"].get<int>() <= line && line <= symbol["range"]["end"]["line"].get<int>()) return &symbol;
+  }
+  return nullptr;
+}
+
+// A random source's item line: its list and the group it goes to.
+Json RandomHover(const LspDocument& document, std::string_view line, int number) {
+  const std::size_t at = line.find_first_not_of(" \t\v\f\r");
+  if (at == std::string_view::npos) return nullptr;
+  const std::size_t list = std::string_view("-*#$=+").find(line[at]);
+  if (list == std::string_view::npos) return nullptr;
+  const Json symbols = SymbolsOf(document);
+  const Json* group = SymbolHolding(symbols, number);
+  const std::string owner = group == nullptr ? "no group: it is dropped" : "group " + group->at("name").get<std::string>();
+  return Markdown("Item of list " + std::to_string(list) + " of " + owner, number, at, at + 1);
+}
+
+// A help source's line: the block it belongs to, or commentary.
+Json HelpHover(const LspDocument& document, std::string_view line, int number) {
+  const Json symbols = SymbolsOf(document);
+  const Json* block = SymbolHolding(symbols, number);
+  if (block == nullptr) return Markdown("Commentary: outside every block, it does not reach the compiled file", number, 0, line.size());
+  const std::string name = block->at("name");
+  const bool start = block->at("range")["start"]["line"].get<int>() == number;
+  return Markdown((start ? "Start of help block " : "Help block ") + name, number, 0, line.size());
+}
+
 }  // namespace
 
 Json HoverAt(const LspDocument& document, LspPosition position) {
@@ -164,8 +189,8 @@ Json HoverAt(const LspDocument& document, LspPosition position) {
     case FileKind::Keyboard: return KeyboardHover(word, position.line, span);
     case FileKind::Charset: return CharsetHover(document.bytes, position.line, line.size());
     case FileKind::Escape: return EscapeHover(document.bytes, position.line, line.size());
-    case FileKind::Random:
-    case FileKind::Help: break;
+    case FileKind::Random: return RandomHover(document, line, position.line);
+    case FileKind::Help: return HelpHover(document, line, position.line);
   }
   return nullptr;
 }

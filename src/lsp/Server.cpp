@@ -125,7 +125,7 @@ void DidChange(const Json& params, std::string& outbox) {
   const Json* changes = Member(params, "contentChanges");
   if (document == nullptr || changes == nullptr || !changes->is_array()) return;
   for (const Json& change : *changes) ApplyChange(document->text, change);
-  document->version = IntegerMember(*Member(params, "textDocument"), "version", document->version);
+  if (const Json* item = Member(params, "textDocument")) document->version = IntegerMember(*item, "version", document->version);
   Recheck(uri, *document, outbox);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/CloseNames.h"
 #include "common/Utils.h"
 #include "lsp/Documents.h"
 
@@ -17,26 +18,6 @@ bool SameFolded(std::string_view a, std::string_view b) {
     if (FoldAsciiLetter(static_cast<unsigned char>(a[i])) != FoldAsciiLetter(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
-}
-
-// Edits (insertions, deletions, changes, swaps of neighbours) from a to b,
-// letters folded; above limit as soon as it is sure to be.
-std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
-  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return limit + 1;
-  auto fold = [](char c) { return FoldAsciiLetter(static_cast<unsigned char>(c)); };
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t change = fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
 }
 
 }  // namespace
@@ -116,15 +97,15 @@ std::string QuotedText(const char* text) {
 }
 
 std::vector<std::string> ClosestNames(std::string_view word, const std::vector<std::string>& candidates, std::size_t count) {
-  const std::size_t limit = std::clamp<std::size_t>(word.size() / 3, 1, 3);
-  std::vector<std::pair<std::size_t, std::string>> near;
+  // The one velquist's "did you mean" names first, then any as close.
+  const std::string closest = ClosestName(word, candidates);
+  if (closest.empty()) return {};
+  const std::size_t edits = EditsBetween(word, closest);
+  std::vector<std::string> names{closest};
   for (const std::string& name : candidates) {
-    std::size_t distance = EditDistance(word, name, limit);
-    if (distance <= limit && !SameFolded(word, name)) near.emplace_back(distance, name);
+    if (names.size() >= count) break;
+    if (name != closest && EditsBetween(word, name) == edits) names.push_back(name);
   }
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < near.size() && i < count; ++i) names.push_back(near[i].second);
   return names;
 }
 

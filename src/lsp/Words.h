@@ -37,7 +37,8 @@ const char* CommandArea(const KeyboardEntry& entry);
 std::string QuotedText(const char* text);
 
 // Up to count names of candidates closest to word (letters compared without
-// regard to case): those within a few edits, the fewest edits first.
+// regard to case): the one velquist's "did you mean" names (ClosestName),
+// then others as few edits away; none when no name is close.
 std::vector<std::string> ClosestNames(std::string_view word, const std::vector<std::string>& candidates,
                                       std::size_t count = 3);
 

@@ -1,5 +1,5 @@
-// A compiled file's name that the user gave (-o FILE), the same on every
-// host: taken literally, never matched to a name of another letter case; a
+// Names the user gave, the same on every host: the files beside one, for a
+// suggestion of the name meant; and a compiled file's name (-o FILE): taken literally, never matched to a name of another letter case; a
 // link followed to the file it leads to, which is then replaced in its own
 // directory (never the link); a device, a fifo or a socket written straight,
 // with no temporary file and no rename.
@@ -51,6 +51,18 @@ GivenOutput ResolveGivenOutput(const std::string& given) {
   const std::string path = FollowLinks(spelt);
   TakeNameLiterally(path.c_str());
   return {GivenOutputKind::File, path};
+}
+
+std::vector<std::string> NamesBeside(const char* dosPath) {
+  std::vector<IndexedName> entries;
+  std::vector<std::string> files;
+  const std::string directory = LocateHost(dosPath).directory;
+  if (ListHostDirectory(directory, entries) != Listing::Listed) return files;
+  for (const IndexedName& entry : entries) {
+    const std::string& name = entry.name;
+    if (name[0] != '.' && LookAtName(JoinHost(directory, name), true).kind == EntryKind::Regular) files.push_back(name);
+  }
+  return files;
 }
 
 void TakeNameLiterally(const char* dosPath) { literalNames.insert(HostSpelt(dosPath)); }

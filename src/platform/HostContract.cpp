@@ -22,8 +22,11 @@ bool NotSupported() {
   return false;
 }
 
-// The names renamed into place in each directory since the last flush of
-// the directories (where renames are not durable by themselves).
+// The outputs renamed into place whose directory has not been flushed since,
+// by directory (where renames are not durable by themselves). One flush of a
+// directory makes all their names durable, so a step's renames share it.
+// Each kept by its last component alone, which is short enough to need no
+// memory of its own (100,000 names of a step cost no more than their places).
 std::map<std::string, std::vector<std::string>> unflushedRenames;
 
 }  // namespace
@@ -85,7 +88,7 @@ bool NameCanBeTakenAway(const std::string& hostPath) {
 }
 
 void MakeDurableLater(const OutputFile* file) {
-  if (!Host().renamesDurable) unflushedRenames[DirectoryOf(file->finalPath)].push_back(file->finalPath);
+  if (!Host().renamesDurable) unflushedRenames[DirectoryOf(file->finalPath)].push_back(BaseName(file->finalPath));
 }
 
 void FlushRenamedDirectories() {
@@ -94,7 +97,7 @@ void FlushRenamedDirectories() {
     if (FlushDirectoryToDisk(directory)) continue;
     const std::string reason = SystemFailureReason();
     for (const std::string& name : names)
-      ReportFailure("Cannot flush %s to disk: %s", VisibleName(name).c_str(), reason.c_str());
+      ReportFailure("Cannot flush %s to disk: %s", VisibleName(JoinHost(directory, name)).c_str(), reason.c_str());
   }
   unflushedRenames.clear();
 }

@@ -84,7 +84,10 @@ bool IsMissingNameError(int code);
 // file): a temporary file for writing and reading back, or a record of the
 // run (the pair journal) for writing. kNoHostFile on a failure, with
 // nameTaken telling whether something stood at the name.
-enum class NewPurpose { Temporary, Record };
+// A new output (NewOutput) is a temporary file for a name known to be free:
+// on POSIX it is made with the mode a new file gets anyway (0666 less the
+// umask), so that no call is spent to give it that mode once complete.
+enum class NewPurpose { Temporary, NewOutput, Record };
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken);
 // Opens a file for reading: a regular file only (on Windows a file on a
 // disk), never a directory, a device or a fifo, and never waiting on one. A
@@ -128,6 +131,8 @@ bool SeekHostFileStart(HostFile file);
 bool CloseHostFile(HostFile file);
 // Standard output's handle, for the output that writes there.
 HostFile StandardOutputHandle();
+// Standard input's handle, for a source read from there.
+HostFile StandardInputHandle();
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);

@@ -44,7 +44,8 @@ struct InputFile {
 // memory) into out: how many, 0 at the end, below 0 when a read failed.
 long long ReadSourceBytes(InputFile* file, char* out, std::size_t size);
 
-// True while a memory source is served: every output then goes nowhere.
+// True while a memory source is served whose outputs go nowhere (an
+// editor's check; not standard input, whose compiled file is written).
 bool ServingMemorySource();
 
 // "\n  Cannot read %s: <reason>" for name (without ": " when the reason is

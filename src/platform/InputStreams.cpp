@@ -18,11 +18,13 @@ bool serving = false;
 std::string servedPath;
 const char* servedBytes = nullptr;
 std::size_t servedSize = 0;
+bool servedOutputsNowhere = true;  // an editor's check; false for standard input
 
 }  // namespace
 
-void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size) {
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size, bool outputsNowhere) {
   serving = true;
+  servedOutputsNowhere = outputsNowhere;
   servedPath = dosPath;
   servedBytes = bytes;
   servedSize = size;
@@ -35,7 +37,20 @@ void EndMemorySource() {
   servedSize = 0;
 }
 
-bool ServingMemorySource() { return serving; }
+bool ServingMemorySource() { return serving && servedOutputsNowhere; }
+
+bool ReadStandardInput(std::string& bytes) {
+  char block[64 * 1024];
+  for (;;) {
+    const long long got = ReadHostFile(StandardInputHandle(), block, sizeof block);
+    if (got < 0) {
+      ComplainUnreadable("standard input", SystemFailureReason());
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+}
 
 long long ReadSourceBytes(InputFile* file, char* out, std::size_t size) {
   if (file->memory == nullptr) return ReadHostFile(file->host, out, size);

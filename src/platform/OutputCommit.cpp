@@ -182,7 +182,7 @@ bool CommitOutput(OutputFile* file) {
   if (file->toStandardOutput) {
     FlushOutput(file);
     ConsoleFlush();
-    bool written = WriteHostFile(file->host, file->memory.data(), file->memory.size());
+    bool written = file->streaming ? !file->failed : WriteHostFile(file->host, file->memory.data(), file->memory.size());
     if (file->closeStream) written = CloseHostFile(file->host) && written;
     if (!written) ComplainUnwritable(file->finalPath);
     delete file;

@@ -37,15 +37,21 @@ struct OutputFile {
   // all. The temporary file is made beside the name (in directory) the
   // moment a byte differs, or at the commit when the sizes differ.
   bool deferred = false;
+  // Made with the mode of a new file (its name known to be free), so that
+  // none is set at the commit while the name is still known free.
+  bool modeGiven = false;
   std::string directory;
   std::uint64_t oldSize = 0;   // of the old file, as looked at when the output began
   HostFile old = kNoHostFile;  // the old file, opened when first compared
   bool closeStream = false;       // -o naming a device, fifo or socket: host is it, closed at the commit
   // -o -: the bytes, kept until the commit, since a format may rewind to
-  // fill in what comes first (the help file's index) and a pipe cannot. In
-  // check mode the bytes too, up to kCheckedBytesKept, so that the commit
-  // can tell whether the compiled file would change.
+  // fill in what comes first and a pipe cannot; or, once the help file's
+  // one reading has its index and appends the first range of its source
+  // (StartStreaming), sent out, and every later byte straight after them.
+  // In check mode the bytes too, up to kCheckedBytesKept, so that the
+  // commit can tell whether the compiled file would change.
   std::string memory;
+  bool streaming = false;
   bool memoryGaveUp = false;  // check mode: more than kCheckedBytesKept, not kept
 };
 
@@ -60,6 +66,11 @@ std::string FailureReasonOf(const OutputFile* file);
 
 // Writes the buffered bytes to the temporary file; a failure is remembered.
 void FlushOutput(OutputFile* file);
+// An output to standard output (or a stream -o named) that will not be
+// rewound: what it holds goes out now (the console flushed first), and
+// every later byte goes straight out, so that its memory stays small
+// however large it is.
+void StartStreaming(OutputFile* file);
 
 // The commit of an output of check mode (no file at all): its name counts
 // as written in this run, so later names resolve as they would after a real

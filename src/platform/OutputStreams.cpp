@@ -70,7 +70,7 @@ bool MakeTemporaryFile(OutputFile* file) {
   HostFile made = kNoHostFile;
   const std::string temp = MakeUnderFreshName(file->directory, [&](const std::string& path, bool& taken) {
     RememberTemporary(path);
-    made = CreateNewHostFile(path, NewPurpose::Temporary, taken);
+    made = CreateNewHostFile(path, file->modeGiven ? NewPurpose::NewOutput : NewPurpose::Temporary, taken);
     if (made == kNoHostFile) ForgetTemporary(path);
     return made != kNoHostFile;
   });
@@ -110,6 +110,9 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   file->finalPath = host;
   file->directory = LocateHost(dosPath).directory;
   if (MayComeOutUnchanged(file)) return file;
+  // A name known to be free: the new file's mode is the usual one, given as
+  // it is made.
+  file->modeGiven = NameKnownAbsent(host);
   if (!MakeTemporaryFile(file)) {
     ComplainUnwritable(host);
     delete file;

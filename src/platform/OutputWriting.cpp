@@ -28,7 +28,7 @@ void WriteThrough(OutputFile* file, const char* data, std::size_t size) {
     file->position += size;
     return;
   }
-  if (file->toStandardOutput) {
+  if (file->toStandardOutput && !file->streaming) {
     const std::size_t at = static_cast<std::size_t>(file->position);
     if (file->memory.size() < at + size) file->memory.resize(at + size);
     file->memory.replace(at, size, data, size);
@@ -79,6 +79,18 @@ void FlushOutput(OutputFile* file) {
   file->buffered = 0;
 }
 
+void StartStreaming(OutputFile* file) {
+  if (!file->toStandardOutput || file->streaming) return;
+  FlushOutput(file);
+  ConsoleFlush();
+  if (!file->failed && !WriteHostFile(file->host, file->memory.data(), file->memory.size())) {
+    file->failed = true;
+    file->reason = SystemFailureReason();
+  }
+  std::string().swap(file->memory);
+  file->streaming = true;
+}
+
 void CommitNowhere(OutputFile* file) {
   NoteWrittenThisRun(file->finalPath);
   delete file;
@@ -109,6 +121,10 @@ std::uint64_t OutputPosition(const OutputFile* file) { return file->position + f
 void RewindOutput(OutputFile* file) {
   FlushOutput(file);
   if (file->nowhere || file->toStandardOutput) {
+    if (file->streaming && !file->failed) {  // what is out cannot be taken back
+      file->failed = true;
+      file->reason = "Illegal seek";
+    }
     file->position = 0;
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -51,6 +52,11 @@ struct GivenOutput {
   std::string dosPath;  // what CreateOutput is given for it
 };
 GivenOutput ResolveGivenOutput(const std::string& given);
+// The names of the regular files in the directory of a DOS path ("" or a
+// path ending in a backslash: its directory part is taken), for a
+// suggestion; nothing, and nothing said, when it cannot be listed.
+std::vector<std::string> NamesBeside(const char* dosPath);
+
 // A further output name taken literally (the random text file beside a
 // random index given with -o).
 void TakeNameLiterally(const char* dosPath);
@@ -191,7 +197,12 @@ void SetCheckMode(bool on);
 // then) in place of any file, and every output is compiled into nowhere
 // without a look at the file system: nothing is read but those bytes and
 // nothing is written, whatever check mode says. InputName gives dosPath.
-void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size);
+// With outputsNowhere false (a source read from standard input, velquist -)
+// the outputs are written as usual.
+void BeginMemorySource(const char* dosPath, const char* bytes, std::size_t size, bool outputsNowhere = true);
+// Reads all of standard input into bytes; false when a read fails, after
+// "Cannot read standard input: <reason>" (the run marked as failed).
+bool ReadStandardInput(std::string& bytes);
 void EndMemorySource();
 
 // ---------------------------------------------------------------------------

@@ -42,9 +42,10 @@ RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t 
 
 }  // namespace
 
-// Not where the bytes are kept in memory: standard output, and a check's
-// output, which is compared with the compiled file it would replace.
-bool OutputTakesSourceRanges(const OutputFile* file) { return !file->toStandardOutput && !file->nowhere; }
+// Not where the bytes are kept in memory: a check's output, which is
+// compared with the compiled file it would replace. Standard output takes
+// them: the ranges are streamed behind the index.
+bool OutputTakesSourceRanges(const OutputFile* file) { return !file->nowhere; }
 
 bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset, std::uint64_t size) {
   if (file->nowhere || file->failed) {  // check mode, or a write failed already: the bytes are counted
@@ -56,6 +57,7 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
     WriteBytes(file, source->memory + offset, static_cast<std::size_t>(size));
     return true;
   }
+  StartStreaming(file);
   FlushOutput(file);
   std::uint64_t done = 0;
   if (file->deferred) {

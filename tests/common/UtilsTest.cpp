@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CloseNames.h"
 #include "common/Utils.h"
 
 namespace {
@@ -305,6 +306,18 @@ TEST(Utils, FreeAndNullOfANullPointerLeavesItNull) {
   char* block = nullptr;
   FreeAndNull(&block);
   EXPECT_EQ(block, nullptr);
+}
+
+TEST(CloseNames, TheClosestNameIsTheFewestEditsAwayAndCloseEnough) {
+  EXPECT_EQ(EditsBetween("ReadReplyMgs", "readreplymsg"), 1u);  // a swap of neighbours, letters folded
+  EXPECT_EQ(EditsBetween("abc", ""), 3u);
+  EXPECT_EQ(EditsBetween("kitten", "sitting"), 3u);
+  const std::vector<std::string> names = {"ReadReplyMsg", "ReadReplyAll", "MARLIX.KEY", "F1"};
+  EXPECT_EQ(ClosestName("ReadReplyMgs", names), "ReadReplyMsg");
+  EXPECT_EQ(ClosestName("MARLIX.KYE", names), "MARLIX.KEY");
+  EXPECT_EQ(ClosestName("Nonsense", names), "");
+  EXPECT_EQ(ClosestName("F2", names), "") << "a short word is not taken for any other";
+  EXPECT_EQ(ClosestName("marlix.key", names), "") << "a name that is there is no mistake";
 }
 
 }  // namespace

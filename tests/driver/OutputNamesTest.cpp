@@ -5,6 +5,7 @@
 // to, the link kept; a name taken as it is spelt, never for its case twin.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,25 @@ TEST(OutputNames, ARandomSourceCannotGoToAStream) {
   EXPECT_EQ(result.errors,
             "velquist: a random source compiles into two files: '-o /dev/null' cannot take them\n"
             "Try 'velquist --help' for more information.\n");
+}
+
+// A source read from standard input ("-"), as msgfmt - reads one: its kind
+// from -o's extension or --kind, its compiled file the same bytes as a
+// compile of the file, its complaints naming <stdin>.
+TEST(OutputNames, ASourceFromStandardInputIsCompiled) {
+  POSIX_ONLY("a shell's redirections");
+  const std::string compiled = CompiledKeys();
+  TempHome home;
+  home.Write("keys", kKeySource);
+  home.Write("bad", "F1 ReadReplyMgs\n");
+  const std::string velquist = VELQUIST_BINARY;
+  const std::string cd = "cd '" + home.path + "' && ";
+  EXPECT_EQ(std::system((cd + velquist + " -q -o OUT.KBD - < keys").c_str()), 0);
+  EXPECT_EQ(home.Read("OUT.KBD"), compiled);
+  EXPECT_EQ(std::system((cd + velquist + " -q --kind=Keyboard -o - - < keys > piped").c_str()), 0);
+  EXPECT_EQ(home.Read("piped"), compiled);
+  EXPECT_EQ(std::system((cd + velquist + " -q -o B.KBD - < bad > said 2>&1").c_str()), 0);
+  EXPECT_EQ(home.Read("said"), "  Invalid command in line 1 of <stdin>: ReadReplyMgs (did you mean ReadReplyMsg?)\n");
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ TEST(SourceFiles, EachOperandFormWritesTheBytesOfAHomeRun) {
       {{"MARLIX.HLP", "GOOD.CHS", "GOOD.RAN"},
        {{"MARLIX.HLX", "MARLIX.HLX"}, {"GOOD.CHX", "GOOD.CHX"}, {"GOOD.RLN", "GOOD.RLN"}, {"GOOD.RDX", "GOOD.RDX"}}},
       {{"good.chs"}, {{"good.CHX", "GOOD.CHX"}}},            // the extension in any case
+      {{"marlix.key"}, {{"MARLIX.KBD", "MARLIX.KBD"}}},      // the name found as a home run finds it
       {{"OTHER.LNG"}, {{"OTHER.LNX", "MARLIX.LNX"}}},        // any language source
       {{"-o", "OUT.BIN", "GOOD.CHS"}, {{"OUT.BIN", "GOOD.CHX"}}},
       {{"--output=sub/T.RDX", "GOOD.RAN"}, {{"sub/T.RDX", "GOOD.RDX"}, {"sub/T.RLN", "GOOD.RLN"}}},
@@ -189,6 +190,15 @@ TEST(SourceFiles, OperandsThatAreNoSourcesAreUsageErrors) {
       {{"-o", "sub/new.hlp", "GOOD.CHS"}, "the compiled file 'sub/new.hlp' would have the name of a source"},
       {{"-o", "OTHER.Chs", "GOOD.ESC"}, "the compiled file 'OTHER.Chs' would have the name of a source"},
       {{"--console=ebcdic"}, "invalid argument 'ebcdic' for '--console' (valid: cp437, utf-8, ascii)"},
+      {{"MARLIX.KYE"}, "no such source or home 'MARLIX.KYE' (did you mean MARLIX.KEY?)"},  // a typo is no HOME
+      {{"GOOD.CHX.bak"}, "no such source or home 'GOOD.CHX.bak'"},
+      {{"GOD.RAN"}, "cannot find the source 'GOD.RAN' (did you mean GOOD.RAN?)"},
+      {{"-q", "sub/GOOD.CHS"}, "cannot find the source 'sub/GOOD.CHS'"},
+      {{"-"}, "a SOURCE read from standard input needs -o FILE (or -o -)"},
+      {{"-o", "X.BIN", "-"}, "the kind of the SOURCE read from standard input is unknown: give --kind=KIND, or -o FILE "
+                             "with the extension of a compiled file (.CHX, .ESX, .LNX, .KBD, .RDX or .HLX)"},
+      {{"-o", "X.KBD", "-", "GOOD.CHS"}, "'-' (standard input) must be the only SOURCE"},
+      {{"--kind=ebcdic"}, "invalid argument 'ebcdic' for '--kind' (valid: charset, escape, language, keyboard, random, help)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -516,6 +526,27 @@ TEST(SourceFiles, APairPartedByAKillInTheOutputDirectoryIsMendedByTheNextRunTher
   std::sort(outputs.begin(), outputs.end());
   EXPECT_EQ(outputs, (Names{"Q.RDX", "Q.RLN", "R.RDX", "R.RLN"}));
 #endif
+}
+
+// Outside the bare run an unknown name is followed by the closest known one
+// and a key without a command says so; the bare run's lines stay as they were.
+TEST(SourceFiles, AnUnknownNameIsFollowedByTheClosestOutsideTheBareRun) {
+  TempHome home;
+  home.Write("MARLIX.KEY", "F1 ReadReplyMgs\nF2\nF3 Nonsense\n");
+  home.Write("MARLIX.LNG", "ST_ImprotFile x\n");
+  ProgramResult quiet = RunWith(home, {"-q", home.path});
+  EXPECT_EQ(quiet.output,
+            "  Unknown language in line 1 of MARLIX.LNG: ST_ImprotFile (did you mean ST_ImportFile?)\n"
+            "  Invalid command in line 1 of MARLIX.KEY: ReadReplyMgs (did you mean ReadReplyMsg?)\n"
+            "  No command after the key in line 2 of MARLIX.KEY: F2\n"
+            "  Invalid command in line 3 of MARLIX.KEY: Nonsense\n");
+  ProgramOptions bare;
+  bare.marlix = home.path;
+  const std::string console = RunProgram(bare).output;
+  EXPECT_NE(console.find("\n  Unknown language in line 1: ST_ImprotFile\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("\n  Invalid command in line 1: ReadReplyMgs\n  Invalid command in line 2: \n"),
+            std::string::npos)
+      << console;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // options that do not fit a file; and names in messages, shown safely.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DumpTestSupport.h"
@@ -179,6 +180,10 @@ TEST(DumpOperands, TheOutputIsWrittenWhereItsNameLeads) {
   EXPECT_EQ(home.Read("elsewhere/real.key"), source);
   EXPECT_EQ(home.Read("notes.key"), "keep");
   EXPECT_EQ(home.Read("NOTES.KEY"), source);
+  DumpRun given = RunDump({"MARLIX.KEY"}, home.path);
+  EXPECT_EQ(given.exitCode, 1);
+  EXPECT_EQ(given.err, "velquist-dump: MARLIX.KEY: a keyboard source, which velquist-dump does not read; its compiled "
+                       "file is MARLIX.KBD (velquist MARLIX.KEY writes it)\n");
 }
 
 // In a directory the user may enter but not list, a random index is still
@@ -207,6 +212,32 @@ TEST(DumpOperands, AListingFailureStaysOffTheSource) {
   EXPECT_EQ(check.err, "velquist-dump: Cannot read D/: Permission denied\n") << "why, not that nothing is there";
   EXPECT_EQ(check.exitCode, 1);
   std::filesystem::permissions(home.File("D"), std::filesystem::perms(0755));
+}
+
+// Bytes of 128 and above in charset and escape tables come back as tokens
+// (the source is ASCII), or with --raw-bytes as themselves; each compiles
+// back into the same file.
+TEST(DumpOperands, HighBytesAreTokensUnlessRawBytesAreAsked) {
+  TempHome home;
+  home.Write("T.ESC", "German\nae \\d132\noe \\d148 x\n");
+  home.Write("T.CHS", "0\n0\n2\nFrom\nTo\n\\xE4\n");
+  RunInHome(home, CompileEscapeTables);
+  RunInHome(home, CompileCharsetTables);
+  for (const char* file : {"T.ESX", "T.CHX"}) {
+    SCOPED_TRACE(file);
+    const std::string tokens = RunDump({file}, home.path).out;
+    EXPECT_TRUE(std::none_of(tokens.begin(), tokens.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    const std::string raw = RunDump({"--raw-bytes", file}, home.path).out;
+    EXPECT_NE(raw, tokens);
+    const std::string source = std::string(file).substr(0, 2) + (file[3] == 'S' ? "ESC" : "CHS");
+    for (const std::string& dumped : {tokens, raw}) {
+      TempHome again;
+      again.Write(source, dumped);
+      RunInHome(again, file[3] == 'S' ? CompileEscapeTables : CompileCharsetTables);
+      EXPECT_EQ(again.Read(file), home.Read(file));
+    }
+  }
+  EXPECT_NE(RunDump({"T.ESX"}, home.path).out.find("ae \\x84\noe \\x94 x\n"), std::string::npos);
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ local ok, err = pcall(function()
   end
   local uri = function(buffer) return vim.uri_from_bufnr(buffer) end
 
-  -- Completion at the end of "ST_Imp" (the last line of the language source).
-  local last = vim.api.nvim_buf_line_count(lng) - 1
+  -- Completion at the end of "ST_Imp", typed on a new last line of the
+  -- language source (the client sends the change before the request).
+  local last = vim.api.nvim_buf_line_count(lng)
+  vim.api.nvim_buf_set_lines(lng, last, last, false, { 'ST_Imp' })
   local items = request(lng, 'textDocument/completion',
     { textDocument = { uri = uri(lng) }, position = { line = last, character = 6 } }) or {}
   items = items.items or items

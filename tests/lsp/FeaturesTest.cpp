@@ -71,6 +71,8 @@ TEST(LspFeatures, HoverTellsWhatANameOrATableLineStandsFor) {
   session.Open("file:///A.CHS", "1\n2\n1\nname\n; a comment\nname b\nx\n\\d228 a \\x41 z\nEND\n");
   session.Open("file:///B.CHS", "1\n2\n2\nname\nname b\n\\0\n");
   session.Open("file:///A.ESC", "name\nae \\d132\nEND\n");
+  session.Open("file:///A.RAN", "- early\nNews\n  * item\n");
+  session.Open("file:///A.HLP", "about\n*B 4, Keys\ntext\n*E\n");
   struct Case {
     std::string uri;
     int line, character;
@@ -89,6 +91,11 @@ TEST(LspFeatures, HoverTellsWhatANameOrATableLineStandsFor) {
       {"file:///B.CHS", 5, 0, {"Entry 0x80 (128), `Ç`", "U+00C7", "Replaced by: nothing"}},
       {"file:///A.ESC", 0, 1, {"name"}},
       {"file:///A.ESC", 1, 0, {"Pair", "0x61 (97), `a`", "0x65 (101), `e`", "0x84 (132), `ä` in code page 437, U+00E4"}},
+      {"file:///A.RAN", 0, 0, {"Item of list 0 of no group"}},
+      {"file:///A.RAN", 2, 3, {"Item of list 1 of group News"}},
+      {"file:///A.HLP", 0, 0, {"Commentary"}},
+      {"file:///A.HLP", 1, 0, {"Start of help block 4 Keys"}},
+      {"file:///A.HLP", 2, 0, {"Help block 4 Keys"}},
   };
   for (const Case& one : cases) {
     Json hover = session.Request("textDocument/hover", TextPosition(one.uri, one.line, one.character))["result"];
@@ -115,7 +122,7 @@ TEST(LspFeatures, QuickFixesReplaceAnUnknownNameWithTheClosestOnes) {
   EXPECT_EQ(actions[0]["kind"], "quickfix");
   EXPECT_TRUE(actions[0]["isPreferred"].get<bool>());
   EXPECT_EQ(actions[0]["edit"]["changes"][uri][0], (Json{{"range", RangeJson(1, 3, 1, 14)}, {"newText", "ReadAskExit"}}));
-  EXPECT_EQ(actions[0]["diagnostics"][0]["message"], "Invalid command: ReadAskExti");
+  EXPECT_EQ(actions[0]["diagnostics"][0]["message"], "Invalid command: ReadAskExti (did you mean ReadAskExit?)");
   auto offered = [&](const std::string& title) { return std::find(titles.begin(), titles.end(), title) != titles.end(); };
   EXPECT_TRUE(offered("Replace Fo1 with F1")) << "an unknown key name (a warning)";
   EXPECT_TRUE(offered("Replace Entr with Enter")) << "a macro item takes key names too";

@@ -104,13 +104,15 @@ TEST(LspServer, ErrorsForWhatIsNoValidRequest) {
 }
 
 // velquist -nW --messages=gnu on a file holding text, its standard error's
-// lines with the file's name cut off.
+// lines with the file's name cut off, in a UTF-8 locale (as an editor's
+// server shows its messages).
 std::vector<std::string> GnuLines(const std::string& name, const std::string& text) {
   TempHome home;
   std::ofstream(home.File(name), std::ios::binary) << text;
   ProgramOptions options;
   options.arguments = {"-nWq", "--messages=gnu", home.File(name)};
   options.captureErrors = true;
+  options.locale = "C.UTF-8";
   ProgramResult result = RunProgram(options);
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -210,6 +212,22 @@ TEST(LspServer, DiagnosticsOfAHugeSourceAreBounded) {
   EXPECT_EQ(diagnostics[0]["message"], "Invalid command: Nonsense");
   EXPECT_EQ(diagnostics[kReportsKept - 1]["range"]["start"]["line"], static_cast<int>(kReportsKept) - 1);
   EXPECT_EQ(diagnostics[kReportsKept]["message"], "500 more complaints and warnings not shown (only the first 1000 are)");
+}
+
+// The client's Unicode text is read in code page 437, and columns stay the
+// protocol's UTF-16 ones: é is the byte 0x82, a character beyond the Basic
+// Multilingual Plane two "?" bytes for its two UTF-16 units.
+TEST(LspServer, TextIsReadInCodePage437WithUtf16Columns) {
+  Session session;
+  session.Initialize();
+  Json published = session.Open("file:///MARLIX.KEY", "F1 H\u00e9lp\n\U0001F600 F2 Z\u00ffz\n");
+  const Json& diagnostics = published["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 2u) << diagnostics;
+  EXPECT_EQ(diagnostics[0]["message"], "Invalid command: H\u00e9lp (did you mean Help?)");
+  EXPECT_EQ(diagnostics[0]["range"], RangeJson(0, 3, 0, 7));
+  EXPECT_EQ(diagnostics[1]["message"], "Invalid command: F2");
+  EXPECT_EQ(diagnostics[1]["range"], RangeJson(1, 3, 1, 5)) << "after the two units of the key";
+  EXPECT_EQ(AsGnuLines(published), GnuLines("MARLIX.KEY", "F1 H\x82lp\n?? F2 Z\x98z\n"));
 }
 
 // The program itself on a stream: a message header without a length, a

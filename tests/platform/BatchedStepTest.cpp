@@ -22,7 +22,21 @@
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BATCHED_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BATCHED_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
+
+#ifdef BATCHED_TEST_SANITIZED
+constexpr bool kSanitized = true;  // the sanitizer reserves more address space than the limit here
+#else
+constexpr bool kSanitized = false;
+#endif
 
 using Files = std::map<std::string, std::string>;
 
@@ -279,9 +293,11 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
 // compile, first and unchanged, in 32 MB of address space (a build that
 // took new buffers for each source needed more than 96 MB). And a run that
 // finds no memory says so and exits with 1, never aborts, and leaves no
-// temporary file: the compiled help file that -o - holds in memory, larger
-// than the limit.
+// temporary file: the compiled help file that -o - holds in memory when its
+// warnings are asked for (two readings and a rewind), larger than the limit.
+// Without them it is streamed, and goes out whole.
 TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   TempHome home;
   for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
   home.Write("P.RAN", "G\n- a\n");
@@ -300,11 +316,16 @@ TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
   std::string help;
   for (int block = 0; block < 600; ++block) help += "*B 1,Block\r\n" + std::string(64 * 1024, 'h') + "\r\n*E\r\n";
   large.Write("MARLIX.HLP", help);
-  options.arguments = {"-o", "-", large.File("MARLIX.HLP")};
+  options.arguments = {"-W", "-o", "-", large.File("MARLIX.HLP")};
   ProgramResult result = RunProgram(options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.errors.find("Not enough memory"), std::string::npos) << result.errors;
   EXPECT_FALSE(AnyHiddenFile(large));
+  options.arguments = {"-o", "-", large.File("MARLIX.HLP")};
+  result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output.size(), 4 + 36 * 601 + 4 + help.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - help.size()), help);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ namespace {
 // that it did not have on the old file. A symbolic link, or no file at all,
 // gives a new file of the usual mode: 0666 less the umask. lstat, not stat:
 // nothing is ever taken from what a link points to; a name the directory
-// index knows to be free is not looked at. The mode of a file that was
+// index knows to be free is not looked at, and its file, made with the
+// usual mode already (modeGiven), is given none. The mode of a file that was
 // looked at already is set only when it differs.
 bool LookAtItself(const std::string& path, struct stat& info) {
   const AtPath at = Relative(path);
@@ -34,8 +35,10 @@ bool LookAtItself(const std::string& path, struct stat& info) {
 
 bool SetModeAndOwner(OutputFile* file) {
   if (PrimitiveFails(Primitive::GiveRights)) return false;
+  const bool knownAbsent = NameKnownAbsent(file->finalPath);
+  if (knownAbsent && file->modeGiven) return true;  // made with it
   struct stat info;
-  bool replacesRegular = !NameKnownAbsent(file->finalPath) && !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
+  bool replacesRegular = !knownAbsent && !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
                          LookAtItself(file->finalPath, info) && S_ISREG(info.st_mode);
   if (!replacesRegular) return fchmod(file->host, 0666 & ~ProcessUmask()) == 0;
   mode_t mode = info.st_mode & 0777;

@@ -14,13 +14,15 @@
 
 // Never an existing name, nor through a link; mode 0600 whatever the umask
 // (O_CREAT's mode can only be narrowed by it): mkstemp's creation for a name
-// chosen beforehand. A record is opened for writing alone.
+// chosen beforehand; a new output's 0666 less the umask. A record is opened
+// for writing alone.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
-  int access = purpose == NewPurpose::Temporary ? O_RDWR : O_WRONLY;
+  int access = purpose == NewPurpose::Record ? O_WRONLY : O_RDWR;
+  mode_t mode = purpose == NewPurpose::NewOutput ? 0666 : 0600;
   const AtPath at = Relative(hostPath);
   int fd = PrimitiveFails(Primitive::CreateNew, hostPath)
                ? -1
-               : openat(at.dirfd, at.name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+               : openat(at.dirfd, at.name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   nameTaken = fd < 0 && errno == EEXIST;
   return fd;
 }
@@ -40,6 +42,7 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
 bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && fsync(file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
+HostFile StandardInputHandle() { return STDIN_FILENO; }
 
 // A fifo without a reader is waited for, as any writer of one waits.
 HostFile OpenStreamForWriting(const std::string& hostPath) {

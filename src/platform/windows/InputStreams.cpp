@@ -55,11 +55,13 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
   return handle;
 }
 
-// A read of nothing that succeeds is the end of the file.
+// A read of nothing that succeeds is the end of the file; so is a pipe
+// whose writer has closed it (standard input).
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   if (PrimitiveFails(Primitive::Read)) return -1;
   DWORD got = 0;
-  if (!ReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got, nullptr)) return -1;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got, nullptr))
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   return got;
 }
 

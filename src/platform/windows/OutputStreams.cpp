@@ -48,6 +48,7 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
 }
 
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HostFile StandardInputHandle() { return GetStdHandle(STD_INPUT_HANDLE); }
 
 HostFile OpenStreamForWriting(const std::string& hostPath) {
   if (PrimitiveFails(Primitive::CreateNew, hostPath)) return INVALID_HANDLE_VALUE;

@@ -100,7 +100,11 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 // nor the owner of the file it reaches); reason is then kForeignLinkReason.
 enum class ReadPurpose { Source, Record };
 inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
+// With size given, the file's size as the look at the opened file found it
+// is put there (POSIX; on Windows it is left as it is), so that its reader
+// needs no read to find the end.
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
+                        std::uint64_t* size = nullptr);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);

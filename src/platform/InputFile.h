@@ -1,6 +1,6 @@
 // Internal to the host layer: a source being read. The line reader
 // (InputLines.cpp) is the same on every host; each host reads through the
-// primitives of HostPrimitives.h.
+// primitives of HostContract.h.
 #pragma once
 
 #include <cstddef>

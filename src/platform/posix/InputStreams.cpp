@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 
 namespace {

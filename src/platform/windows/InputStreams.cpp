@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

@@ -1,14 +1,15 @@
 // Internal to the host layer: the console's parts above the host's console
-// primitives (HostPrimitives.h): ConsoleOutput.cpp formats the text,
+// primitives (HostContract.h): ConsoleOutput.cpp formats the text,
 // captures it for tests, turns it into the form a stream is given and keeps
 // track of the last line; ConsoleStreams.cpp decides each stream's form and
-// writes to it. Only ErrorsShareOutput is each host's own.
+// writes to it. What each host gives is in HostContract.h.
 #pragma once
 
 #include <cstdarg>
 #include <string>
 
 #include "common/Cp437.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 
 // The Unicode character a console shows for one byte of code page 437 text,
@@ -56,10 +57,6 @@ void ShowOnError(const std::string& bytes);
 // tab) on standard output when it is a terminal or console, as that host
 // shows Unicode text.
 void ShowUnicodeOnOutput(const std::u16string& text);
-
-// True when standard output and standard error are one file (a terminal, or
-// a pipe that an editor reads both from).
-bool ErrorsShareOutput();
 
 // True when the console's text and the lines for standard error meet in one
 // file: both streams are one, or the console goes to standard error.

@@ -1,5 +1,5 @@
 // The console's two streams, the same on every host above the host's
-// console primitives (HostPrimitives.h): the form each stream is given the
+// console primitives (HostContract.h): the form each stream is given the
 // CP437 text in, decided from what the stream is, the character set chosen
 // and the locale; the writing of it, which ends a stream whose reader is
 // gone; the clearing of the screen. Nothing a source or a file name holds
@@ -9,7 +9,7 @@
 
 #include "common/Cp437.h"
 #include "platform/ConsoleHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 
 namespace {

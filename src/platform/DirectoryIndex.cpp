@@ -33,7 +33,7 @@ DirectoryEntries* KnownDirectory(const std::string& directory) {
 DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string& name) {
   const NameKey key = KeyOfName(name);
   auto exact = entries.find({key, name});
-  if (exact != entries.end() || !kSystemIgnoresCase) return exact;
+  if (exact != entries.end() || !HostCapabilitiesOf().foldsCase) return exact;
   for (auto entry = entries.lower_bound({key, std::string()}); entry != entries.end() && entry->key == key; ++entry) {
     if (NamesMatch(entry->name, name)) return entry;
   }
@@ -44,7 +44,7 @@ DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string&
 // matches names itself (letter case, short names): a name the index lacks
 // may stand there all the same.
 Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
-  if (kSystemIgnoresCase) return Presence::Unknown;
+  if (HostCapabilitiesOf().foldsCase) return Presence::Unknown;
   return entries.count({KeyOfName(name), name}) != 0 ? Presence::Present : Presence::Absent;
 }
 
@@ -83,7 +83,7 @@ void IndexNameAdded(const std::string& hostPath) {
   if (DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath))) {
     const std::string name = BaseName(hostPath);
     RemoveIndexedName(*entries, name);
-    entries->insert({KeyOfName(name), name, kListingTellsKinds && ListedAsOrdinary(hostPath)});
+    entries->insert({KeyOfName(name), name, HostCapabilitiesOf().listingTellsKinds && ListedAsOrdinary(hostPath)});
   }
 }
 

@@ -54,10 +54,12 @@ GivenOutput ResolveGivenOutput(const std::string& given) {
 }
 
 std::vector<std::string> NamesBeside(const char* dosPath) {
-  std::vector<std::string> names, files;
+  std::vector<IndexedName> entries;
+  std::vector<std::string> files;
   const std::string directory = LocateHost(dosPath).directory;
-  if (!ListDirectoryNames(directory, names)) return files;
-  for (const std::string& name : names) {
+  if (ListHostDirectory(directory, entries) != Listing::Listed) return files;
+  for (const IndexedName& entry : entries) {
+    const std::string& name = entry.name;
     if (name[0] != '.' && LookAtName(JoinHost(directory, name), true).kind == EntryKind::Regular) files.push_back(name);
   }
   return files;

@@ -13,7 +13,7 @@
 
 #include "platform/HeldOutputs.h"
 #include "platform/HiddenFiles.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // One run at a time in a home directory, the same on every host: a lock
-// (HostPrimitives.h) for the whole run, exclusive for a run that writes,
+// (HostContract.h) for the whole run, exclusive for a run that writes,
 // shared for one that only checks. A run that finds the lock taken says so
 // once and waits for it, up to a limit; a run that holds the exclusive lock
 // then recovers what runs that died left behind.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 
 // The host directory and the host name of the last component of a DOS path
@@ -38,10 +38,6 @@ std::string BaseName(const std::string& hostPath);
 
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
-
-// Per host: the state of the drive that a DOS path with a drive letter
-// begins with (HomeDriveState); on POSIX, which has no drives, Absent.
-DriveState StateOfDrive(const char* dosPath);
 
 // True when nothing may be found or created (an unusable home directory).
 bool FilesUnreachable();

@@ -14,7 +14,7 @@
 namespace {
 
 // A drive letter on a host without drives names nothing that can be reached.
-bool NamesNoHostDrive(const char* dosPath) { return !kHostHasDrives && NamesDrive(dosPath); }
+bool NamesNoHostDrive(const char* dosPath) { return !HostCapabilitiesOf().hasDrives && NamesDrive(dosPath); }
 
 // The name's extension, from its last dot (dot included); empty without one.
 std::string ExtensionOf(const std::string& name) {
@@ -39,7 +39,7 @@ bool OtherSourcesOwn(const std::string& entry, const std::string& wanted) {
 // another source's own file are files of their own; where it does not, the
 // system opens the entry it matches, whatever its spelling.
 bool MayBeTakenFor(const std::string& directory, const std::string& entry, const std::string& name) {
-  if (kSystemIgnoresCase) return true;
+  if (HostCapabilitiesOf().foldsCase) return true;
   return !WrittenThisRun(JoinHost(directory, entry)) && !OtherSourcesOwn(entry, name);
 }
 
@@ -65,7 +65,7 @@ bool ExactNameThere(const HostLocation& where, const std::string& exact) {
     case Presence::Absent: return false;
     case Presence::Unknown: break;
   }
-  if (!kSystemIgnoresCase) return PresenceOf(exact) == Presence::Present;
+  if (!HostCapabilitiesOf().foldsCase) return PresenceOf(exact) == Presence::Present;
   const DirectoryEntries* entries = IndexedDirectory(where.directory);
   return entries != nullptr && entries->count({KeyOfName(where.name), where.name}) != 0;
 }
@@ -78,7 +78,7 @@ bool ExactNameThere(const HostLocation& where, const std::string& exact) {
 // of some entries (POSIX: a regular file, not what a link leads to), an
 // entry it calls a regular file is taken so; its opening says any failure.
 bool SearchYields(const std::string& directory, const IndexedName& entry, std::vector<std::string>* unreadable) {
-  if (kListingTellsKinds) return entry.ordinary;
+  if (HostCapabilitiesOf().listingTellsKinds) return entry.ordinary;
   const std::string host = JoinHost(directory, entry.name);
   const bool listedRegular = entry.ordinary && !PrimitiveFails(Primitive::LookAt, host);
   const EntryKind kind = listedRegular ? EntryKind::Regular : LookAtName(host, true).kind;

@@ -1,6 +1,6 @@
 // Internal to the host layer: a source being read. The line reader
 // (InputLines.cpp) is the same on every host; each host reads through the
-// primitives of HostPrimitives.h.
+// primitives of HostContract.h.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,13 @@ struct InputFile {
   const char* memory = nullptr;
   std::size_t memorySize = 0;
   std::size_t memoryTaken = 0;
+  // The size the open found (sizeKnown) and the bytes read since the start:
+  // once they are all read, the end is taken without a read that returns
+  // nothing. A file another program writes meanwhile is no source a run
+  // can read consistently anyway.
+  bool sizeKnown = false;
+  std::uint64_t size = 0;
+  std::uint64_t hostRead = 0;
   bool ended = false;  // end of file, or a Ctrl-Z in text mode
   bool failed = false;
   std::string reason;  // the system's, of the first failure

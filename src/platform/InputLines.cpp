@@ -163,6 +163,7 @@ void RewindInput(InputFile* file) {
     file->memoryTaken = 0;
     return;
   }
+  file->hostRead = 0;
   if (!SeekHostFileStart(file->host)) {
     if (!file->failed) file->reason = SystemFailureReason();
     file->failed = true;

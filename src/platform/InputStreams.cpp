@@ -53,7 +53,12 @@ bool ReadStandardInput(std::string& bytes) {
 }
 
 long long ReadSourceBytes(InputFile* file, char* out, std::size_t size) {
-  if (file->memory == nullptr) return ReadHostFile(file->host, out, size);
+  if (file->memory == nullptr) {
+    if (file->sizeKnown && file->hostRead >= file->size) return 0;
+    const long long got = ReadHostFile(file->host, out, size);
+    if (got > 0) file->hostRead += static_cast<std::uint64_t>(got);
+    return got;
+  }
   std::size_t part = std::min(size, file->memorySize - file->memoryTaken);
   std::memcpy(out, file->memory + file->memoryTaken, part);
   file->memoryTaken += part;
@@ -76,7 +81,9 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   if (host.empty()) return nullptr;
   bool missing = false;
   std::string reason;
-  HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason);
+  const std::uint64_t unknown = ~std::uint64_t{0};
+  std::uint64_t size = unknown;  // left so where the host gives none
+  HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason, &size);
   if (!missing) NoteSourceFound();
   if (opened == kNoHostFile) {
     // Another user's link is passed over: its compiled files stay, and the
@@ -92,6 +99,8 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   file->host = opened;
   file->mode = mode;
   file->name = host;
+  file->size = size;
+  file->sizeKnown = size != unknown;
   return file;
 }
 

@@ -46,11 +46,11 @@ long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
 // directory, a link, a fifo or another user's file of such a name is not
 // ours and stays.
 void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<std::string> names;
-  if (!ListDirectoryNames(directory, names)) return;
-  for (const std::string& name : names) {
-    if (!IsTemporaryName(name)) continue;
-    const std::string path = JoinHost(directory, name);
+  std::vector<IndexedName> entries;
+  if (ListHostDirectory(directory, entries) != Listing::Listed) return;
+  for (const IndexedName& entry : entries) {
+    if (!IsTemporaryName(entry.name)) continue;
+    const std::string path = JoinHost(directory, entry.name);
     if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
   }
 }

@@ -2,7 +2,7 @@
 // buffer and the writing of its bytes (OutputStreams.cpp, OutputWriting.cpp)
 // are the same on every host, and so are an output of check mode, which goes
 // nowhere, and the commit (OutputCommit.cpp); each host gives the steps where
-// its rules differ (below) and the primitives of HostPrimitives.h.
+// its rules differ (below) and the primitives of HostContract.h.
 #pragma once
 
 #include <cstdint>
@@ -94,17 +94,6 @@ bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size);
 // give the same owner and mode (UnchangedOutput.cpp).
 bool MayComeOutUnchanged(OutputFile* file);
 
-// ---------------------------------------------------------------------------
-// What each host gives the commit of outputs (OutputCommit.cpp), where its
-// rules differ.
-
-// Everything of a commit but the flush and the move, in two parts around
-// the flush (which HeldOutputs.cpp makes for a batch at once): the rest
-// written and, where the host sets it before, the mode (and owner); then,
-// with whether the flush succeeded, the file closed and, where the host
-// sets them after, its attributes. False on a failure.
-bool PrepareFlush(OutputFile* file);
-bool FinishAfterFlush(OutputFile* file, bool flushed);
 // Shared (NameFacts.cpp): false, with the reason in file->reason, when the
 // output's name cannot be replaced at all (a directory, or another file that
 // is neither regular nor a link; on Windows also a read-only file or one
@@ -114,36 +103,11 @@ bool NameCanBeReplaced(OutputFile* file);
 // For check mode: what a commit to hostPath would meet. Empty when nothing
 // is in the way, else the reason it would fail.
 std::string ForeseenWriteFailure(const std::string& hostPath);
-// The facts of the two above that only the host knows (NameFacts.cpp
-// decides): whether the file at the name can be taken away now (on Windows
-// not while another program holds it open without letting it go; true when
-// it is gone), and why no new file could be made in directory, as far as
-// the host can tell without making one (empty: nothing in the way).
-bool NameCanBeTakenAway(const std::string& hostPath);
-std::string NoNewFilesIn(const std::string& directory);
-// After a single output is in place: whatever makes its name durable later
-// (its directory flushed by FlushRenamedDirectories).
-void MakeDurableLater(const OutputFile* file);
 // Shared (BackupNames.cpp): makes backup a second name for the file at path
 // (a hard link, or a copy flushed to disk where the file system has no
 // links), so that a pair's first output can be given back; false when it
 // cannot, with nameTaken telling whether something stood at backup already.
 bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
-// What the host can do for it: a hard link to path at backup (never
-// following a link): Made, Taken when something stands at backup,
-// Unsupported where the file system has no links (Windows: FAT, exFAT),
-// Failed. And a copy of path at backup (never over what is there), flushed
-// to disk: Flushed, NotFlushed (the copy is there but may not be on disk),
-// Failed (where links are always there, POSIX, it is never asked).
-enum class LinkMade { Made, Taken, Unsupported, Failed };
-LinkMade MakeHardLink(const std::string& path, const std::string& backup);
-enum class CopyMade { Flushed, NotFlushed, Failed };
-CopyMade CopyToNewName(const std::string& path, const std::string& backup);
-// While fatal signals (POSIX) or console controls (Windows) are held, their
-// handler waits: a pair's replacement runs held, so that no handler removes
-// a temporary file that the pair's record still counts on.
-void HoldFatalSignals();
-void ReleaseFatalSignals();
 
 // An output whose new bytes are exactly those of the compiled file at its
 // name is not committed (UnchangedOutput.cpp). The old file stays as it is

@@ -8,12 +8,12 @@
 
 namespace {
 
-bool IsHostSeparator(char c) { return c == '/' || c == kHostSeparator; }
+bool IsHostSeparator(char c) { return c == '/' || c == HostCapabilitiesOf().separator; }
 
 // The DOS path with the host's separator (DOS's backslash is one on Windows).
 std::string HostSpelling(const char* dosPath) {
   std::string path = dosPath;
-  if (kHostSeparator != '\\') std::replace(path.begin(), path.end(), '\\', kHostSeparator);
+  if (HostCapabilitiesOf().separator != '\\') std::replace(path.begin(), path.end(), '\\', HostCapabilitiesOf().separator);
   return path;
 }
 
@@ -22,7 +22,7 @@ std::string HostSpelling(const char* dosPath) {
 // is part of its name.
 bool IsRootPath(const std::string& path) {
   if (path.size() == 1) return true;
-  if (!kHostHasDrives) return false;
+  if (!HostCapabilitiesOf().hasDrives) return false;
   if (path.size() == 3 && path[1] == ':') return true;
   if (path.rfind("\\\\", 0) != 0 && path.rfind("//", 0) != 0) return false;
   int separators = 0;
@@ -35,7 +35,7 @@ bool IsRootPath(const std::string& path) {
 std::size_t LastComponentStart(const std::string& hostPath) {
   std::size_t at = hostPath.size();
   while (at > 0 && !IsHostSeparator(hostPath[at - 1])) --at;
-  return at == 0 && kHostHasDrives && NamesDrive(hostPath.c_str()) ? 2 : at;
+  return at == 0 && HostCapabilitiesOf().hasDrives && NamesDrive(hostPath.c_str()) ? 2 : at;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::string BaseName(const std::string& hostPath) { return hostPath.substr(LastC
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
   if (!directory.empty() && LastComponentStart(directory) == directory.size()) return directory + name;
-  return directory + kHostSeparator + name;
+  return directory + HostCapabilitiesOf().separator + name;
 }
 
 HostLocation LocateHost(const char* dosPath) {

@@ -8,7 +8,7 @@
 // what the driver, velquist-dump and the tests use besides (the console, the
 // run's status, check mode, the home lock, the signals) is RunHost.h. Below
 // both, the layer is written once above a small set of host primitives
-// (HostPrimitives.h) that platform/posix/ and platform/windows/ implement;
+// (HostContract.h) that platform/posix/ and platform/windows/ implement;
 // the build takes the one of its host.
 //
 // Host rules, in short:

@@ -1,6 +1,6 @@
-// The fault seam of the host primitives (HostPrimitives.h), the same on both
+// The fault seam of the host primitives (HostContract.h), the same on both
 // hosts: one hook, asked by each primitive before it is carried out.
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/AlignedBuffers.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 

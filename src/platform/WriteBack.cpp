@@ -1,6 +1,6 @@
 // Write-back of a large output started while it is still being written,
 // the same on every host (StartHostWriteBack does what the host can).
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/OutputFile.h"
 
 void StartWriteBack(OutputFile* file) {

@@ -14,7 +14,7 @@
 #include "TerminalRun.h"
 #include "TestHome.h"
 #include "driver/Driver.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 #ifndef _WIN32
 #include <signal.h>

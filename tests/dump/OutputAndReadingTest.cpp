@@ -18,7 +18,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "platform/RunHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "random/RandomSystem.h"
 
 #if defined(__SANITIZE_ADDRESS__)

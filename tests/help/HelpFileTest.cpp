@@ -12,7 +12,7 @@
 #include "HostSeam.h"
 #include "TestHome.h"
 #include "help/HelpFile.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "TestHome.h"
 #include "chartables/CharTables.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 

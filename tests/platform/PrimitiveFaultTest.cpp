@@ -24,7 +24,7 @@
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
 #include "language/Language.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/RunHost.h"
 #include "random/RandomSystem.h"
 

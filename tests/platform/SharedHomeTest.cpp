@@ -22,7 +22,7 @@
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/RunHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "chartables/CharTables.h"
 #include "random/RandomSystem.h"
 

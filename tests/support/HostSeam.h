@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 // An input/output error (EIO; ERROR_IO_DEVICE), and a refusal (EPERM;
 // ERROR_ACCESS_DENIED).

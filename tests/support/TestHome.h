@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "common/RunContext.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include <filesystem>
 #include <map>
 #include <string>

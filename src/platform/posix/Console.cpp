@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ConsoleHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ StreamKind StreamKindOf(ConsoleStream stream) {
                                                                                       : StreamKind::File;
 }
 
-LocaleCharset CurrentLocaleCharset() {
+LocaleCharset LocaleCharsetHere() {
   const char* locale = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     locale = std::getenv(variable);
@@ -43,9 +43,6 @@ bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
 }
 
 bool FlushStream(ConsoleStream stream) { return std::fflush(FileOf(stream)) == 0; }
-
-void WriteConsoleCharacters(ConsoleStream, const std::u16string&) {}
-void ClearConsoleScreen() {}
 
 bool ErrorsShareOutput() {
   static const bool shared = [] {

@@ -39,4 +39,3 @@ bool NamesMatch(const std::string& a, const std::string& b) { return EqualIgnori
 
 // Never asked: a listing here tells only of regular files (d_type), and a
 // name added by the run is looked at when searched.
-bool ListedAsOrdinary(const std::string&) { return false; }

@@ -9,5 +9,4 @@
 std::string SystemFailureReason() { return errno == 0 ? std::string() : std::strerror(errno); }
 int SystemErrorCode() { return errno; }
 void RestoreSystemError(int code) { errno = code; }
-int InputOutputErrorCode() { return EIO; }
 bool IsMissingNameError(int code) { return code == ENOENT || code == ENOTDIR; }

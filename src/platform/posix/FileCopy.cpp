@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

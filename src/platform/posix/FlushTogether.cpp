@@ -16,7 +16,7 @@
 #include <liburing.h>
 #endif
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ bool threadsChosen = false;
 
 }  // namespace
 
-void FlushOnThreadsOnly(bool threads) { threadsChosen = threads; }
+void FlushOnThreadsOnlyHere(bool threads) { threadsChosen = threads; }
 
 void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t count, bool together) {
   std::vector<std::size_t> asked;

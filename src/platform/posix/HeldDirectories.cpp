@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

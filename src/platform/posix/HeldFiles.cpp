@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr rlim_t kDescriptorsKept = 32;
 
 }  // namespace
 
-std::size_t HeldFileLimit(std::size_t ceiling) {
+std::size_t HeldFileLimitHere(std::size_t ceiling) {
   struct rlimit limit {};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ceiling;
   if (limit.rlim_cur <= kDescriptorsKept) return 0;

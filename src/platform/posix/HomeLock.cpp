@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 
 namespace {
@@ -18,8 +18,6 @@ bool LocksUnsupported(int error) {
 }
 
 }  // namespace
-
-bool LocksDirectories() { return true; }
 
 HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
   int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
@@ -38,4 +36,3 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
 
 // Closing the only descriptor releases the lock; no lock file is ever made.
 void CloseLock(HostFile lock) { close(lock); }
-bool RemoveLockFileIfAlone(const std::string&) { return false; }

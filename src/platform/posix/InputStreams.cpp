@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 
 namespace {
@@ -46,7 +46,8 @@ int OpenThroughLink(const AtPath& at, int flags, bool& foreign) {
 // set on the regular file that alone is read (where it changes nothing). A
 // record is never opened through a link (O_NOFOLLOW); a source is opened
 // through one only as OpenThroughLink allows.
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
+                        std::uint64_t* size) {
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   const AtPath at = Relative(hostPath);
   bool foreign = false;
@@ -69,6 +70,7 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     return kNoHostFile;
   }
+  if (size != nullptr) *size = static_cast<std::uint64_t>(info.st_size);
   return fd;
 }
 

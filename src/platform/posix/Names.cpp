@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 #include "platform/posix/ProcessIdentity.h"
 
@@ -75,7 +75,7 @@ OwnerFacts LookAtOwner(const std::string& hostPath) {
           (info.st_mode & (S_IWGRP | S_IWOTH)) != 0, static_cast<unsigned>(info.st_nlink)};
 }
 
-bool RunsAsRoot() { return EffectiveUser() == 0; }
+bool RunsAsRootHere() { return EffectiveUser() == 0; }
 
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   struct stat info;
@@ -119,22 +119,4 @@ bool FlushDirectoryToDisk(const std::string& directory) {
     close(fd);
   }
   return flushed || errno == EINVAL;
-}
-
-// The names of a directory, "." and ".." among them; false when it cannot
-// be read.
-bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
-  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
-  const int fd = OpenDirectoryItself(directory, O_RDONLY);
-  DIR* handle = fd < 0 ? nullptr : fdopendir(fd);
-  if (handle == nullptr) {
-    if (fd >= 0) {
-      SystemErrorKept kept;
-      close(fd);
-    }
-    return false;
-  }
-  while (dirent* entry = readdir(handle)) names.push_back(entry->d_name);
-  closedir(handle);
-  return true;
 }

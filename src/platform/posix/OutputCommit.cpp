@@ -1,15 +1,13 @@
 // The steps of a commit on a POSIX host (the commit itself is shared,
 // OutputCommit.cpp): the temporary file given its mode (and, for root, its
-// owner), flushed to disk and renamed over its name; the directories of a
-// step's renames flushed once when the step ends; a backup's link.
+// owner), flushed to disk and renamed over its name; a backup's link (the
+// directories of a step's renames are flushed by HostContract.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "report/Complaints.h"
 #include "platform/HostFiles.h"
@@ -57,13 +55,6 @@ bool SetModeAndOwner(OutputFile* file) {
   return fchmod(file->host, mode) == 0;
 }
 
-// The outputs renamed into place whose directory has not been flushed since,
-// by directory. One flush of a directory makes all their names durable, so
-// a step's renames share it (FlushRenamedDirectories). Each kept by its
-// last component alone, which is short enough to need no memory of its own
-// (100,000 names of a step cost no more than their places).
-std::map<std::string, std::vector<std::string>> unflushedRenames;
-
 }  // namespace
 
 // The rest written, mode and owner set; after the flush the file closed.
@@ -74,10 +65,6 @@ bool PrepareFlush(OutputFile* file) {
 
 bool FinishAfterFlush(OutputFile* file, bool flushed) { return CloseHostFile(file->host) && flushed; }
 
-void MakeDurableLater(const OutputFile* file) {
-  unflushedRenames[DirectoryOf(file->finalPath)].push_back(BaseName(file->finalPath));
-}
-
 // Every file system the run writes to here has links: a link that fails is
 // a failure, and no copy is ever asked for.
 LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
@@ -85,17 +72,4 @@ LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
   bool made = !PrimitiveFails(Primitive::MakeBackup, backup) && linkat(from.dirfd, from.name, to.dirfd, to.name, 0) == 0;
   if (made) return LinkMade::Made;
   return errno == EEXIST ? LinkMade::Taken : LinkMade::Failed;
-}
-
-CopyMade CopyToNewName(const std::string&, const std::string&) { return CopyMade::Failed; }
-
-void FlushRenamedDirectories() {
-  SettleHeldOutputs();
-  for (const auto& [directory, names] : unflushedRenames) {
-    if (FlushDirectoryToDisk(directory)) continue;
-    const std::string reason = SystemFailureReason();
-    for (const std::string& name : names)
-      ReportFailure("Cannot flush %s to disk: %s", VisibleName(JoinHost(directory, name)).c_str(), reason.c_str());
-  }
-  unflushedRenames.clear();
 }

@@ -55,8 +55,6 @@ HostFile OpenStreamForWriting(const std::string& hostPath) {
 }
 
 // Nothing holds a file here that a rename could not replace.
-bool NameCanBeTakenAway(const std::string&) { return true; }
-
 // No temporary file can be made in a directory the user cannot write.
 std::string NoNewFilesIn(const std::string& directory) {
   const int held = HeldDescriptorOf(directory);

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<gid_t> ReadGroups() {
 
 }  // namespace
 
-void KeepProcessIdentity(bool keep) {
+void KeepProcessIdentityHere(bool keep) {
   kept = keep;
   if (!keep) return;
   keptUmask = ReadUmask();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 
 std::uint64_t TemporaryNameSeed() {

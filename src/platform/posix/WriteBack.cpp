@@ -6,9 +6,9 @@
 #include <sys/vfs.h>
 #endif
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
-void StartHostWriteBack(HostFile file) {
+void StartWriteBackHere(HostFile file) {
 #if defined(__linux__)
   sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
@@ -16,7 +16,7 @@ void StartHostWriteBack(HostFile file) {
 #endif
 }
 
-bool HostWritesBack(HostFile file) {
+bool WritesBackHere(HostFile file) {
 #if defined(__linux__)
   struct statfs system;
   if (fstatfs(file, &system) != 0) return true;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ConsoleHost.h"
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -69,8 +69,6 @@ StreamKind StreamKindOf(ConsoleStream stream) {
   return ConsoleOf(stream) != nullptr ? StreamKind::CharacterConsole : StreamKind::File;
 }
 
-LocaleCharset CurrentLocaleCharset() { return LocaleCharset::Plain; }
-
 // Binary, so that the C runtime adds no CR before a line feed.
 bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
   static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1 && _setmode(_fileno(stderr), _O_BINARY) != -1;
@@ -82,7 +80,7 @@ bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
 bool FlushStream(ConsoleStream stream) { return std::fflush(FileOf(stream)) == 0; }
 
 // A console that refuses a write may take the next one: it is never given up.
-void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text) {
+void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text) {
   HANDLE console = ConsoleOf(stream);
   for (std::size_t at = 0; console != nullptr && at < text.size(); at += kConsoleChunk) {
     std::size_t length = std::min(kConsoleChunk, text.size() - at);
@@ -93,7 +91,7 @@ void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text) {
   }
 }
 
-void ClearConsoleScreen() {
+void ClearConsoleScreenHere() {
   HANDLE console = ConsoleOutput();
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (console == nullptr || !GetConsoleScreenBufferInfo(console, &screen)) return;

@@ -62,7 +62,7 @@ bool NamesMatch(const std::string& a, const std::string& b) {
                               static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool ListedAsOrdinary(const std::string& hostPath) {
+bool ListedAsOrdinaryHere(const std::string& hostPath) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   return AttributesOf(hostPath, info) && Ordinary(info.dwFileAttributes);
 }

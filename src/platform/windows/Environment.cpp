@@ -44,7 +44,7 @@ const char* EnvironmentValue(const char* name) {
   return environmentValue.c_str();
 }
 
-DriveState StateOfDrive(const char* dosPath) {
+DriveState StateOfDriveHere(const char* dosPath) {
   const wchar_t root[] = {static_cast<wchar_t>(static_cast<unsigned char>(dosPath[0])), L':', L'\\', L'\0'};
   // A fault of the primitive answers as the system would: ERROR_INVALID_DRIVE
   // for a drive that is not there, else as the volume's failure.

@@ -26,5 +26,4 @@ std::string SystemFailureReason() {
     reason.pop_back();
   return reason.empty() ? "error " + std::to_string(code) : reason;
 }
-int InputOutputErrorCode() { return ERROR_IO_DEVICE; }
 bool IsMissingNameError(int code) { return FileIsMissing(static_cast<DWORD>(code)); }

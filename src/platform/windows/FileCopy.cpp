@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/windows/WideNames.h"
 
 namespace {

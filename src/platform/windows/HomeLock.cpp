@@ -29,8 +29,6 @@ HANDLE OpenLockFile(const std::string& path, bool create) {
 
 }  // namespace
 
-bool LocksDirectories() { return false; }
-
 // No lock file (a check while no run writes here, or a home where no file
 // can be made): nothing a run could wait for.
 HostFile OpenLockTarget(const std::string& path, bool make, bool& absent) {
@@ -56,7 +54,7 @@ void CloseLock(HostFile lock) { CloseHandle(lock); }
 
 // Opened alone, to be removed when it is closed, the lock file fails with a
 // sharing violation while any other handle has it open.
-bool RemoveLockFileIfAlone(const std::string& path) {
+bool RemoveLockFileIfAloneHere(const std::string& path) {
   HANDLE alone = OpenExisting(WidePath(path), DELETE, 0, FILE_FLAG_DELETE_ON_CLOSE);
   return alone != INVALID_HANDLE_VALUE && CloseHandle(alone);
 }

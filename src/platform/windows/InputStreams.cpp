@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/HostPrimitives.h"
+#include "platform/HostContract.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -25,7 +25,8 @@ HANDLE OpenAsPurpose(const std::wstring& wide, ReadPurpose purpose) {
 
 }  // namespace
 
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason) {
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
+                        std::uint64_t*) {
   std::wstring wide = WidePath(hostPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;

@@ -121,8 +121,6 @@ OwnerFacts LookAtOwner(const std::string& hostPath) {
   return {EntryKind::Regular, owned < 0 ? Owner::Unknown : owned == 0 ? Owner::Other : Owner::Ours, 0, false, names};
 }
 
-bool RunsAsRoot() { return false; }
-
 // The volume and file index of the file a path leads to.
 bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   if (PrimitiveFails(Primitive::LookAt, hostPath)) return false;
@@ -169,20 +167,3 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 // The moves were written through and a new file's entry goes to disk with
 // the file's own flush (FlushFileBuffers): nothing is left to flush.
 bool FlushDirectoryToDisk(const std::string& directory) { return !PrimitiveFails(Primitive::FlushDirectory, directory); }
-
-// The names of a directory that the code page can spell, but for
-// directories and links (reparse points); false when it cannot be listed.
-bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
-  if (PrimitiveFails(Primitive::ListNames, directory)) return false;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstEntry(directory, entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    std::string name;
-    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        OemText(entry.cFileName, name))
-      names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  return true;
-}

@@ -40,15 +40,12 @@ bool FinishAfterFlush(OutputFile* file, bool flushed) {
 
 // Not a file that another program holds open without letting it go (the
 // editor, say): the move could only fail then.
-bool NameCanBeTakenAway(const std::string& hostPath) {
+bool NameCanBeTakenAwayHere(const std::string& hostPath) {
   HANDLE old = OpenExisting(WidePath(hostPath), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
   CloseHandle(old);
   return true;
 }
-
-// Every move into place is written through to disk by MoveFileExW itself.
-void MakeDurableLater(const OutputFile*) {}
 
 namespace {
 
@@ -68,7 +65,7 @@ LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? LinkMade::Taken : LinkMade::Failed;
 }
 
-CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
+CopyMade CopyToNewNameHere(const std::string& path, const std::string& backup) {
   std::wstring wide = WidePath(backup);
   if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
     return CopyMade::Failed;
@@ -77,7 +74,3 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
   if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
   return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }
-
-// Every rename into place is written through to disk by MoveFileExW itself,
-// so no directory is left to flush.
-void FlushRenamedDirectories() { SettleHeldOutputs(); }

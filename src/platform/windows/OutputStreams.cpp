@@ -47,8 +47,6 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
   for (std::size_t at = 0; at < count; ++at) errors[at] = FlushHostFile(files[at]) ? 0 : SystemErrorCode();
 }
 
-void FlushOnThreadsOnly(bool) {}
-
 HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 HostFile StandardInputHandle() { return GetStdHandle(STD_INPUT_HANDLE); }
 

@@ -1,19 +1,23 @@
-// Internal to the host layer: the primitives that each host gives (posix/,
-// windows/), and that everything else of the layer is written once above.
-// A primitive does what the host can do and says how it went; the code
-// above it decides. Paths are host paths (as HostPath gives them); wide
-// names and the system's own path forms stay inside each host. Beside the
-// primitives, each host gives only what follows a rule of its own: its
-// listing of a directory and its matching of names (DirectoryIndex.h), how a
-// new file gets the rights of the one it replaces and a rename becomes
-// durable (OutputFile.h), the state of a drive (HostFiles.h), the
-// environment and the signals (RunHost.h).
+// Internal to the host layer: the contract of a host, everything that each
+// host (posix/, windows/) gives and that the rest of the layer is written
+// once above, in one place. A primitive does what the host can do and says
+// how it went; the code above it decides. Paths are host paths (as HostPath
+// gives them); wide names and the system's own path forms stay inside each
+// host. What differs between hosts as a fact, or as a facility one of them
+// lacks, is the host's capabilities record (HostCapabilities, at the end);
+// the shared functions that answer from it are defined in HostContract.cpp,
+// the rest by each host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <set>
 #include <vector>
+
+#include "platform/RunHost.h"
+
+struct OutputFile;
 
 // The handle of an open file as the host's own API knows it.
 #if defined(_WIN32)
@@ -36,7 +40,9 @@ enum class Primitive {
   LookAt,          // a look at what stands at a name (stat, lstat, its attributes)
   GiveRights,      // a new file given the mode, owner or attributes of the one it replaces
   FlushDirectory,  // a directory's entries flushed to disk
-  ListNames, ListDirectory, MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
+  ListNames,       // kept for the hooks that name it: no listing of its own is left
+  ListDirectory,   // a directory's entries listed (the one listing: the index and the clean-up)
+  MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
   DriveState,      // whether a drive is there and answers (Windows)
   // A copy's moves of pages without a buffer (Linux splice): from the source
   // into the copy's pipe, and from the pipe into the output. Refused with
@@ -66,25 +72,6 @@ struct SystemErrorKept {
   ~SystemErrorKept() { RestoreSystemError(code); }
 };
 
-// ---------------------------------------------------------------------------
-// How the host spells paths and takes names: facts, from which the layer
-// resolves DOS paths once for both hosts (HostPaths.cpp, PathForms.cpp).
-#if defined(_WIN32)
-// The separator of the host's paths; '/' separates as well.
-constexpr char kHostSeparator = '\\';
-// Paths may begin with a drive (C:\, C:NAME) or a network share (\\server\share\).
-constexpr bool kHostHasDrives = true;
-// The file system itself takes names of another letter case for the same
-// name: a DOS name opens what the system matches to it.
-constexpr bool kSystemIgnoresCase = true;
-// A directory's listing tells what each entry is (its attributes).
-constexpr bool kListingTellsKinds = true;
-#else
-constexpr char kHostSeparator = '/';
-constexpr bool kHostHasDrives = false;
-constexpr bool kSystemIgnoresCase = false;
-constexpr bool kListingTellsKinds = false;
-#endif
 // True when the host's error code says that nothing stands at a name: no
 // such name or, on POSIX, a path through something that is no directory.
 bool IsMissingNameError(int code);
@@ -113,7 +100,11 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
 // nor the owner of the file it reaches); reason is then kForeignLinkReason.
 enum class ReadPurpose { Source, Record };
 inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason);
+// With size given, the file's size as the look at the opened file found it
+// is put there (POSIX; on Windows it is left as it is), so that its reader
+// needs no read to find the end.
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
+                        std::uint64_t* size = nullptr);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
@@ -204,7 +195,7 @@ struct OwnerFacts {
 };
 OwnerFacts LookAtOwner(const std::string& hostPath);
 // Whether the run has the privileges of root (which gives a replaced file's
-// owner to its new file); never on Windows.
+// owner to its new file); never where files have no owners (Windows).
 bool RunsAsRoot();
 
 // Whether something stands at path (a link itself, never what it points
@@ -238,12 +229,6 @@ bool StandardOutputIdentity(FileIdentity& identity);
 // directory is let go by its last holder. False when it cannot be opened.
 bool HoldDirectory(const std::string& directory);
 void ReleaseDirectory(const std::string& directory);
-
-// The names in a directory, as the run spells them (on Windows only those
-// the code page can spell, and no directory or link among them; elsewhere
-// every name, "." and ".." included); false when it cannot be read. For the
-// clean-up of hidden files; searches go through the directory index.
-bool ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
 
 // A number that differs between processes and between runs, to seed the
 // names of temporary files.
@@ -361,3 +346,150 @@ void StartHostWriteBack(HostFile file);
 // (Linux tmpfs, ramfs) and where the host starts no write-back. A hint: a
 // wrong answer costs time, never a promise.
 bool HostWritesBack(HostFile file);
+
+// ---------------------------------------------------------------------------
+// The directory index (DirectoryIndex.h): each host's listing of a
+// directory and its matching of names.
+
+// The key of a name: the same for names that match (NamesMatch), so that
+// the names a DOS name may resolve to stand together in the index.
+#if defined(_WIN32)
+using NameKey = std::wstring;  // its letters as the system's case-insensitive matching takes them
+#else
+using NameKey = std::string;  // a-z folded to A-Z (FoldedName)
+#endif
+
+// One entry: its key, the name as the run spells it (on Windows in the OEM
+// code page), and whether the listing calls it an ordinary file, which a
+// search yields (listingTellsKinds: told of every entry; POSIX: true only
+// for an entry listed as a regular file itself, never for a link). Ordered
+// by the key, then the name's bytes: where the key is the folded name, the
+// search order.
+struct IndexedName {
+  NameKey key;
+  std::string name;
+  bool ordinary = false;
+  bool operator<(const IndexedName& other) const {
+    int order = key.compare(other.key);
+    return order != 0 ? order < 0 : name < other.name;
+  }
+};
+
+// Lists the directory's entries, but "." and ".." and (Windows) names the
+// code page cannot spell, which no DOS name can reach; Missing when it is not
+// there, Failed (with the system's reason) when it cannot be listed.
+enum class Listing { Listed, Missing, Failed };
+Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries);
+// The key of a name, and whether two names match: on POSIX when equal with
+// a-z folded, on Windows when the system takes them for one name.
+NameKey KeyOfName(const std::string& name);
+bool NamesMatch(const std::string& a, const std::string& b);
+// Where the listing tells kinds: whether the file at hostPath would be
+// listed as an ordinary file (a name added by the run; one committed into
+// nowhere in check mode is none).
+bool ListedAsOrdinary(const std::string& hostPath);
+
+// ---------------------------------------------------------------------------
+// The commit of outputs (OutputCommit.cpp, OutputFile.h): the steps where
+// each host's rules differ.
+
+// Everything of a commit but the flush and the move, in two parts around
+// the flush (which HeldOutputs.cpp makes for a batch at once): the rest
+// written and, where the host sets it before, the mode (and owner); then,
+// with whether the flush succeeded, the file closed and, where the host
+// sets them after, its attributes. False on a failure.
+bool PrepareFlush(OutputFile* file);
+bool FinishAfterFlush(OutputFile* file, bool flushed);
+// The facts of the two above that only the host knows (NameFacts.cpp
+// decides): whether the file at the name can be taken away now (on Windows
+// not while another program holds it open without letting it go; true when
+// it is gone), and why no new file could be made in directory, as far as
+// the host can tell without making one (empty: nothing in the way).
+bool NameCanBeTakenAway(const std::string& hostPath);
+std::string NoNewFilesIn(const std::string& directory);
+// After a single output is in place: whatever makes its name durable later
+// (its directory flushed by FlushRenamedDirectories).
+void MakeDurableLater(const OutputFile* file);
+// What the host can do for it: a hard link to path at backup (never
+// following a link): Made, Taken when something stands at backup,
+// Unsupported where the file system has no links (Windows: FAT, exFAT),
+// Failed. And a copy of path at backup (never over what is there), flushed
+// to disk: Flushed, NotFlushed (the copy is there but may not be on disk),
+// Failed (where links are always there, POSIX, it is never asked: the host
+// lacks it, and it fails as not supported).
+enum class LinkMade { Made, Taken, Unsupported, Failed };
+enum class CopyMade { Flushed, NotFlushed, Failed };
+LinkMade MakeHardLink(const std::string& path, const std::string& backup);
+CopyMade CopyToNewName(const std::string& path, const std::string& backup);
+// While fatal signals (POSIX) or console controls (Windows) are held, their
+// handler waits: a pair's replacement runs held, so that no handler removes
+// a temporary file that the pair's record still counts on.
+void HoldFatalSignals();
+void ReleaseFatalSignals();
+
+// The state of the drive that a DOS path with a drive letter begins with
+// (HomeDriveState); Absent where the host has no drives.
+DriveState StateOfDrive(const char* dosPath);
+
+// ---------------------------------------------------------------------------
+// The rest of what a host gives, for the driver as well (RunHost.h,
+// ConsoleHost.h declare them for their users too).
+
+// True when standard output and standard error are one file (a terminal, or
+// a pipe that an editor reads both from).
+bool ErrorsShareOutput();
+// The value of an environment variable as DOS text (on Windows in the OEM
+// code page), or null when it is not set. Valid until the next call.
+const char* EnvironmentValue(const char* name);
+// The handling of fatal signals or console controls (RunHost.h).
+void InstallSignalHandling();
+
+// ---------------------------------------------------------------------------
+// What a host has, told once at run time (HostCapabilitiesOf), so that the
+// code above the hosts asks one record instead of facts fixed when it is
+// compiled. A facility a host lacks is a null entry: the shared function of
+// that name (HostContract.cpp) then answers as a host without it must (no
+// lock file to remove, no copy made, no write-back started), a call that
+// reports failures failing with the host's "not supported" error, so that
+// callers keep one error path.
+struct HostCapabilities {
+  // The separator of the host's paths; '/' separates as well.
+  char separator = '/';
+  // Paths may begin with a drive (C:\, C:NAME) or a network share (\\server\share\).
+  bool hasDrives = false;
+  // The file system itself takes names of another letter case for the same
+  // name: a DOS name opens what the system matches to it.
+  bool foldsCase = false;
+  // A directory's listing tells what each entry is (its attributes).
+  bool listingTellsKinds = false;
+  // The host locks a directory itself (POSIX: an advisory lock on the
+  // home); else the lock is on a file in it.
+  bool locksDirectories = false;
+  // A move into place is on disk when it returns (Windows: written
+  // through), so no directory is left to flush after a step.
+  bool renamesDurable = false;
+  // Files have owners, and a run of root gives a replaced file's owner on.
+  bool hasOwners = false;
+  // The host's error code for a facility it lacks (ENOTSUP, ERROR_NOT_SUPPORTED).
+  int notSupported = 0;
+  // The host's error code of an input/output error.
+  int inputOutputError = 0;
+
+  // Facilities a host may lack (null).
+  std::size_t (*heldFileLimit)(std::size_t ceiling) = nullptr;  // none: outputs are not held
+  void (*keepProcessIdentity)(bool keep) = nullptr;
+  bool (*writesBack)(HostFile file) = nullptr;  // none: no write-back started early
+  void (*startWriteBack)(HostFile file) = nullptr;
+  void (*flushOnThreadsOnly)(bool threads) = nullptr;
+  bool (*runsAsRoot)() = nullptr;
+  LocaleCharset (*localeCharset)() = nullptr;  // none: Plain (consoles take characters)
+  void (*writeConsoleCharacters)(ConsoleStream stream, const std::u16string& text) = nullptr;
+  void (*clearConsoleScreen)() = nullptr;
+  bool (*listedAsOrdinary)(const std::string& hostPath) = nullptr;
+  DriveState (*stateOfDrive)(const char* dosPath) = nullptr;
+  bool (*removeLockFileIfAlone)(const std::string& path) = nullptr;
+  CopyMade (*copyToNewName)(const std::string& path, const std::string& backup) = nullptr;
+  bool (*nameCanBeTakenAway)(const std::string& hostPath) = nullptr;
+};
+// Per host: its record, filled once.
+const HostCapabilities& HostCapabilitiesOf();

@@ -1,0 +1,103 @@
+// The host contract's shared side: what the code above the hosts asks of a
+// facility that one host has and another lacks (HostCapabilities), answered
+// from the host's record, and the durability of a step's renames, kept here
+// for every host whose moves into place are not on disk by themselves.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "report/Complaints.h"
+#include "platform/HostFiles.h"
+#include "platform/HostContract.h"
+#include "platform/OutputFile.h"
+
+namespace {
+
+const HostCapabilities& Host() { return HostCapabilitiesOf(); }
+
+// A facility the host lacks fails as the system fails a call it does not
+// support.
+bool NotSupported() {
+  RestoreSystemError(Host().notSupported);
+  return false;
+}
+
+// The outputs renamed into place whose directory has not been flushed since,
+// by directory (where renames are not durable by themselves). One flush of a
+// directory makes all their names durable, so a step's renames share it.
+// Each kept by its last component alone, which is short enough to need no
+// memory of its own (100,000 names of a step cost no more than their places).
+std::map<std::string, std::vector<std::string>> unflushedRenames;
+
+}  // namespace
+
+int InputOutputErrorCode() { return Host().inputOutputError; }
+
+std::size_t HeldFileLimit(std::size_t ceiling) { return Host().heldFileLimit ? Host().heldFileLimit(ceiling) : 0; }
+
+void KeepProcessIdentity(bool keep) {
+  if (Host().keepProcessIdentity) Host().keepProcessIdentity(keep);
+}
+
+bool HostWritesBack(HostFile file) { return Host().writesBack != nullptr && Host().writesBack(file); }
+
+void StartHostWriteBack(HostFile file) {
+  if (Host().startWriteBack) Host().startWriteBack(file);
+}
+
+void FlushOnThreadsOnly(bool threads) {
+  if (Host().flushOnThreadsOnly) Host().flushOnThreadsOnly(threads);
+}
+
+bool RunsAsRoot() { return Host().hasOwners && Host().runsAsRoot != nullptr && Host().runsAsRoot(); }
+
+LocaleCharset CurrentLocaleCharset() { return Host().localeCharset ? Host().localeCharset() : LocaleCharset::Plain; }
+
+void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text) {
+  if (Host().writeConsoleCharacters) Host().writeConsoleCharacters(stream, text);
+}
+
+void ClearConsoleScreen() {
+  if (Host().clearConsoleScreen) Host().clearConsoleScreen();
+}
+
+bool ListedAsOrdinary(const std::string& hostPath) {
+  return Host().listingTellsKinds && Host().listedAsOrdinary != nullptr && Host().listedAsOrdinary(hostPath);
+}
+
+// A host without drives has none that a path could name.
+DriveState StateOfDrive(const char* dosPath) {
+  return Host().stateOfDrive ? Host().stateOfDrive(dosPath) : DriveState::Absent;
+}
+
+bool LocksDirectories() { return Host().locksDirectories; }
+
+bool RemoveLockFileIfAlone(const std::string& path) {
+  return Host().removeLockFileIfAlone ? Host().removeLockFileIfAlone(path) : NotSupported();
+}
+
+CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
+  if (Host().copyToNewName) return Host().copyToNewName(path, backup);
+  NotSupported();
+  return CopyMade::Failed;
+}
+
+// Where nothing holds a file against its removal, it can always be taken away.
+bool NameCanBeTakenAway(const std::string& hostPath) {
+  return Host().nameCanBeTakenAway == nullptr || Host().nameCanBeTakenAway(hostPath);
+}
+
+void MakeDurableLater(const OutputFile* file) {
+  if (!Host().renamesDurable) unflushedRenames[DirectoryOf(file->finalPath)].push_back(BaseName(file->finalPath));
+}
+
+void FlushRenamedDirectories() {
+  SettleHeldOutputs();
+  for (const auto& [directory, names] : unflushedRenames) {
+    if (FlushDirectoryToDisk(directory)) continue;
+    const std::string reason = SystemFailureReason();
+    for (const std::string& name : names)
+      ReportFailure("Cannot flush %s to disk: %s", VisibleName(JoinHost(directory, name)).c_str(), reason.c_str());
+  }
+  unflushedRenames.clear();
+}

@@ -31,10 +31,11 @@ DirectoryEntries* KnownDirectory(const std::string& directory) {
 // The entry that a rename onto name replaces and a removal of name removes:
 // the one spelt so, else where the system ignores case the first it matches.
 DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string& name) {
-  const NameKey key = KeyOfName(name);
-  auto exact = entries.find({key, name});
+  IndexProbe probe = ProbeOfName(name, false);
+  auto exact = entries.find(probe);
   if (exact != entries.end() || !HostCapabilitiesOf().foldsCase) return exact;
-  for (auto entry = entries.lower_bound({key, std::string()}); entry != entries.end() && entry->key == key; ++entry) {
+  probe.anySpelling = true;
+  for (auto entry = entries.lower_bound(probe); entry != entries.end() && CompareWithProbe(*entry, probe) == 0; ++entry) {
     if (NamesMatch(entry->name, name)) return entry;
   }
   return entries.end();
@@ -45,7 +46,7 @@ DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string&
 // may stand there all the same.
 Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
   if (HostCapabilitiesOf().foldsCase) return Presence::Unknown;
-  return entries.count({KeyOfName(name), name}) != 0 ? Presence::Present : Presence::Absent;
+  return entries.count(ProbeOfName(name, false)) != 0 ? Presence::Present : Presence::Absent;
 }
 
 void RemoveIndexedName(DirectoryEntries& entries, const std::string& name) {
@@ -61,7 +62,7 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory) {
   std::vector<IndexedName> entries;
   switch (ListHostDirectory(directory, entries)) {
     case Listing::Listed:
-      std::sort(entries.begin(), entries.end());
+      std::sort(entries.begin(), entries.end(), IndexOrderLess);
       return &(indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
                                                      std::make_move_iterator(entries.end())));
     case Listing::Missing:
@@ -83,7 +84,7 @@ void IndexNameAdded(const std::string& hostPath) {
   if (DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath))) {
     const std::string name = BaseName(hostPath);
     RemoveIndexedName(*entries, name);
-    entries->insert({KeyOfName(name), name, HostCapabilitiesOf().listingTellsKinds && ListedAsOrdinary(hostPath)});
+    entries->insert(IndexEntryOf(name, HostCapabilitiesOf().listingTellsKinds && ListedAsOrdinary(hostPath)));
   }
 }
 

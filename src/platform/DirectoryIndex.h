@@ -11,7 +11,15 @@
 
 #include "platform/HostContract.h"
 
-using DirectoryEntries = std::set<IndexedName>;
+// The index's order (IndexOrderLess), and look-ups by a probe, so that no
+// look-up builds an entry of its own.
+struct IndexOrder {
+  using is_transparent = void;
+  bool operator()(const IndexedName& a, const IndexedName& b) const { return IndexOrderLess(a, b); }
+  bool operator()(const IndexedName& a, const IndexProbe& b) const { return CompareWithProbe(a, b) < 0; }
+  bool operator()(const IndexProbe& a, const IndexedName& b) const { return CompareWithProbe(b, a) > 0; }
+};
+using DirectoryEntries = std::set<IndexedName, IndexOrder>;
 
 // The entries of a host directory (as LocateHost spells it), "." and ".."
 // left out; read on first use in the run. Null when the directory is not

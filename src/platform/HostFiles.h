@@ -25,6 +25,9 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b);
 // The search order of a directory search: names with a-z folded to A-Z, and
 // names equal in that sense by their raw bytes (compared as unsigned values).
 bool SearchOrderLess(const std::string& a, const std::string& b);
+// The same order as negative, zero or positive, made without a copy of
+// either name; with foldedOnly, names equal with a-z folded compare equal.
+int CompareSearchOrder(std::string_view a, std::string_view b, bool foldedOnly);
 
 // A host directory as messages name it: its path (as LocateHost spells it,
 // with its last separator), or "the current directory" for ".".

@@ -48,8 +48,9 @@ bool MayBeTakenFor(const std::string& directory, const std::string& entry, const
 std::string FirstOfOtherCase(const std::string& directory, const std::string& name) {
   const DirectoryEntries* entries = IndexedDirectory(directory);
   if (entries == nullptr) return {};
-  const NameKey key = KeyOfName(name);
-  for (auto entry = entries->lower_bound({key, std::string()}); entry != entries->end() && entry->key == key; ++entry) {
+  const IndexProbe probe = ProbeOfName(name, true);
+  for (auto entry = entries->lower_bound(probe); entry != entries->end() && CompareWithProbe(*entry, probe) == 0;
+       ++entry) {
     if (NamesMatch(entry->name, name) && MayBeTakenFor(directory, entry->name, name)) return entry->name;
   }
   return {};
@@ -67,7 +68,7 @@ bool ExactNameThere(const HostLocation& where, const std::string& exact) {
   }
   if (!HostCapabilitiesOf().foldsCase) return PresenceOf(exact) == Presence::Present;
   const DirectoryEntries* entries = IndexedDirectory(where.directory);
-  return entries != nullptr && entries->count({KeyOfName(where.name), where.name}) != 0;
+  return entries != nullptr && entries->count(ProbeOfName(where.name, false)) != 0;
 }
 
 // Whether a search yields the entry: as its listing says where the listing

@@ -14,8 +14,15 @@ std::string FoldedName(const std::string& name) {
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) { return FoldedName(a) == FoldedName(b); }
 
-bool SearchOrderLess(const std::string& a, const std::string& b) {
-  std::string foldedA = FoldedName(a), foldedB = FoldedName(b);
-  if (foldedA != foldedB) return foldedA < foldedB;
-  return a < b;
+int CompareSearchOrder(std::string_view a, std::string_view b, bool foldedOnly) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const int x = FoldAsciiLetter(static_cast<unsigned char>(a[i]));
+    const int y = FoldAsciiLetter(static_cast<unsigned char>(b[i]));
+    if (x != y) return x - y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return foldedOnly ? 0 : a.compare(b);
 }
+
+bool SearchOrderLess(const std::string& a, const std::string& b) { return CompareSearchOrder(a, b, false) < 0; }

@@ -23,7 +23,7 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
   errno = 0;
   while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back({FoldedName(name), std::move(name), entry->d_type == DT_REG});
+    if (name != "." && name != "..") entries.push_back({std::move(name), entry->d_type == DT_REG});
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
@@ -33,7 +33,16 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
   return Listing::Listed;
 }
 
-NameKey KeyOfName(const std::string& name) { return FoldedName(name); }
+// The key is the name folded, compared without being made.
+IndexProbe ProbeOfName(std::string_view name, bool anySpelling) { return {name, anySpelling}; }
+
+IndexedName IndexEntryOf(const std::string& name, bool ordinary) { return {name, ordinary}; }
+
+int CompareWithProbe(const IndexedName& entry, const IndexProbe& probe) {
+  return CompareSearchOrder(entry.name, probe.name, probe.anySpelling);
+}
+
+bool IndexOrderLess(const IndexedName& a, const IndexedName& b) { return CompareSearchOrder(a.name, b.name, false) < 0; }
 
 bool NamesMatch(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }
 

@@ -53,7 +53,22 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
 }
 
-NameKey KeyOfName(const std::string& name) { return KeyOfWide(WideText(name)); }
+IndexProbe ProbeOfName(std::string_view name, bool anySpelling) {
+  return {KeyOfWide(WideText(std::string(name))), name, anySpelling};
+}
+
+IndexedName IndexEntryOf(const std::string& name, bool ordinary) { return {KeyOfWide(WideText(name)), name, ordinary}; }
+
+int CompareWithProbe(const IndexedName& entry, const IndexProbe& probe) {
+  const int order = entry.key.compare(probe.key);
+  if (order != 0 || probe.anySpelling) return order;
+  return std::string_view(entry.name).compare(probe.name);
+}
+
+bool IndexOrderLess(const IndexedName& a, const IndexedName& b) {
+  const int order = a.key.compare(b.key);
+  return order != 0 ? order < 0 : a.name < b.name;
+}
 
 // The system's own letter-case rule, which covers more than a-z.
 bool NamesMatch(const std::string& a, const std::string& b) {

@@ -22,8 +22,9 @@ std::string ExtensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-// The bases of the sources of the step under way (SetStepSources).
-std::set<std::string> stepBases;
+// The bases of the sources of the step under way (SetStepSources), sorted
+// and each once: a flat array, as one name each is all it needs to hold.
+std::vector<std::string> stepBases;
 
 std::string BaseOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
@@ -31,7 +32,7 @@ std::string BaseOf(const std::string& name) { return name.substr(0, name.rfind('
 // source of the step: its base is that source's, spelt exactly.
 bool OtherSourcesOwn(const std::string& entry, const std::string& wanted) {
   std::string base = BaseOf(entry);
-  return base != BaseOf(wanted) && stepBases.count(base) != 0;
+  return base != BaseOf(wanted) && std::binary_search(stepBases.begin(), stepBases.end(), base);
 }
 
 // Whether an entry that matches a name may be taken for it. Where the file
@@ -111,7 +112,11 @@ std::string HostPath(const char* dosPath) {
 
 void SetStepSources(const std::vector<std::string>& names) {
   stepBases.clear();
-  for (const std::string& name : names) stepBases.insert(BaseOf(name));
+  stepBases.shrink_to_fit();
+  stepBases.reserve(names.size());
+  for (const std::string& name : names) stepBases.push_back(BaseOf(name));
+  std::sort(stepBases.begin(), stepBases.end());
+  stepBases.erase(std::unique(stepBases.begin(), stepBases.end()), stepBases.end());
 }
 
 // Names beginning with a dot are hidden, and a name with a backslash is

@@ -1,6 +1,7 @@
 // The state of a run that the host layer keeps: whether it failed, whether
 // files can be reached at all, whether it only checks, and which outputs it
 // has written (the directory index follows the same notes).
+#include <map>
 #include <set>
 #include <string>
 
@@ -13,10 +14,12 @@ bool runFailed = false;
 bool unreachable = false;
 bool checkMode = false;
 
-// Host paths of the outputs written in this run. A name that differs from one
-// of them only in case is a file of its own, not that output again: sources
-// "X.RAN" and "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other.
-std::set<std::string> writtenThisRun;
+// The outputs written in this run, by directory (DirectoryOf) and name
+// (BaseName), so that a directory's path is kept once and not with every
+// output in it. A name that differs from one of them only in case is a file
+// of its own, not that output again: sources "X.RAN" and "x.ran" give
+// "X.RLN" and "x.RLN", and neither replaces the other.
+std::map<std::string, std::set<std::string>> writtenThisRun;
 
 }  // namespace
 
@@ -26,11 +29,12 @@ bool CheckMode() { return checkMode; }
 void SetCheckMode(bool on) { checkMode = on; }
 
 void NoteWrittenThisRun(const std::string& hostPath) {
-  writtenThisRun.insert(hostPath);
+  writtenThisRun[DirectoryOf(hostPath)].insert(BaseName(hostPath));
   IndexNameAdded(hostPath);
 }
 void NoteRemoved(const std::string& hostPath) {
-  writtenThisRun.erase(hostPath);
+  auto directory = writtenThisRun.find(DirectoryOf(hostPath));
+  if (directory != writtenThisRun.end()) directory->second.erase(BaseName(hostPath));
   IndexNameRemoved(hostPath);
 }
 bool RemoveNoted(const std::string& hostPath) {
@@ -38,7 +42,10 @@ bool RemoveNoted(const std::string& hostPath) {
   NoteRemoved(hostPath);
   return true;
 }
-bool WrittenThisRun(const std::string& hostPath) { return writtenThisRun.count(hostPath) != 0; }
+bool WrittenThisRun(const std::string& hostPath) {
+  auto directory = writtenThisRun.find(DirectoryOf(hostPath));
+  return directory != writtenThisRun.end() && directory->second.count(BaseName(hostPath)) != 0;
+}
 
 void MarkRunFailed() { runFailed = true; }
 bool RunFailed() { return runFailed; }

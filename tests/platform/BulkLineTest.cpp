@@ -72,14 +72,6 @@ Lines ReadLinesInPlace(const std::string& dosPath, InputMode mode, std::size_t s
   return lines;
 }
 
-std::string DosPath(const TempHome& home, const std::string& name) {
-  std::string path = home.File(name);
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 void ExpectLikeTheReference(const TempHome& home, const std::string& bytes,
                             std::vector<std::size_t> sizes = {2, 5, 256, 1024}) {
   home.Write("SOURCE", bytes);
@@ -87,8 +79,8 @@ void ExpectLikeTheReference(const TempHome& home, const std::string& bytes,
     for (std::size_t size : sizes) {
       SCOPED_TRACE((mode == InputMode::Text ? "text, size " : "binary, size ") + std::to_string(size));
       const Lines reference = ReferenceLines(bytes, mode, size);
-      EXPECT_EQ(ReadLines(DosPath(home, "SOURCE"), mode, size), reference);
-      EXPECT_EQ(ReadLinesInPlace(DosPath(home, "SOURCE"), mode, size), reference) << "in place";
+      EXPECT_EQ(ReadLines(home.DosFile("SOURCE"), mode, size), reference);
+      EXPECT_EQ(ReadLinesInPlace(home.DosFile("SOURCE"), mode, size), reference) << "in place";
     }
   }
 }
@@ -145,7 +137,7 @@ TEST(BulkLines, ReadBytesDropsCarriageReturnsAndStopsAtCtrlZInTextMode) {
     if (c != '\r') expected += c;
   }
   for (InputMode mode : {InputMode::Text, InputMode::Binary}) {
-    InputFile* file = OpenInput(DosPath(home, "SOURCE").c_str(), mode);
+    InputFile* file = OpenInput(home.DosFile("SOURCE").c_str(), mode);
     ASSERT_NE(file, nullptr);
     std::string got;
     std::vector<char> chunk(70000);  // not a divisor of any buffer size

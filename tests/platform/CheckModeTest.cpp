@@ -13,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 TEST(CheckMode, OutputsGoNowhereAndDeletionsDeleteNothing) {
   TempHome home;
   home.Write("OLD.HLX", "old");
@@ -30,30 +22,30 @@ TEST(CheckMode, OutputsGoNowhereAndDeletionsDeleteNothing) {
   ResetRunStatus();
   SetCheckMode(true);
 
-  OutputFile* text = CreateOutput(Dos(home, "NEW.RLN").c_str(), OutputMode::Text);
+  OutputFile* text = CreateOutput(home.DosFile("NEW.RLN").c_str(), OutputMode::Text);
   ASSERT_NE(text, nullptr);
   WriteText(text, "one\ntwo\n");
   EXPECT_EQ(OutputPosition(text), 10u) << "CR LF counted as in a real text file";
   EXPECT_EQ(home.Snapshot(), before) << "no temporary file";
-  OutputFile* binary = CreateOutput(Dos(home, "OLD.HLX").c_str(), OutputMode::Binary);
+  OutputFile* binary = CreateOutput(home.DosFile("OLD.HLX").c_str(), OutputMode::Binary);
   WriteBytes(binary, "header..", 8);
   RewindOutput(binary);
   EXPECT_EQ(OutputPosition(binary), 0u);
   WriteBytes(binary, "head", 4);
   EXPECT_EQ(OutputPosition(binary), 4u);
   EXPECT_TRUE(CommitOutputPair(text, binary));
-  OutputFile* discarded = CreateOutput(Dos(home, "X.KBD").c_str(), OutputMode::Binary);
+  OutputFile* discarded = CreateOutput(home.DosFile("X.KBD").c_str(), OutputMode::Binary);
   DiscardOutput(discarded);
-  OutputFile* single = CreateOutput(Dos(home, "Y.KBD").c_str(), OutputMode::Binary);
+  OutputFile* single = CreateOutput(home.DosFile("Y.KBD").c_str(), OutputMode::Binary);
   EXPECT_TRUE(CommitOutput(single));
 
-  EXPECT_TRUE(DeleteFile(Dos(home, "A.RLN").c_str()));
-  EXPECT_EQ(DeleteMatching(Dos(home, "*.RLN").c_str()), 2);
+  EXPECT_TRUE(DeleteFile(home.DosFile("A.RLN").c_str()));
+  EXPECT_EQ(DeleteMatching(home.DosFile("*.RLN").c_str()), 2);
   SetCheckMode(false);
   EXPECT_EQ(home.Snapshot(), before);
   EXPECT_FALSE(RunFailed());
 
-  OutputFile* real = CreateOutput(Dos(home, "NEW.RLN").c_str(), OutputMode::Text);
+  OutputFile* real = CreateOutput(home.DosFile("NEW.RLN").c_str(), OutputMode::Text);
   WriteText(real, "x\n");
   EXPECT_TRUE(CommitOutput(real));
   EXPECT_EQ(home.Read("NEW.RLN"), "x\r\n") << "out of check mode, outputs are written again";
@@ -79,7 +71,7 @@ TEST(CheckMode, StateOfDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (kWindowsHost && c.name == "link\\") continue;
-    EXPECT_EQ(StateOfDirectory(Dos(home, c.name).c_str()), c.state);
+    EXPECT_EQ(StateOfDirectory(home.DosFile(c.name).c_str()), c.state);
   }
   EXPECT_EQ(StateOfDirectory("\\"), DirectoryState::Directory);
 }

@@ -25,14 +25,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 // Counts the directories listed while it is installed.
 int directoriesOpened = 0;
 int CountDirectoryOpens(Primitive primitive, const std::string&) {
@@ -91,29 +83,29 @@ TEST(DirectoryIndex, WhatTheRunWritesAndDeletesIsFoundOrGoneAtOnce) {
   home.Write("b.rln", "old");
   ResetRunStatus();
   ConsoleCaptureBegin();
-  EXPECT_EQ(FindFiles(Dos(home, "*.RLN").c_str()), Names{"b.rln"});  // the directory is read now
+  EXPECT_EQ(FindFiles(home.DosFile("*.RLN").c_str()), Names{"b.rln"});  // the directory is read now
   for (const char* name : {"C.RLN", "a.rln", "B.RLN"}) {
-    OutputFile* file = CreateOutput(Dos(home, name).c_str(), OutputMode::Text);
+    OutputFile* file = CreateOutput(home.DosFile(name).c_str(), OutputMode::Text);
     ASSERT_NE(file, nullptr);
     WriteText(file, name);
     EXPECT_TRUE(CommitOutput(file));
   }
   // B.RLN replaced b.rln (written before this run); the others are new.
-  EXPECT_EQ(FindFiles(Dos(home, "*.rln").c_str()), (Names{"a.rln", "b.rln", "C.RLN"}));
+  EXPECT_EQ(FindFiles(home.DosFile("*.rln").c_str()), (Names{"a.rln", "b.rln", "C.RLN"}));
   EXPECT_EQ(home.Read("b.rln"), "B.RLN");
   // Written in this run, b.rln is no other file's output any more (on
   // Windows, where case makes no other name, it is the name's own file).
-  EXPECT_EQ(HostPath(Dos(home, "b.RLN").c_str()), home.File(kWindowsHost ? "b.rln" : "b.RLN"));
-  EXPECT_TRUE(DeleteFile(Dos(home, "c.rln").c_str()));  // not C.RLN, which this run wrote (on Windows C.RLN)
+  EXPECT_EQ(HostPath(home.DosFile("b.RLN").c_str()), home.File(kWindowsHost ? "b.rln" : "b.RLN"));
+  EXPECT_TRUE(DeleteFile(home.DosFile("c.rln").c_str()));  // not C.RLN, which this run wrote (on Windows C.RLN)
   EXPECT_EQ(home.Exists("C.RLN"), !kWindowsHost);
-  EXPECT_EQ(DeleteMatching(Dos(home, "*.RLN").c_str()), kWindowsHost ? 2 : 3);
-  EXPECT_EQ(FindFiles(Dos(home, "*.RLN").c_str()), Names{});
-  EXPECT_EQ(HostPath(Dos(home, "A.RLN").c_str()), home.File("A.RLN"));
+  EXPECT_EQ(DeleteMatching(home.DosFile("*.RLN").c_str()), kWindowsHost ? 2 : 3);
+  EXPECT_EQ(FindFiles(home.DosFile("*.RLN").c_str()), Names{});
+  EXPECT_EQ(HostPath(home.DosFile("A.RLN").c_str()), home.File("A.RLN"));
   EXPECT_EQ(home.List(), Names{});
-  OutputFile* again = CreateOutput(Dos(home, "a.rln").c_str(), OutputMode::Binary);
+  OutputFile* again = CreateOutput(home.DosFile("a.rln").c_str(), OutputMode::Binary);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(CommitOutput(again));
-  EXPECT_EQ(FindFiles(Dos(home, "*.RLN").c_str()), Names{"a.rln"});
+  EXPECT_EQ(FindFiles(home.DosFile("*.RLN").c_str()), Names{"a.rln"});
   EXPECT_EQ(ConsoleCaptureEnd(), "");
   EXPECT_FALSE(RunFailed());
 }
@@ -176,12 +168,12 @@ TEST(DirectoryIndex, ANameRemovedByAnotherProgramDuringTheRunIsNotResolvedTo) {
   if (!kWindowsHost) home.Write("Marlix.Hlx", "old");
   ResetRunStatus();
   if (!kWindowsHost) {
-    EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("Marlix.Hlx"));  // first in search order
+    EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLX").c_str()), home.File("Marlix.Hlx"));  // first in search order
     fs::remove(HostFsPath(home.File("Marlix.Hlx")));
   }
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("marlix.hlx"));
+  EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLX").c_str()), home.File("marlix.hlx"));
   fs::remove(HostFsPath(home.File("marlix.hlx")));
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLX").c_str()), home.File("MARLIX.HLX"));  // the name as given
+  EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLX").c_str()), home.File("MARLIX.HLX"));  // the name as given
   ResetRunStatus();
 }
 
@@ -191,20 +183,20 @@ TEST(DirectoryIndex, ADirectoryThatCannotBeReadFailsTheRunAndIsReadByTheNext) {
   ResetRunStatus();
   ConsoleCaptureBegin();
   SetPrimitiveFault([](Primitive primitive, const std::string&) { return primitive == Primitive::ListDirectory ? IoError() : 0; });
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
-  EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
+  EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
+  EXPECT_EQ(FindFiles(home.DosFile("*.HLP").c_str()), Names{});
   SetPrimitiveFault(nullptr);
   // Not read again in this run: a search that saw nothing must not be
   // followed by one that sees everything (a stale output would then be any).
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
-  EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{});
+  EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
+  EXPECT_EQ(FindFiles(home.DosFile("*.HLP").c_str()), Names{});
   const std::string console = ConsoleCaptureEnd();
   EXPECT_EQ(console.rfind("\n  Cannot read " + home.path, 0), 0u) << console;
   EXPECT_EQ(console.find("\n", 1), std::string::npos) << "said once: " << console;
   EXPECT_TRUE(RunFailed());
   ResetRunStatus();
-  EXPECT_EQ(HostPath(Dos(home, "MARLIX.HLP").c_str()), home.File("marlix.hlp"));
-  EXPECT_EQ(FindFiles(Dos(home, "*.HLP").c_str()), Names{"marlix.hlp"});
+  EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLP").c_str()), home.File("marlix.hlp"));
+  EXPECT_EQ(FindFiles(home.DosFile("*.HLP").c_str()), Names{"marlix.hlp"});
   ResetRunStatus();
 }
 

@@ -14,20 +14,12 @@
 
 namespace {
 
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 TEST(MemorySource, ReadInPlaceOfTheFileAndNothingWritten) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,On disk\nold\n*E\n");
   std::filesystem::create_directory(HostFsPath(home.File("MARLIX.HLX")));  // would be "Cannot write" for a file
   const auto before = home.Snapshot();
-  const std::string source = Dos(home, "MARLIX.HLP");
+  const std::string source = home.DosFile("MARLIX.HLP");
   const std::string bytes = "a\r\nb\x1A" "c";
 
   BeginMemorySource(source.c_str(), bytes.data(), bytes.size());
@@ -48,7 +40,7 @@ TEST(MemorySource, ReadInPlaceOfTheFileAndNothingWritten) {
   EXPECT_EQ(ReadBytes(binary, all, sizeof all), bytes.size());
   EXPECT_EQ(std::string(all, bytes.size()), bytes);
   CloseInput(binary);
-  EXPECT_EQ(OpenInput(Dos(home, "OTHER.KEY").c_str(), InputMode::Text), nullptr) << "nothing else is read";
+  EXPECT_EQ(OpenInput(home.DosFile("OTHER.KEY").c_str(), InputMode::Text), nullptr) << "nothing else is read";
   EndMemorySource();
 
   // The help compiler copies stretches of its source: from memory here, into
@@ -64,7 +56,7 @@ TEST(MemorySource, ReadInPlaceOfTheFileAndNothingWritten) {
   BeginMemorySource(source.c_str(), help.data(), help.size());
   RunContext run;
   run.options = options;
-  CompileHelpFileAt(run, source.c_str(), Dos(home, "MARLIX.HLX").c_str());
+  CompileHelpFileAt(run, source.c_str(), home.DosFile("MARLIX.HLX").c_str());
   EndMemorySource();
   EndReports();
   const std::string console = ConsoleCaptureEnd();

@@ -21,19 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 // Commits "new" over each name, with the umask 022.
 void CommitOver(const TempHome& home, std::initializer_list<const char*> names) {
   mode_t previousMask = umask(022);
   for (const char* name : names) {
-    OutputFile* file = CreateOutput(Dos(home, name).c_str(), OutputMode::Binary);
+    OutputFile* file = CreateOutput(home.DosFile(name).c_str(), OutputMode::Binary);
     ASSERT_NE(file, nullptr);
     WriteText(file, "new");
     EXPECT_TRUE(CommitOutput(file));
@@ -106,7 +98,7 @@ TEST(Output, AnotherUserKeepsTheGroupOfAReplacedFileWhereAMemberOfIt) {
       std::vector<gid_t> groups;
       if (c.member) groups.push_back(kSecret);
       if (setgroups(groups.size(), groups.data()) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(2);
-      OutputFile* file = CreateOutput(Dos(home, "SECRET.HLX").c_str(), OutputMode::Binary);
+      OutputFile* file = CreateOutput(home.DosFile("SECRET.HLX").c_str(), OutputMode::Binary);
       if (file == nullptr) _exit(3);
       WriteText(file, "new");
       _exit(CommitOutput(file) ? 0 : 4);

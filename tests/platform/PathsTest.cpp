@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The DOS spelling of a file in home, as HomePath builds it.
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 using Names = std::vector<std::string>;
 
 bool EqualFolded(std::string a, std::string b) {
@@ -59,7 +50,7 @@ TEST(HostPath, ResolvesTheLastComponentWithoutRegardToCase) {
     if (kWindowsHost && c.entries.size() > 1 && EqualFolded(c.entries[0], c.entries[1])) continue;
     TempHome home;
     for (const std::string& entry : c.entries) home.Write(entry, "x");
-    EXPECT_EQ(HostPath(Dos(home, c.asked).c_str()), home.File(c.expected));
+    EXPECT_EQ(HostPath(home.DosFile(c.asked).c_str()), home.File(c.expected));
   }
 }
 
@@ -96,18 +87,18 @@ TEST(FindFiles, RegularFilesOnlyInFoldedThenRawOrder) {
   SearchFixture fixture;
   for (const char* pattern : {"*.CHS", "*.chs", "*.cHs"}) {
     SCOPED_TRACE(pattern);
-    EXPECT_EQ(FindFiles(Dos(fixture.home, pattern).c_str()), fixture.found);
+    EXPECT_EQ(FindFiles(fixture.home.DosFile(pattern).c_str()), fixture.found);
   }
-  EXPECT_EQ(FindFiles(Dos(fixture.home, "*.CH").c_str()), Names{"y.ch"});
-  EXPECT_EQ(FindFiles(Dos(fixture.home, "*.ESC").c_str()), Names{});
-  EXPECT_EQ(FindFiles(Dos(fixture.home, "nodir\\*.CHS").c_str()), Names{});
+  EXPECT_EQ(FindFiles(fixture.home.DosFile("*.CH").c_str()), Names{"y.ch"});
+  EXPECT_EQ(FindFiles(fixture.home.DosFile("*.ESC").c_str()), Names{});
+  EXPECT_EQ(FindFiles(fixture.home.DosFile("nodir\\*.CHS").c_str()), Names{});
 }
 
 TEST(FindFiles, DeleteMatchingRemovesExactlyWhatTheSearchFinds) {
   POSIX_ONLY("symbolic links, names with a backslash and names differing only in case");
   SearchFixture fixture;
   Names before = fixture.home.List();
-  EXPECT_EQ(DeleteMatching(Dos(fixture.home, "*.chs").c_str()), static_cast<int>(fixture.found.size()));
+  EXPECT_EQ(DeleteMatching(fixture.home.DosFile("*.chs").c_str()), static_cast<int>(fixture.found.size()));
   Names expected;
   for (const std::string& name : before) {
     if (std::find(fixture.found.begin(), fixture.found.end(), name) == fixture.found.end()) expected.push_back(name);

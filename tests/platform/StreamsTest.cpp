@@ -18,14 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Dos(const TempHome& home, const std::string& name) {
-  std::string path = home.path + "/" + name;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 // Every line ReadLine delivers through a buffer of size bytes, NUL bytes
 // included (the length is the result, not the terminator).
 Lines ReadAllLines(InputFile* file, std::size_t size) {
@@ -42,7 +34,7 @@ Lines ReadAllLines(InputFile* file, std::size_t size) {
 
 Lines LinesOf(const TempHome& home, const std::string& bytes, InputMode mode, std::size_t size) {
   home.Write("SOURCE", bytes);
-  InputFile* file = OpenInput(Dos(home, "SOURCE").c_str(), mode);
+  InputFile* file = OpenInput(home.DosFile("SOURCE").c_str(), mode);
   EXPECT_NE(file, nullptr);
   if (file == nullptr) return {};
   Lines lines = ReadAllLines(file, size);
@@ -97,7 +89,7 @@ TEST(Input, RewindStartsAgainAtTheFirstByte) {
   for (InputMode mode : {InputMode::Text, InputMode::Binary}) {
     TempHome home;
     home.Write("SOURCE", "first\r\nsecond\r\n\x1A" "tail");
-    InputFile* file = OpenInput(Dos(home, "SOURCE").c_str(), mode);
+    InputFile* file = OpenInput(home.DosFile("SOURCE").c_str(), mode);
     ASSERT_NE(file, nullptr);
     Lines once = ReadAllLines(file, 64);
     RewindInput(file);
@@ -117,8 +109,8 @@ TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
   ASSERT_TRUE(pipe || kWindowsHost);
   ResetRunStatus();
   ConsoleCaptureBegin();
-  EXPECT_EQ(OpenInput(Dos(home, "MARLIX.LNG").c_str(), InputMode::Text), nullptr);
-  EXPECT_EQ(OpenInput(Dos(home, "nodir\\MARLIX.LNG").c_str(), InputMode::Text), nullptr);
+  EXPECT_EQ(OpenInput(home.DosFile("MARLIX.LNG").c_str(), InputMode::Text), nullptr);
+  EXPECT_EQ(OpenInput(home.DosFile("nodir\\MARLIX.LNG").c_str(), InputMode::Text), nullptr);
   EXPECT_EQ(ConsoleCaptureEnd(), "");
   EXPECT_FALSE(RunFailed());
   for (const char* name : {"MARLIX.HLP", "MARLIX.KEY"}) {
@@ -126,7 +118,7 @@ TEST(Input, MissingSourceIsSilentAndOneThatIsNoFileIsUnreadable) {
     if (!pipe && std::string(name) == "MARLIX.KEY") continue;
     ResetRunStatus();
     ConsoleCaptureBegin();
-    EXPECT_EQ(OpenInput(Dos(home, name).c_str(), InputMode::Binary), nullptr);
+    EXPECT_EQ(OpenInput(home.DosFile(name).c_str(), InputMode::Binary), nullptr);
     const std::string reason = std::string(name) == "MARLIX.HLP" ? "Is a directory" : "Not a regular file";
     EXPECT_EQ(ConsoleCaptureEnd(), "\n  Cannot read " + home.File(name) + ": " + reason);
     EXPECT_TRUE(RunFailed());
@@ -152,8 +144,8 @@ unsigned PermissionBits(const std::string& path) {
 
 TEST(Output, TextModeStoresCrLfAndThePositionCountsStoredBytes) {
   TempHome home;
-  OutputFile* text = CreateOutput(Dos(home, "OUT.TXT").c_str(), OutputMode::Text);
-  OutputFile* binary = CreateOutput(Dos(home, "OUT.BIN").c_str(), OutputMode::Binary);
+  OutputFile* text = CreateOutput(home.DosFile("OUT.TXT").c_str(), OutputMode::Text);
+  OutputFile* binary = CreateOutput(home.DosFile("OUT.BIN").c_str(), OutputMode::Binary);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(binary, nullptr);
   WriteText(text, "a\nb\n");
@@ -176,7 +168,7 @@ TEST(Output, RewindOverwritesFromTheFirstByte) {
   for (std::size_t length : {std::size_t{11}, std::size_t{200000}}) {
     SCOPED_TRACE(length);
     TempHome home;
-    OutputFile* file = CreateOutput(Dos(home, "OUT.BIN").c_str(), OutputMode::Binary);
+    OutputFile* file = CreateOutput(home.DosFile("OUT.BIN").c_str(), OutputMode::Binary);
     ASSERT_NE(file, nullptr);
     std::string first(length, 'o');
     WriteBytes(file, first.data(), first.size());
@@ -192,13 +184,13 @@ TEST(Output, RewindOverwritesFromTheFirstByte) {
 TEST(Output, TheOldFileSurvivesUntilCommit) {
   TempHome home;
   home.Write("MARLIX.HLX", "old");
-  OutputFile* file = CreateOutput(Dos(home, "MARLIX.HLX").c_str(), OutputMode::Binary);
+  OutputFile* file = CreateOutput(home.DosFile("MARLIX.HLX").c_str(), OutputMode::Binary);
   ASSERT_NE(file, nullptr);
   std::string bytes(300000, 'n');  // more than a stream buffer: written to disk already
   WriteBytes(file, bytes.data(), bytes.size());
   EXPECT_EQ(home.Read("MARLIX.HLX"), "old");
   EXPECT_EQ(home.List().size(), 2u);  // the temporary file beside it...
-  EXPECT_EQ(FindFiles(Dos(home, "*.HLX").c_str()), Lines{"MARLIX.HLX"});  // ...is never found
+  EXPECT_EQ(FindFiles(home.DosFile("*.HLX").c_str()), Lines{"MARLIX.HLX"});  // ...is never found
   EXPECT_TRUE(CommitOutput(file));
   EXPECT_EQ(home.Read("MARLIX.HLX"), bytes);
   EXPECT_EQ(home.List(), Lines{"MARLIX.HLX"});
@@ -207,7 +199,7 @@ TEST(Output, TheOldFileSurvivesUntilCommit) {
 TEST(Output, DiscardLeavesTheOldFileAndNoTemporaryFile) {
   TempHome home;
   home.Write("MARLIX.HLX", "old");
-  OutputFile* file = CreateOutput(Dos(home, "MARLIX.HLX").c_str(), OutputMode::Binary);
+  OutputFile* file = CreateOutput(home.DosFile("MARLIX.HLX").c_str(), OutputMode::Binary);
   ASSERT_NE(file, nullptr);
   std::string bytes(300000, 'n');
   WriteBytes(file, bytes.data(), bytes.size());
@@ -220,7 +212,7 @@ TEST(Output, DiscardLeavesTheOldFileAndNoTemporaryFile) {
 TEST(Output, AnExistingNameOfOtherCaseIsReplaced) {
   TempHome home;
   home.Write("marlix.hlx", "old");
-  OutputFile* file = CreateOutput(Dos(home, "MARLIX.HLX").c_str(), OutputMode::Binary);
+  OutputFile* file = CreateOutput(home.DosFile("MARLIX.HLX").c_str(), OutputMode::Binary);
   ASSERT_NE(file, nullptr);
   WriteText(file, "new");
   EXPECT_TRUE(CommitOutput(file));
@@ -235,7 +227,7 @@ TEST(Output, TheReplacedFileKeepsItsPermissionBits) {
   fs::permissions(home.File("KEPT.CHX"), static_cast<fs::perms>(0640));
   mode_t previousMask = umask(022);
   for (const char* name : {"KEPT.CHX", "NEW.CHX"}) {
-    OutputFile* file = CreateOutput(Dos(home, name).c_str(), OutputMode::Binary);
+    OutputFile* file = CreateOutput(home.DosFile(name).c_str(), OutputMode::Binary);
     ASSERT_NE(file, nullptr);
     WriteText(file, "new");
     EXPECT_TRUE(CommitOutput(file));
@@ -251,12 +243,12 @@ TEST(Output, FailuresComplainKeepTheOldStateAndLeaveNoTemporaryFile) {
   fs::create_directory(home.File("OUT.BIN"));  // a directory cannot be replaced by a file
   ResetRunStatus();
   ConsoleCaptureBegin();
-  OutputFile* file = CreateOutput(Dos(home, "OUT.BIN").c_str(), OutputMode::Binary);
+  OutputFile* file = CreateOutput(home.DosFile("OUT.BIN").c_str(), OutputMode::Binary);
   if (file != nullptr) {
     WriteText(file, "new");
     EXPECT_FALSE(CommitOutput(file));
   }
-  EXPECT_EQ(CreateOutput(Dos(home, "nodir\\OUT.BIN").c_str(), OutputMode::Binary), nullptr);
+  EXPECT_EQ(CreateOutput(home.DosFile("nodir\\OUT.BIN").c_str(), OutputMode::Binary), nullptr);
   const std::string console = ConsoleCaptureEnd();
   EXPECT_EQ(WithoutReasons(console),
             "\n  Cannot write " + home.File("OUT.BIN") + "\n  Cannot write " + home.File("nodir/OUT.BIN"));

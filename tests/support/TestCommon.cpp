@@ -19,6 +19,12 @@ std::string TempHome::File(const std::string& name) const {
   return file;
 }
 
+std::string TempHome::DosFile(const std::string& name) const {
+  std::string file = File(name);
+  std::replace(file.begin(), file.end(), '/', '\\');
+  return file;
+}
+
 void TempHome::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(HostFsPath(File(name)), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -65,6 +65,9 @@ struct TempHome {
 
   // path, the host's separator and name (a "/" in name becomes the separator)
   std::string File(const std::string& name) const;
+  // The DOS spelling of a file in the home, as HomePath builds it: every
+  // separator a backslash.
+  std::string DosFile(const std::string& name) const;
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;  // whole file; "" when missing
   bool Exists(const std::string& name) const;

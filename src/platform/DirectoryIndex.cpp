@@ -22,6 +22,9 @@ std::map<std::string, DirectoryEntries> indexes;
 // Directories whose listing failed in this run: said once, and never taken
 // as empty by a later search (which could delete what it does not see).
 std::set<std::string> unlisted;
+// Outputs written in this run into directories not read (or not readable):
+// by directory and name, marked on their entries once the directory is read.
+std::map<std::string, std::set<std::string>> writtenUnread;
 
 DirectoryEntries* KnownDirectory(const std::string& directory) {
   auto found = indexes.find(directory);
@@ -49,6 +52,21 @@ Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name
   return entries.count(ProbeOfName(name, false)) != 0 ? Presence::Present : Presence::Absent;
 }
 
+const IndexedName* ExactEntry(const DirectoryEntries& entries, const std::string& name) {
+  auto exact = entries.find(ProbeOfName(name, false));
+  return exact == entries.end() ? nullptr : &*exact;
+}
+
+// The names written into the directory before it was read, on its entries.
+void MarkWrittenEntries(const std::string& directory, const DirectoryEntries& entries) {
+  auto pending = writtenUnread.find(directory);
+  if (pending == writtenUnread.end()) return;
+  for (const std::string& name : pending->second) {
+    if (const IndexedName* entry = ExactEntry(entries, name)) entry->written = true;
+  }
+  writtenUnread.erase(pending);
+}
+
 void RemoveIndexedName(DirectoryEntries& entries, const std::string& name) {
   auto existing = EntryOf(entries, name);
   if (existing != entries.end()) entries.erase(existing);
@@ -62,9 +80,13 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory) {
   std::vector<IndexedName> entries;
   switch (ListHostDirectory(directory, entries)) {
     case Listing::Listed:
+    {
       std::sort(entries.begin(), entries.end(), IndexOrderLess);
-      return &(indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
-                                                     std::make_move_iterator(entries.end())));
+      DirectoryEntries& index = indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
+                                                                      std::make_move_iterator(entries.end()));
+      MarkWrittenEntries(directory, index);
+      return &index;
+    }
     case Listing::Missing:
       return nullptr;  // a directory that is not there holds nothing
     case Listing::Failed:
@@ -95,9 +117,35 @@ Presence IndexedPresence(const std::string& hostPath) {
 
 bool NameKnownAbsent(const std::string& hostPath) { return IndexedPresence(hostPath) == Presence::Absent; }
 
-void IndexNameRemoved(const std::string& hostPath) { ForgetIndexedName(DirectoryOf(hostPath), BaseName(hostPath)); }
+void IndexNameRemoved(const std::string& hostPath) {
+  const std::string directory = DirectoryOf(hostPath);
+  ForgetIndexedName(directory, BaseName(hostPath));
+  auto pending = writtenUnread.find(directory);
+  if (pending != writtenUnread.end()) pending->second.erase(BaseName(hostPath));
+}
+
+// Called after IndexNameAdded, which put the name into a read directory.
+void IndexNameWritten(const std::string& hostPath) {
+  const std::string directory = DirectoryOf(hostPath);
+  if (const DirectoryEntries* entries = KnownDirectory(directory)) {
+    if (const IndexedName* entry = ExactEntry(*entries, BaseName(hostPath))) entry->written = true;
+    return;
+  }
+  writtenUnread[directory].insert(BaseName(hostPath));
+}
+
+bool IndexedAsWritten(const std::string& hostPath) {
+  const std::string directory = DirectoryOf(hostPath);
+  if (const DirectoryEntries* entries = KnownDirectory(directory)) {
+    const IndexedName* entry = ExactEntry(*entries, BaseName(hostPath));
+    return entry != nullptr && entry->written;
+  }
+  auto pending = writtenUnread.find(directory);
+  return pending != writtenUnread.end() && pending->second.count(BaseName(hostPath)) != 0;
+}
 
 void DropDirectoryIndex() {
   indexes.clear();
   unlisted.clear();
+  writtenUnread.clear();
 }

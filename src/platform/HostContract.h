@@ -366,13 +366,15 @@ using NameKey = std::wstring;  // its letters as the system's case-insensitive m
 // which a search yields (listingTellsKinds: told of every entry; POSIX:
 // true only for an entry listed as a regular file itself, never for a
 // link). Ordered by the key, then the name's bytes: where the key is the
-// folded name, the search order.
+// folded name, the search order. The index marks the outputs the run wrote
+// (written), which the order leaves alone.
 struct IndexedName {
 #if defined(_WIN32)
   NameKey key;
 #endif
   std::string name;
   bool ordinary = false;
+  mutable bool written = false;
 };
 
 // What a look-up in the index compares entries with: a name and (Windows)

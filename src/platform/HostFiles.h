@@ -49,7 +49,9 @@ bool FilesUnreachable();
 bool CheckMode();
 
 // Remembers an output committed in this run, so that no later name of another
-// letter case resolves to it.
+// letter case resolves to it: a name that differs from one of them only in
+// case is a file of its own, not that output again (sources "X.RAN" and
+// "x.ran" give "X.RLN" and "x.RLN", and neither replaces the other).
 // Every rename onto an output name goes through NoteWrittenThisRun, every
 // removal of a file through NoteRemoved, so what the run knows of its
 // directories stays true.
@@ -75,6 +77,11 @@ bool NameKnownAbsent(const std::string& hostPath);
 // name (on POSIX), Absent as NameKnownAbsent, else Unknown.
 Presence IndexedPresence(const std::string& hostPath);
 void IndexNameRemoved(const std::string& hostPath);
+// The outputs written in this run, kept with their entries in the index
+// (so that a name is held once, not again by its full path), or by
+// directory and name where the directory has not been read yet.
+void IndexNameWritten(const std::string& hostPath);
+bool IndexedAsWritten(const std::string& hostPath);
 void DropDirectoryIndex();
 
 // ---------------------------------------------------------------------------

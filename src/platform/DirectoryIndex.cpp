@@ -1,7 +1,8 @@
 // The directory index of a run, the same on every host: every directory is
 // read once, and the run's own renames onto output names and removals
 // change the index as they change the directory. A home of thousands of
-// sources thus costs one directory read, not one per output name.
+// sources thus costs one directory read, not one per output name. The
+// index also marks the outputs the run wrote, on their own entries.
 #include "platform/DirectoryIndex.h"
 
 #include <algorithm>
@@ -79,8 +80,7 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory) {
   if (unlisted.count(directory) != 0) return nullptr;
   std::vector<IndexedName> entries;
   switch (ListHostDirectory(directory, entries)) {
-    case Listing::Listed:
-    {
+    case Listing::Listed: {
       std::sort(entries.begin(), entries.end(), IndexOrderLess);
       DirectoryEntries& index = indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
                                                                       std::make_move_iterator(entries.end()));

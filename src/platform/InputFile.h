@@ -47,6 +47,10 @@ struct InputFile {
   std::string reason;  // the system's, of the first failure
 };
 
+// The source marked as failed by the system call just made; the reason
+// kept is that of its first failure.
+void MarkInputFailed(InputFile* file);
+
 // Reads up to size bytes of the source (its host file, or its bytes in
 // memory) into out: how many, 0 at the end, below 0 when a read failed.
 long long ReadSourceBytes(InputFile* file, char* out, std::size_t size);

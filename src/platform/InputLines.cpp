@@ -24,10 +24,7 @@ bool HasBytes(InputFile* file) {
     file->nextCr = file->nextCtrlZ = file->nextNul = kNotSought;
     return true;
   }
-  if (got < 0 && !file->failed) {
-    file->failed = true;
-    file->reason = SystemFailureReason();
-  }
+  if (got < 0) MarkInputFailed(file);
   file->ended = true;
   return false;
 }
@@ -142,10 +139,7 @@ std::size_t ReadBytes(InputFile* file, void* buffer, std::size_t size) {
         stored += static_cast<std::size_t>(got);
         continue;
       }
-      if (got < 0 && !file->failed) {
-        file->failed = true;
-        file->reason = SystemFailureReason();
-      }
+      if (got < 0) MarkInputFailed(file);
       file->ended = true;
       break;
     }
@@ -165,10 +159,14 @@ void RewindInput(InputFile* file) {
   }
   file->hostRead = 0;
   if (!SeekHostFileStart(file->host)) {
-    if (!file->failed) file->reason = SystemFailureReason();
-    file->failed = true;
+    MarkInputFailed(file);
     file->ended = true;
   }
+}
+
+void MarkInputFailed(InputFile* file) {
+  if (!file->failed) file->reason = SystemFailureReason();
+  file->failed = true;
 }
 
 bool InputFailed(const InputFile* file) { return file->failed; }

@@ -65,8 +65,7 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
       case RangeCopy::Copied: break;
       case RangeCopy::SourceEnded: return false;
       case RangeCopy::ReadFailed:
-        if (!source->failed) source->reason = SystemFailureReason();
-        source->failed = true;
+        MarkInputFailed(source);
         return false;
       case RangeCopy::WriteFailed:
         file->position += size - done;
@@ -80,8 +79,7 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
       case RangeCopy::Copied: break;
       case RangeCopy::SourceEnded: return false;
       case RangeCopy::ReadFailed:
-        if (!source->failed) source->reason = SystemFailureReason();
-        source->failed = true;
+        MarkInputFailed(source);
         return false;
       case RangeCopy::WriteFailed:
         file->failed = true;

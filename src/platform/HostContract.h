@@ -50,6 +50,9 @@ enum class Primitive {
   // EINVAL, as by a file system that does not splice, the copy reads and
   // writes instead.
   SpliceIn, SpliceOut,
+  // An old file held through the rename that replaces it (KeepReplacedFile);
+  // refused, the rename frees it itself, and nothing else changes.
+  KeepOldFile,
 };
 using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.

@@ -2,10 +2,13 @@
 // a batch of several compiled files and random pairs (replacing some, new
 // ones besides), every file is its old or its new self and every pair both
 // old or both new once the next run has started; with the program's own
-// signal handling not even a temporary file stays. And a home of many
-// sources compiles under a small limit of open files.
+// signal handling not even a temporary file stays. The old files a changed
+// batch replaces are let go. And a home of many sources compiles under a
+// small limit of open files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +226,52 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   EXPECT_EQ(home.Read("C.CHX"), old);
   EXPECT_FALSE(AnyHiddenFile(home));
   ResetRunStatus();
+}
+
+// The old files that a changed batch replaces are held through its renames
+// on a disk and let go together: no descriptor stays open after the step,
+// and where none can be held (each refused) the same files are written.
+int keptOldFiles = 0;
+int refusedKeep = 0;
+int CountKeptOldFiles(Primitive primitive, const std::string&) {
+  if (primitive != Primitive::KeepOldFile) return 0;
+  ++keptOldFiles;
+  return refusedKeep;
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(BatchedStep, TheOldFilesOfAChangedBatchAreLetGoAndNoneHeldChangesNothing) {
+  Files fresh;
+  for (int refused : {0, EMFILE}) {
+    SCOPED_TRACE(refused);
+    TempHome home;
+    WriteOldSources(home);
+    RunInHome(home, TablesAndRandomSystem);
+    WriteNewSources(home);
+    const std::size_t open = OpenDescriptors();
+    keptOldFiles = 0;
+    refusedKeep = refused;
+    SetPrimitiveFault(CountKeptOldFiles);
+    RunInHome(home, TablesAndRandomSystem);
+    SetPrimitiveFault(nullptr);
+    EXPECT_EQ(OpenDescriptors(), open);
+    EXPECT_FALSE(RunFailed());
+    EXPECT_FALSE(AnyHiddenFile(home));
+    struct statfs system {};
+    const bool inMemory = statfs(home.path.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC;
+    EXPECT_EQ(keptOldFiles, inMemory ? 0 : 6) << "A.CHX, B.CHX and the two files of P and of Q";
+    if (fresh.empty()) fresh = Outputs(home);
+    EXPECT_EQ(Outputs(home), fresh);
+  }
+  for (const auto& [name, bytes] : fresh) EXPECT_FALSE(bytes.empty()) << name;
 }
 
 // 20,000 sources, more than the open files allowed: the batch is settled

@@ -26,6 +26,7 @@ constexpr std::size_t kClosingThreads = 16;
 // nothing to hold.
 HostFile KeepReplacedFileHere(const std::string& hostPath) {
 #if defined(O_PATH)
+  if (PrimitiveFails(Primitive::KeepOldFile, hostPath)) return kNoHostFile;
   const AtPath at = Relative(hostPath);
   return openat(at.dirfd, at.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 #else

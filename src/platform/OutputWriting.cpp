@@ -91,6 +91,8 @@ void StartStreaming(OutputFile* file) {
   file->streaming = true;
 }
 
+void SendOutputAsWritten(OutputFile* file) { StartStreaming(file); }
+
 void CommitNowhere(OutputFile* file) {
   NoteWrittenThisRun(file->finalPath);
   delete file;

@@ -5,6 +5,7 @@
 
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
+#include "platform/NameTable.h"
 
 NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
   bool taken = false;
@@ -46,11 +47,12 @@ long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
 // directory, a link, a fifo or another user's file of such a name is not
 // ours and stays.
 void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<IndexedName> entries;
-  if (ListHostDirectory(directory, entries) != Listing::Listed) return;
-  for (const IndexedName& entry : entries) {
-    if (!IsTemporaryName(entry.name)) continue;
-    const std::string path = JoinHost(directory, entry.name);
+  NameTable names;
+  if (ListHostDirectory(directory, names) != Listing::Listed) return;
+  for (NameId id = 0; id < names.records.size(); ++id) {
+    const std::string name(NameAt(names, id));
+    if (!IsTemporaryName(name)) continue;
+    const std::string path = JoinHost(directory, name);
     if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
   }
 }

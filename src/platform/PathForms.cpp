@@ -32,20 +32,24 @@ bool IsRootPath(const std::string& path) {
 
 // Where the last component of a host path begins: after its last separator
 // (and after the drive of "C:NAME" on Windows), 0 for a bare name.
-std::size_t LastComponentStart(const std::string& hostPath) {
+std::size_t LastComponentStart(std::string_view hostPath) {
   std::size_t at = hostPath.size();
   while (at > 0 && !IsHostSeparator(hostPath[at - 1])) --at;
-  return at == 0 && HostCapabilitiesOf().hasDrives && NamesDrive(hostPath.c_str()) ? 2 : at;
+  return at == 0 && HostCapabilitiesOf().hasDrives && hostPath.size() >= 2 && NamesDrive(hostPath.data()) ? 2 : at;
 }
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& hostPath) {
+std::string DirectoryOf(const std::string& hostPath) { return std::string(DirectoryPart(hostPath)); }
+
+std::string BaseName(const std::string& hostPath) { return std::string(NamePart(hostPath)); }
+
+std::string_view DirectoryPart(std::string_view hostPath) {
   std::size_t start = LastComponentStart(hostPath);
-  return start == 0 ? std::string(".") : hostPath.substr(0, start);
+  return start == 0 ? std::string_view(".") : hostPath.substr(0, start);
 }
 
-std::string BaseName(const std::string& hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }
+std::string_view NamePart(std::string_view hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;

@@ -1,12 +1,14 @@
 // The file primitives of outputs on a POSIX host: a new file created
-// exclusively (mode 0600), writes to it, standard output, and whether a
-// directory takes new files (for check mode).
+// exclusively (mode 0600), a scratch file without a name, writes to them,
+// standard output, and whether a directory takes new files (for check mode).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -51,6 +53,23 @@ HostFile OpenStreamForWriting(const std::string& hostPath) {
   do {
     fd = open(hostPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// O_TMPFILE makes the file without a name; where the system or the file
+// system has none, mkostemp's new name is removed as soon as it is made.
+HostFile CreateScratchHostFile() {
+  const char* given = std::getenv("TMPDIR");
+  const std::string directory = given != nullptr && given[0] != '\0' ? given : "/tmp";
+  if (PrimitiveFails(Primitive::CreateNew, directory)) return kNoHostFile;
+  int fd = -1;
+#if defined(O_TMPFILE)
+  fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  std::string name = directory + "/.velquist-scratch-XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
   return fd;
 }
 

@@ -301,8 +301,9 @@ constexpr std::size_t kRemovalNameSize = 4400;  // a long home, its "\\?\" prefi
 using RemovalChar = char;
 constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters and a file name
 #endif
-// Puts hostPath's form into name; false when it does not fit.
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
+// Puts hostPath's form into name; false when it is longer than
+// kRemovalNameSize allows (with its end).
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name);
 // Removes the file of that name; safe in a signal handler.
 void RemoveInHandler(const RemovalChar* name);
 

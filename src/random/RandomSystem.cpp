@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Kinds.h"
@@ -81,16 +82,16 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
 // found and nothing deleted.
 void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources,
                         const std::vector<std::string>& unreadable) {
-  std::vector<std::string> sourceBases;
+  std::vector<std::string_view> sourceBases;  // views into the names of the sources
   sourceBases.reserve(sources.size() + unreadable.size());
   for (const auto* names : {&sources, &unreadable}) {
-    for (const std::string& source : *names) sourceBases.push_back(SplitPath(source.c_str()).name);
+    for (const std::string& source : *names) sourceBases.push_back(BaseNameOfPath(source));
   }
   std::sort(sourceBases.begin(), sourceBases.end());
   const KindEntry& kind = EntryOf(FileKind::Random);
   for (const char* extension : {kind.companion, kind.compiled}) {
     for (const std::string& name : FindFiles(HomePath(home, (std::string("*") + extension).c_str()))) {
-      if (!std::binary_search(sourceBases.begin(), sourceBases.end(), SplitPath(name.c_str()).name))
+      if (!std::binary_search(sourceBases.begin(), sourceBases.end(), BaseNameOfPath(name)))
         DeleteFile(HomePath(home, name.c_str()));
     }
   }

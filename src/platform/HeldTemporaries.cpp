@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +46,11 @@ std::basic_string<RemovalChar> form;
 
 // Only touched by the run's thread: the slot of each remembered path, and
 // the slots free to take (the highest first, so the first taken is slot 0).
-std::unordered_map<std::string, std::size_t> slotOf;
+// Keyed by a view of the slot's own path; its nodes come from a pool that
+// takes back what a forgotten one gave up, so that remembering a name
+// allocates nothing once the run holds as many as it will.
+std::pmr::unsynchronized_pool_resource slotNodes;
+std::pmr::unordered_map<std::string_view, std::size_t> slotOf(kTemporarySlots, &slotNodes);
 std::vector<std::size_t> freeSlots;
 bool freeSlotsMade = false;
 
@@ -79,7 +85,7 @@ void RememberTemporary(const std::string& hostPath) {
   if (!PrepareRemovalName(hostPath, form)) return;
   PutRemovalName(slot);
   slot.path = hostPath;
-  slotOf[hostPath] = freeSlots.back();
+  slotOf.emplace(slot.path, freeSlots.back());
   freeSlots.pop_back();
   slot.used.store(true, std::memory_order_release);
 }

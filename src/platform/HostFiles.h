@@ -14,6 +14,9 @@ struct HostLocation {
   std::string name;
 };
 HostLocation LocateHost(const char* dosPath);
+// The DOS path with the host's separator: the host path that LocateHost
+// splits (its directory joined with its name give it back).
+std::string HostSpelling(const char* dosPath);
 // True for a host path that the user named and HostPath takes as it is
 // spelt (GivenOutputs.cpp).
 bool NameTakenLiterally(const std::string& hostPath);

@@ -75,15 +75,15 @@ std::string FirstOfOtherCase(const std::string& directory, const std::string& na
 // directory's index holds exactly is taken as it is; one that it knows to
 // be free is not looked for on the disk. Where the system ignores case a
 // look at the name cannot tell its spelling: the index's entries are asked.
-bool ExactNameThere(const HostLocation& where, const std::string& exact) {
+bool ExactNameThere(std::string_view directory, std::string_view name, const std::string& exact) {
   switch (IndexedPresence(exact)) {
     case Presence::Present: return true;
     case Presence::Absent: return false;
     case Presence::Unknown: break;
   }
   if (!HostCapabilitiesOf().foldsCase) return PresenceOf(exact) == Presence::Present;
-  NameTable* names = IndexedDirectory(where.directory);
-  return names != nullptr && FindExactName(*names, where.name) != kNoName;
+  NameTable* names = IndexedDirectory(directory);
+  return names != nullptr && FindExactName(*names, name) != kNoName;
 }
 
 // Whether a search yields the entry: as its listing says where the listing
@@ -123,14 +123,17 @@ void EntriesOfExtension(const NameTable& names, std::string_view extension, std:
 
 }  // namespace
 
+// The path as spelt is the exact name; its directory and name are views of
+// it, so that a name found as spelt costs the one string returned.
 std::string HostPath(const char* dosPath) {
   if (FilesUnreachable() || NamesNoHostDrive(dosPath)) return {};
-  HostLocation where = LocateHost(dosPath);
-  std::string exact = JoinHost(where.directory, where.name);
-  if (where.name.empty() || NameTakenLiterally(exact) || ExactNameThere(where, exact)) return exact;
+  std::string exact = HostSpelling(dosPath);
+  const std::string_view directory = DirectoryPart(exact), name = NamePart(exact);
+  if (name.empty() || NameTakenLiterally(exact) || ExactNameThere(directory, name, exact)) return exact;
   // The first match in search order, from the directory's index. A name
   // the index holds but another program removed during the run (the exact
   // one included, which is gone) is forgotten, and the next one taken.
+  const HostLocation where{std::string(directory), std::string(name)};
   for (;;) {
     std::string other = FirstOfOtherCase(where.directory, where.name);
     if (other.empty()) return exact;

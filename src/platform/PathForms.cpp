@@ -10,13 +10,6 @@ namespace {
 
 bool IsHostSeparator(char c) { return c == '/' || c == HostCapabilitiesOf().separator; }
 
-// The DOS path with the host's separator (DOS's backslash is one on Windows).
-std::string HostSpelling(const char* dosPath) {
-  std::string path = dosPath;
-  if (HostCapabilitiesOf().separator != '\\') std::replace(path.begin(), path.end(), '\\', HostCapabilitiesOf().separator);
-  return path;
-}
-
 // A path that names a root: a lone separator and, where paths have drives, a
 // drive's (C:\) or a network share's (\\server\share\). Its last separator
 // is part of its name.
@@ -39,6 +32,13 @@ std::size_t LastComponentStart(std::string_view hostPath) {
 }
 
 }  // namespace
+
+// DOS's backslash is a separator on Windows already.
+std::string HostSpelling(const char* dosPath) {
+  std::string path = dosPath;
+  if (HostCapabilitiesOf().separator != '\\') std::replace(path.begin(), path.end(), '\\', HostCapabilitiesOf().separator);
+  return path;
+}
 
 std::string DirectoryOf(const std::string& hostPath) { return std::string(DirectoryPart(hostPath)); }
 

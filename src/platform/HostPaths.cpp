@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 
 #include "report/Complaints.h"
@@ -149,7 +148,7 @@ void SetStepSources(const std::vector<std::string>& names, const std::vector<std
   stepBaseStarts.reserve(names.size() + more.size());
   for (const auto* list : {&names, &more}) {
     for (const std::string& name : *list) {
-      if (stepBaseBytes.size() + name.size() >= UINT32_MAX) throw std::bad_alloc();
+      if (stepBaseBytes.size() + name.size() >= UINT32_MAX) FailAllocation();
       stepBaseStarts.push_back(static_cast<std::uint32_t>(stepBaseBytes.size()));
       stepBaseBytes.append(BaseOf(name));
       stepBaseBytes.push_back('\0');

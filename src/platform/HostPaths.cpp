@@ -82,8 +82,7 @@ bool ExactNameThere(const HostLocation& where, const std::string& exact) {
 bool SearchYields(const std::string& directory, const IndexedName& entry, std::vector<std::string>* unreadable) {
   if (HostCapabilitiesOf().listingTellsKinds) return entry.ordinary;
   const std::string host = JoinHost(directory, entry.name);
-  const bool listedRegular = entry.ordinary && !PrimitiveFails(Primitive::LookAt, host);
-  const EntryKind kind = listedRegular ? EntryKind::Regular : LookAtName(host, true).kind;
+  const EntryKind kind = entry.ordinary ? EntryKind::Regular : LookAtName(host, true).kind;
   if (kind == EntryKind::Unknown) {
     ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), SystemFailureReason().c_str());
     if (unreadable != nullptr) unreadable->push_back(entry.name);

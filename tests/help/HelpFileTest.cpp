@@ -182,8 +182,8 @@ TEST(HelpFile, ManyBlocks) {
 // The source is rewritten when the compiler rewinds it for its second pass.
 const TempHome* changedHome = nullptr;
 std::string changedSource;
-int RewriteSourceAtRewind(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::Seek && changedHome != nullptr) {
+int RewriteSourceAtRewind(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::Seek && changedHome != nullptr) {
     changedHome->Write("MARLIX.HLP", changedSource);
     changedHome = nullptr;
   }
@@ -200,9 +200,9 @@ TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
     home.Write("MARLIX.HLP", first);
     changedHome = &home;
     changedSource = second;
-    SetPrimitiveFault(RewriteSourceAtRewind);
+    SetSystemCallFault(RewriteSourceAtRewind);
     std::string console = RunInHome(home, CompileHelpFile);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
@@ -222,9 +222,9 @@ TEST(HelpFile, ACopyStoppedEarlyWithWarningsAddsNoFalseWarning) {
   changedSource = "*B 1,One\r\na\r\n*E\r\n*B 2,Two\r\nb\r\n*E\r\n";
   RunOptions warnings;
   warnings.warnings = true;
-  SetPrimitiveFault(RewriteSourceAtRewind);
+  SetSystemCallFault(RewriteSourceAtRewind);
   std::string console = RunInHome(home, CompileHelpFile, warnings);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
   EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
 }
@@ -233,18 +233,26 @@ TEST(HelpFile, ACopyStoppedEarlyWithWarningsAddsNoFalseWarning) {
 // or a write that fails at any call of the compile, the copy's own included,
 // keeps the old compiled file and leaves no temporary file behind; past the
 // last call the file is compiled.
-Primitive countedPrimitive;
+CallKind countedPrimitive;
 int callsBeforeFailure = 0;
-int FailFromTheNthCall(Primitive primitive, const std::string&) {
-  return primitive == countedPrimitive && callsBeforeFailure-- <= 0 ? InputOutputErrorCode() : 0;
+int FailFromTheNthCall(std::string_view call, const std::string&) {
+  return KindOfCall(call) == countedPrimitive && callsBeforeFailure-- <= 0 ? InputOutputErrorCode() : 0;
 }
+#ifndef _WIN32
+// A splice into the copy's pipe reads, one out of it writes.
+int FailFromTheNthSplice(bool in) {
+  return (in ? CallKind::Read : CallKind::Write) == countedPrimitive && callsBeforeFailure-- <= 0
+             ? InputOutputErrorCode()
+             : 0;
+}
+#endif
 
 TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
   const std::string source = "*B 1,One\r\n" + std::string(3000, 'a') + "\r\n*E\r\nfree text\r\n*B 2,Two\r\nb\r\n*E\r\n";
   const struct {
-    Primitive primitive;
+    CallKind primitive;
     const char* complaint;
-  } cases[] = {{Primitive::Read, "\n  Cannot read "}, {Primitive::Write, "\n  Cannot write "}};
+  } cases[] = {{CallKind::Read, "\n  Cannot read "}, {CallKind::Write, "\n  Cannot write "}};
   for (const auto& c : cases) {
     bool compiled = false;
     for (int calls = 0; !compiled && calls < 10; ++calls) {
@@ -254,9 +262,15 @@ TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
       home.Write("MARLIX.HLX", "old compiled file");
       countedPrimitive = c.primitive;
       callsBeforeFailure = calls;
-      SetPrimitiveFault(FailFromTheNthCall);
+      SetSystemCallFault(FailFromTheNthCall);
+#ifndef _WIN32
+      SetSpliceFault(FailFromTheNthSplice);
+#endif
       std::string console = RunInHome(home, CompileHelpFile);
-      SetPrimitiveFault(nullptr);
+#ifndef _WIN32
+      SetSpliceFault(nullptr);
+#endif
+      SetSystemCallFault(nullptr);
       compiled = console == kHeading;
       if (compiled) {
         EXPECT_EQ(home.Read("MARLIX.HLX").size(), 4 + 36 * 3 + 4 + source.size() - 11);

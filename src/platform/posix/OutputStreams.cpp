@@ -1,16 +1,13 @@
 // The file primitives of outputs on a POSIX host: a new file created
 // exclusively (mode 0600), writes to it, standard output, and whether a
 // directory takes new files (for check mode).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
 #include "platform/posix/HeldDirectories.h"
+#include "platform/posix/SystemCalls.h"
 
 // Never an existing name, nor through a link; mode 0600 whatever the umask
 // (O_CREAT's mode can only be narrowed by it): mkstemp's creation for a name
@@ -20,17 +17,14 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool
   int access = purpose == NewPurpose::Record ? O_WRONLY : O_RDWR;
   mode_t mode = purpose == NewPurpose::NewOutput ? 0666 : 0600;
   const AtPath at = Relative(hostPath);
-  int fd = PrimitiveFails(Primitive::CreateNew, hostPath)
-               ? -1
-               : openat(at.dirfd, at.name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  int fd = Call<Sys::openat>(hostPath, at.dirfd, at.name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   nameTaken = fd < 0 && errno == EEXIST;
   return fd;
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
-  if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
-    ssize_t put = write(file, data, size);
+    ssize_t put = Call<Sys::write>({}, file, static_cast<const void*>(data), size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     data += put;
@@ -39,17 +33,16 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && fsync(file) == 0; }
+bool FlushHostFile(HostFile file) { return Call<Sys::fsync>({}, file) == 0; }
 
 HostFile StandardOutputHandle() { return STDOUT_FILENO; }
 HostFile StandardInputHandle() { return STDIN_FILENO; }
 
 // A fifo without a reader is waited for, as any writer of one waits.
 HostFile OpenStreamForWriting(const std::string& hostPath) {
-  if (PrimitiveFails(Primitive::CreateNew, hostPath)) return kNoHostFile;
   int fd;
   do {
-    fd = open(hostPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd = Call<Sys::open>(hostPath, hostPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, mode_t{0});
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -58,6 +51,7 @@ HostFile OpenStreamForWriting(const std::string& hostPath) {
 // No temporary file can be made in a directory the user cannot write.
 std::string NoNewFilesIn(const std::string& directory) {
   const int held = HeldDescriptorOf(directory);
-  const int result = held >= 0 ? faccessat(held, ".", W_OK | X_OK, 0) : access(directory.c_str(), W_OK | X_OK);
+  const int result = held >= 0 ? Call<Sys::faccessat>(directory, held, ".", W_OK | X_OK, 0)
+                               : Call<Sys::faccessat>(directory, AT_FDCWD, directory.c_str(), W_OK | X_OK, 0);
   return result == 0 ? std::string() : std::strerror(errno);
 }

@@ -25,10 +25,12 @@ AnySystemCall SetSystemCall(std::string_view name, AnySystemCall standIn) {
   return nullptr;
 }
 
+// The system's error is the hook's when it fails the call, else as it was
+// before the hook (whose own calls may have changed it).
 bool SystemCallFails(const SystemCall& call, const std::string& hostPath) {
   if (installed == nullptr) return false;
-  int error = installed(call.name, hostPath);
-  if (error == 0) return false;
-  RestoreSystemError(error);
-  return true;
+  const int before = SystemErrorCode();
+  const int error = installed(call.name, hostPath);
+  RestoreSystemError(error != 0 ? error : before);
+  return error != 0;
 }

@@ -218,7 +218,11 @@ TEST(PairCommit, ARecordThatCannotBeOpenedIsNamedWithTheReason) {
     TempHome home;
     PrepareHome(home);
     if (recordThere) home.Write(".velquist-journal", "velquist pair 1\n");
+#ifdef _WIN32
+    failing = CallKind::LookAt;  // the opening begins with a look at the record's attributes
+#else
     failing = CallKind::Open;
+#endif
     failingPart = ".velquist-journal";
     sparedPart = nullptr;
     failingError = IoError();

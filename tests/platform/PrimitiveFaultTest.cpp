@@ -231,9 +231,13 @@ TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSam
       copyFault = fault;
       interruptedLast.clear();
       SetSystemCallFault(InterruptTheReads);
+#ifndef _WIN32
       SetSpliceFault(DisturbTheSplices);
+#endif
       const std::string console = RunInHome(home, CompileHelpFile);
+#ifndef _WIN32
       SetSpliceFault(nullptr);
+#endif
       SetSystemCallFault(nullptr);
       EXPECT_EQ(console, "\nProcessing Help File.");
       EXPECT_FALSE(RunFailed());
@@ -301,7 +305,14 @@ TEST(PrimitiveFaults, AWriteRunThatCannotLockItsHomeCompilesNothing) {
 #else
   const char* const lockOpen = "";
 #endif
-  std::vector<LockCase> cases = {{CallKind::Open, lockOpen, kDenied, true}, {CallKind::Lock, "", IoError(), true}};
+  // (On Windows a lock file that cannot be made for want of rights is no
+  // lock at all: a home where no file can be made.)
+#ifdef _WIN32
+  const int lockOpenError = IoError();
+#else
+  const int lockOpenError = kDenied;
+#endif
+  std::vector<LockCase> cases = {{CallKind::Open, lockOpen, lockOpenError, true}, {CallKind::Lock, "", IoError(), true}};
 #ifndef _WIN32
   cases.push_back({CallKind::Lock, "", ENOLCK, false});
 #endif
@@ -640,17 +651,19 @@ TEST(PrimitiveFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
   const std::string drive = home.path.substr(0, 2);  // the drive of the temporary directory
+  // The volume does not answer, or the drive's type says there is none.
   const struct {
+    const char* call;
     int error;
     const char* state;
   } cases[] = {
-      {21 /* ERROR_NOT_READY */, "is not ready"},                // a drive without its medium
-      {53 /* ERROR_BAD_NETPATH */, "is not ready"},              // a network drive that is gone
-      {15 /* ERROR_INVALID_DRIVE */, "this system does not have"},
+      {"GetVolumeInformationW", 21 /* ERROR_NOT_READY */, "is not ready"},    // a drive without its medium
+      {"GetVolumeInformationW", 53 /* ERROR_BAD_NETPATH */, "is not ready"},  // a network drive that is gone
+      {"GetDriveTypeW", 15 /* ERROR_INVALID_DRIVE */, "this system does not have"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    failing = Primitive::DriveState;
+    failingCall = c.call;
     failingPart.clear();
     failingError = c.error;
     SetSystemCallFault(FailThatPrimitive);
@@ -666,6 +679,7 @@ TEST(PrimitiveFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {
     EXPECT_TRUE(RunFailed());
     EXPECT_FALSE(home.Exists("MARLIX.HLX"));
   }
+  failingCall.clear();
   SetFilesUnreachable(false);
   ResetRunStatus();
 }

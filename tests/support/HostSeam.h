@@ -114,4 +114,6 @@ inline void SetCreationFault(CreationFault fault) {
   creationFault = fault;
   SetSystemCall("openat", fault != nullptr ? reinterpret_cast<AnySystemCall>(OpenAtAsking) : nullptr);
 }
+#else
+void SetCreationFault(CreationFault fault);  // WindowsTestHome.cpp
 #endif

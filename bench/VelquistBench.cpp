@@ -253,15 +253,17 @@ void HelpCase() {
     ReportBoth(name, outcome, contenders, 2, 0, before);
     ReportBoth(name, outcome, contenders, 3, 0, before);
     Report(name, outcome, contenders, 2, 0, 4);
-    // Memory: one line and 36 bytes a block (the index with its terminator)
-    // above what the program needs with nothing to do.
-    double index = 36.0 * static_cast<double>(blocks + 1) / 1024;
+    // Memory: one line and the index held, 36 bytes a record and 16 a
+    // stretch for at most 32,768 blocks (beyond them it is set aside), above
+    // what the program needs with nothing to do.
+    double held = static_cast<double>(std::min<std::uint64_t>(blocks, 32 * 1024));
+    double index = (36.0 + 16.0) * held / 1024;
     double excess = static_cast<double>(outcome.peakRssKb - baseline) - index - 1;
     char text[256];
     std::snprintf(text, sizeof text,
-                  "help %s peak RSS %ld KB: empty-home baseline %ld KB + index of %" PRIu64
+                  "help %s peak RSS %ld KB: empty-home baseline %ld KB + index held of %.0f of %" PRIu64
                   " blocks %.0f KB + %.0f KB more (target: at most 1024 KB more) %s",
-                  Megabytes(bytes).c_str(), outcome.peakRssKb, baseline, blocks, index, excess,
+                  Megabytes(bytes).c_str(), outcome.peakRssKb, baseline, held, blocks, index, excess,
                   excess <= 1024 ? "met" : "MISSED");
     Note(text);
   }
@@ -444,7 +446,7 @@ void ManyCase() {
 // Peak resident memory that does not grow with the sources: 100,000 table
 // and random sources, a first run and an unchanged one (target below
 // 32 MB), and -o - of a help source of 1 GB, streamed (below 16 MB; the
-// index, 36 bytes a block, is held whole, since it stands in front).
+// index is held up to its bound and set aside beyond it), and -o FILE of it.
 void MemoryCase() {
   const int count = options.quick ? 2000 : 100000;
   for (const Kind& kind : kKinds) {
@@ -468,15 +470,21 @@ void MemoryCase() {
   std::string source = home + "/MARLIX.HLP";
   const std::uint64_t bytes = (options.quick ? std::uint64_t{64} : 1024) << 20;
   std::uint64_t blocks = WriteHelpSource(source, bytes);
-  long peak = RunTimed(Program({options.velquist, "-q", "-o", "-", source})).peakRssKb;
   const double index = 36.0 * static_cast<double>(blocks + 1) / (1024 * 1024);
-  char text[300];
-  std::snprintf(text, sizeof text,
-                "memory: -o - of a help source of %s (%llu blocks, an index of %.1f MB), peak resident %.1f MB, "
-                "target < 16 MB %s",
-                Megabytes(bytes).c_str(), static_cast<unsigned long long>(blocks), index, peak / 1024.0,
-                peak < 16 * 1024 ? "met" : "MISSED");
-  Note(text);
+  const struct {
+    const char* how;
+    std::string output;
+  } outputs[] = {{"-o -", "-"}, {"-o FILE", home + "/OUT.HLX"}};
+  for (const auto& output : outputs) {
+    long peak = RunTimed(Program({options.velquist, "-q", "-o", output.output, source})).peakRssKb;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "memory: %s of a help source of %s (%llu blocks, an index of %.1f MB), peak resident %.1f MB, "
+                  "target < 16 MB %s",
+                  output.how, Megabytes(bytes).c_str(), static_cast<unsigned long long>(blocks), index, peak / 1024.0,
+                  peak < 16 * 1024 ? "met" : "MISSED");
+    Note(text);
+  }
   RemoveTree(home);
 }
 

@@ -1,12 +1,13 @@
 // The help file compiler. The source's blocks ("*B id,title" ... "*E") are
 // copied byte for byte behind an index of their numbers, titles and offsets,
-// holding only a window of the source and the index in memory. The source
-// is read once: the index is filled and the stretches of blocks noted; then
-// the index is written and the system copies the stretches from the source
-// file behind it. Where no such copy can serve (standard output, held in
-// memory) or every line is looked at (the warnings), the source is read
-// twice instead: once to count the blocks, once to copy them, the index
-// written first as zeros and again, filled, after a rewind.
+// holding only a window of the source and a bounded part of the index in
+// memory (HelpIndex.h sets the rest aside). The source is read once: the
+// index is gathered and the stretches of blocks noted; then the index is
+// written and the system copies the stretches from the source file behind
+// it. Where no such copy can serve (a check's output, held in memory) or
+// every line is looked at (the warnings), the source is read twice instead:
+// once to count the blocks, once to copy them, the index written first as
+// zeros and again, filled, after a rewind.
 #include "help/HelpFile.h"
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "common/Kinds.h"
 #include "common/Utils.h"
+#include "help/HelpIndex.h"
 #include "help/HelpScan.h"
 #include "help/HelpWarnings.h"
 #include "report/Complaints.h"
@@ -61,8 +63,6 @@ std::size_t CountStartLines(InputFile* source) {
   return blocks;
 }
 
-enum class CopyResult { Copied, TooLarge, Changed, OutOfMemory };
-
 // The record of the block whose start line is the piece: its number and
 // title; the offset is set by the caller.
 void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) {
@@ -73,31 +73,12 @@ void FillRecord(HelpIndexRecord& record, const char* piece, std::size_t length) 
   ParseBlockTitle(line, length, record.title);
 }
 
-// The index as a scan fills it: grown as blocks are found, or of the size
-// that a first reading counted.
-struct GrowingIndex {
-  HelpIndexRecord* records = nullptr;
-  std::size_t count = 0;
-  std::size_t capacity = 0;
-};
-
-// Room for one more record; false when there is no memory for it.
-bool MakeRoom(GrowingIndex& index) {
-  if (index.count < index.capacity) return true;
-  std::size_t capacity = index.capacity == 0 ? 64 : 2 * index.capacity;
-  if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(HelpIndexRecord)) return false;
-  void* grown = std::realloc(index.records, capacity * sizeof(HelpIndexRecord));
-  if (grown == nullptr) return false;
-  index.records = static_cast<HelpIndexRecord*>(grown);
-  index.capacity = capacity;
-  return true;
-}
-
 // Fills the index from marker to marker (HelpScan.h) while the scan passes
-// the blocks on. A growing index takes every block (OutOfMemory when it
-// cannot); one of a fixed size finding more blocks than it holds is Changed.
-// TooLarge when an offset would not fit its 32-bit field.
-CopyResult ScanIndex(HelpScan& scan, GrowingIndex& index, bool growing) {
+// the blocks on: each start line's record, its offset counted as the scan
+// counts, goes to take, which answers Copied when it took it. TooLarge when
+// an offset would not fit its 32-bit field.
+template <typename Take>
+CopyResult ScanIndex(HelpScan& scan, Take take) {
   CopyResult result = CopyResult::Copied;
   while (std::size_t length = NextMarkerPiece(scan)) {
     const char* piece = scan.window + scan.at;
@@ -108,12 +89,11 @@ CopyResult ScanIndex(HelpScan& scan, GrowingIndex& index, bool growing) {
         result = CopyResult::TooLarge;
         break;
       }
-      if (!(growing ? MakeRoom(index) : index.count < index.capacity)) {
-        result = growing ? CopyResult::OutOfMemory : CopyResult::Changed;  // more blocks than counted
-        break;
-      }
-      FillRecord(index.records[index.count], piece, length);
-      index.records[index.count++].offset = static_cast<std::int32_t>(offset);
+      HelpIndexRecord record;
+      FillRecord(record, piece, length);
+      record.offset = static_cast<std::int32_t>(offset);
+      result = take(record);
+      if (result != CopyResult::Copied) break;
     }
     PassPiece(scan, length, start, IsEndLine(piece, length));
   }
@@ -127,9 +107,13 @@ CopyResult ScanIndex(HelpScan& scan, GrowingIndex& index, bool growing) {
 CopyResult ScanBlocks(InputFile* source, OutputFile* output, HelpIndexRecord* index, std::size_t blocks) {
   HelpScan scan;
   StartHelpScan(scan, source, output);
-  GrowingIndex counted{index, 0, blocks};
-  CopyResult result = ScanIndex(scan, counted, false);
-  return result == CopyResult::Copied && counted.count != blocks ? CopyResult::Changed : result;
+  std::size_t k = 0;
+  CopyResult result = ScanIndex(scan, [&](const HelpIndexRecord& record) {
+    if (k == blocks) return CopyResult::Changed;  // more blocks than counted
+    index[k++] = record;
+    return CopyResult::Copied;
+  });
+  return result == CopyResult::Copied && k != blocks ? CopyResult::Changed : result;
 }
 
 // Copies the blocks and fills the index line by line, each line looked at
@@ -178,27 +162,15 @@ void Conclude(InputFile* source, OutputFile* output, const char* outputPath, Cop
   }
 }
 
-// Reads the source once: the records filled, their offsets counted from the
-// first block's byte, and the blocks' stretches noted.
-CopyResult IndexBlocks(InputFile* source, GrowingIndex& index, HelpRuns& runs) {
+// Reads the source once: the records gathered, their offsets counted from
+// the first block's byte, and the blocks' stretches noted.
+CopyResult IndexBlocks(InputFile* source, HelpIndex& index) {
   HelpScan scan;
-  StartHelpScan(scan, source, nullptr, &runs);
-  CopyResult result = ScanIndex(scan, index, true);
-  return result == CopyResult::Copied && (runs.outOfMemory || !MakeRoom(index)) ? CopyResult::OutOfMemory : result;
-}
-
-// The records' offsets moved behind the marker line, the index and the
-// separator, and the terminator added; TooLarge when the last no longer
-// fits its field (offsets grow in source order).
-CopyResult PlaceIndex(GrowingIndex& index) {
-  std::uint64_t header = kHelpIndexOffset + sizeof(HelpIndexRecord) * (index.count + 1) + kHelpSeparatorSize;
-  if (index.count > 0 && static_cast<std::uint64_t>(index.records[index.count - 1].offset) + header >
-                             static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-    return CopyResult::TooLarge;
-  for (std::size_t k = 0; k < index.count; ++k) index.records[k].offset += static_cast<std::int32_t>(header);
-  index.records[index.count] = HelpIndexRecord{};
-  index.records[index.count].offset = -1;
-  return CopyResult::Copied;
+  StartHelpScan(scan, source, nullptr, &index.runs);
+  CopyResult result = ScanIndex(scan, [&](const HelpIndexRecord& record) {
+    return AddHelpRecord(index, record) ? CopyResult::Copied : CopyResult::OutOfMemory;
+  });
+  return result == CopyResult::Copied && index.runs.outOfMemory ? CopyResult::OutOfMemory : result;
 }
 
 // One reading of the source, then the index written and the blocks copied
@@ -206,26 +178,22 @@ CopyResult PlaceIndex(GrowingIndex& index) {
 // stamp, or cut short) would not fit the index: Changed.
 void CompileInOneReading(InputFile* source, OutputFile* output, const char* outputPath) {
   const InputStamp before = StampOfInput(source);
-  GrowingIndex index;
-  HelpRuns runs;
-  CopyResult result = IndexBlocks(source, index, runs);
-  if (result == CopyResult::Copied) result = PlaceIndex(index);
+  HelpIndex index;
+  CopyResult result = IndexBlocks(source, index);
   if (result == CopyResult::Copied && !InputFailed(source)) {
     // Back to the first byte, as a second reading would begin; the system
     // copies the blocks from the file by their offsets.
     RewindInput(source);
-    WriteBytes(output, kHelpIndexMarker, 4);
-    WriteIndex(output, index.records, index.count + 1);
-    WriteBytes(output, kHelpSeparator, 4);
-    for (std::size_t i = 0; i < runs.count && result == CopyResult::Copied; ++i) {
-      if (!AppendSourceRange(output, source, runs.items[i].from, runs.items[i].size)) result = CopyResult::Changed;
-    }
+    result = WriteHelpIndexAndBlocks(index, source, output);
     if (result == CopyResult::Copied && !SameStamp(before, StampOfInput(source))) result = CopyResult::Changed;
   }
-  std::size_t blocks = index.count + (result == CopyResult::OutOfMemory ? 1 : 0);
-  std::free(index.records);
-  FreeHelpRuns(runs);
-  Conclude(source, output, outputPath, result, blocks);
+  if (result == CopyResult::ScratchUnreadable) {
+    ReportFailure("Cannot read back the help index set aside: %s", ScratchFailureReason(index.scratch).c_str());
+    DiscardOutput(output);
+  } else {
+    Conclude(source, output, outputPath, result, index.total + (result == CopyResult::OutOfMemory ? 1 : 0));
+  }
+  FreeHelpIndex(index);
 }
 
 // Two readings of the source: the blocks counted, then copied behind the

@@ -1,12 +1,16 @@
 // The console's part that is the same on every host: formatted text, single
 // lines on standard error set apart from an open console line, the capture
 // of both for tests, the forms a stream may be given the CP437 text in, and
-// file names shown safely. Each host shows the bytes (ConsoleHost.h).
+// file names shown safely (their control characters made visible, so that a
+// name can never break or forge a line). Each host shows the bytes
+// (ConsoleHost.h).
 #include <cstdio>
 #include <string>
 
 #include "common/Cp437.h"
 #include "platform/ConsoleHost.h"
+#include "platform/HostFiles.h"
+#include "platform/Platform.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -128,9 +132,32 @@ void ConsoleEndLine() {
   if (midLine) Emit("\n");
 }
 
+std::string ControlsMadeVisible(const std::string& name) {
+  std::string shown;
+  for (char byte : name) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x20 && c != 0x7F) {
+      shown.push_back(byte);
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else {
+      AppendByteEscape(shown, c);
+    }
+  }
+  return shown;
+}
+
 std::string VisibleName(const std::string& name) {
   if (capturing || (onStandardError ? ErrorForm() : OutputForm()) == ConsoleForm::Bytes) return name;
   return ControlsMadeVisible(name);
+}
+
+std::string ShownDirectory(const std::string& directory) {
+  return directory == "." ? std::string("the current directory") : VisibleName(directory);
 }
 
 void ConsoleCaptureBegin() {

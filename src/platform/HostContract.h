@@ -148,6 +148,14 @@ HostFile StandardInputHandle();
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);
+// Creates a file that has no name, for bytes a compiler sets aside and reads
+// back (ReadHostFileAt) within one compile: in the system's directory of
+// temporary files (POSIX: $TMPDIR when it is set, else /tmp; Windows: the
+// user's temporary folder), for its owner alone, and gone when it is closed
+// or the process ends, however it ends. Where no file can be made without a
+// name (POSIX without O_TMPFILE), a new name is made and removed at once.
+// A fault of CreateNew (with that directory); kNoHostFile on a failure.
+HostFile CreateScratchHostFile();
 
 // ---------------------------------------------------------------------------
 // Names.

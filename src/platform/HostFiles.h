@@ -85,25 +85,7 @@ bool IndexedAsWritten(const std::string& hostPath);
 void DropDirectoryIndex();
 
 // ---------------------------------------------------------------------------
-// The files of the run's own that the pair journal and the recovery at the
-// start of a run (PairJournal.cpp, HomeRecovery.cpp) ask for, above the
-// primitives (JournalFiles.cpp), and the read of a file in whole that the
-// comparison of unchanged outputs uses too.
-
-// Creates a file that must not be there yet (never through a link), readable
-// and writable by its owner alone, writes bytes into it, flushes it to disk
-// and closes it. Taken when something stands at the name already, Failed on
-// any other failure (a file made may remain).
-enum class NewFile { Written, Taken, Failed };
-NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes);
-
-// Reads a regular file of at most limit bytes (limit + 1 are read at most, so
-// a longer file shows as longer). Never opens anything but a regular file.
-enum class SmallFileRead { Read, Missing, Unreadable };
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
-// Reads into buffer until size bytes are read or the file ends: how many
-// were read, or -1 when a read fails. The layer's one such loop.
-long long ReadUpTo(HostFile file, char* buffer, std::size_t size);
+// What the pair journal (PairJournal.cpp) asks of the names it finds.
 
 // Whether the record or a hidden file that it names is one this user's runs
 // made, by what stands at path (a link itself, never what it points to): a
@@ -115,8 +97,3 @@ long long ReadUpTo(HostFile file, char* buffer, std::size_t size);
 // no owners or links, those rules are not checked.
 enum class Trust { Ours, Missing, Unknown, Link, NotRegular, OtherOwner, OthersMayWrite, OtherLinks };
 Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion = {});
-
-// Removes every temporary file and backup (IsTemporaryName) in directory
-// that is a regular file of the running user; any other stays (it is no
-// file of this user's runs, and never taken for a source).
-void RemoveDeadTemporaries(const std::string& directory);

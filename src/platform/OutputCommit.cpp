@@ -14,6 +14,21 @@
 
 namespace {
 
+// A second name for the file at path: a hard link, or where the file system
+// has no links a copy, which serves as well once it is on disk, before the
+// record counts on it.
+bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken) {
+  const LinkMade link = MakeHardLink(path, backup);
+  nameTaken = link == LinkMade::Taken;
+  if (link != LinkMade::Unsupported) return link == LinkMade::Made;
+  switch (CopyToNewName(path, backup)) {
+    case CopyMade::Flushed: return true;
+    case CopyMade::NotFlushed: RemoveNoted(backup); return false;
+    case CopyMade::Failed: return false;
+  }
+  return false;
+}
+
 // True, with backup empty, when no file is there; false when there is one
 // and no backup can be made.
 bool BackUpOldFile(const std::string& path, const std::string& directory, std::string& backup) {

@@ -103,11 +103,6 @@ bool NameCanBeReplaced(OutputFile* file);
 // For check mode: what a commit to hostPath would meet. Empty when nothing
 // is in the way, else the reason it would fail.
 std::string ForeseenWriteFailure(const std::string& hostPath);
-// Shared (BackupNames.cpp): makes backup a second name for the file at path
-// (a hard link, or a copy flushed to disk where the file system has no
-// links), so that a pair's first output can be given back; false when it
-// cannot, with nameTaken telling whether something stood at backup already.
-bool MakeBackupName(const std::string& path, const std::string& backup, bool& nameTaken);
 
 // An output whose new bytes are exactly those of the compiled file at its
 // name is not committed (UnchangedOutput.cpp). The old file stays as it is

@@ -1,8 +1,10 @@
 // The writing of outputs, the same on every host: DOS text or binary bytes
-// collected in large blocks, copied into a buffer with memcpy, or straight
-// to the file when a block is larger than the buffer; in check mode into
-// memory alone, for the comparison with the compiled file, and nowhere
-// at all. OutputStreams.cpp creates the output, OutputCommit.cpp commits it.
+// (or bytes exactly as they are to be stored) collected in large blocks,
+// copied into a buffer with memcpy, or straight to the file when a block is
+// larger than the buffer; in check mode into memory alone, for the
+// comparison with the compiled file, and nowhere at all; and the write-back
+// of a large output started while it is still being written.
+// OutputStreams.cpp creates the output, OutputCommit.cpp commits it.
 #include <algorithm>
 #include <cstring>
 
@@ -91,6 +93,8 @@ void StartStreaming(OutputFile* file) {
   file->streaming = true;
 }
 
+void SendOutputAsWritten(OutputFile* file) { StartStreaming(file); }
+
 void CommitNowhere(OutputFile* file) {
   NoteWrittenThisRun(file->finalPath);
   delete file;
@@ -115,6 +119,17 @@ void WriteBytes(OutputFile* file, const void* data, std::size_t size) {
 }
 
 void WriteText(OutputFile* file, const char* text) { WriteBytes(file, text, std::strlen(text)); }
+
+// As a binary output's bytes are written, whatever the output's mode.
+void WriteStoredBytes(OutputFile* file, const void* data, std::size_t size) {
+  Append(file, static_cast<const char*>(data), size);
+}
+
+// The host does what it can (StartHostWriteBack).
+void StartWriteBack(OutputFile* file) {
+  if (file->nowhere || file->toStandardOutput || file->deferred || file->failed) return;
+  StartHostWriteBack(file->host);
+}
 
 std::uint64_t OutputPosition(const OutputFile* file) { return file->position + file->buffered; }
 

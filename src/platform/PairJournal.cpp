@@ -1,5 +1,9 @@
-// The intent record of a pair replacement, the same on every host: its
-// bytes, and settling a pair from it (see PairJournal.h for the steps).
+// The pair journal, the same on every host: the intent record under which a
+// pair of outputs is replaced (its bytes, written and read as a file of the
+// run's own), settling a pair from it (see PairJournal.h for the steps), and
+// the recovery at the start of a run, which completes or undoes the pair
+// replacement a killed run left unfinished and removes the temporary files
+// of runs that died: only this user's own, which the lock proves dead.
 //
 // The record is "velquist pair 1\n", then for each pair the five names
 // first temporary, first name, first backup (empty when none), second
@@ -111,6 +115,57 @@ bool OfAnotherVersion(const std::string& record) {
          record.compare(record.size() - trailer.size(), trailer.size(), trailer) == 0;
 }
 
+// The record as a file of the run's own, above the host's primitives.
+
+// Where the record of a directory is: ".velquist-journal" in it.
+std::string JournalPath(const std::string& directory) { return JoinHost(directory, HiddenFileName("journal")); }
+
+// Creates a file that must not be there yet (never through a link), readable
+// and writable by its owner alone, writes bytes into it, flushes it to disk
+// and closes it. Taken when something stands at the name already, Failed on
+// any other failure (a file made may remain).
+enum class NewFile { Written, Taken, Failed };
+NewFile WriteNewFlushedFile(const std::string& path, const std::string& bytes) {
+  bool taken = false;
+  HostFile file = CreateNewHostFile(path, NewPurpose::Record, taken);
+  if (file == kNoHostFile) return taken ? NewFile::Taken : NewFile::Failed;
+  bool written = WriteHostFile(file, bytes.data(), bytes.size()) && FlushHostFile(file);
+  return CloseHostFile(file) && written ? NewFile::Written : NewFile::Failed;
+}
+
+// Reads into buffer until size bytes are read or the file ends: how many
+// were read, or -1 when a read fails.
+long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    long long part = ReadHostFile(file, buffer + got, size - got);
+    if (part < 0) return -1;
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<long long>(got);
+}
+
+// Reads a regular file of at most limit bytes (limit + 1 are read at most, so
+// a longer file shows as longer). Never opens anything but a regular file.
+enum class SmallFileRead { Read, Missing, Unreadable };
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  bool missing = false;
+  std::string reason;
+  HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
+  if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  bytes.assign(limit + 1, '\0');
+  const long long got = ReadUpTo(file, bytes.data(), bytes.size());
+  if (got < 0) {
+    SystemErrorKept kept;  // the read's failure is the one to name
+    CloseHostFile(file);
+    return SmallFileRead::Unreadable;
+  }
+  CloseHostFile(file);
+  bytes.resize(static_cast<std::size_t>(got));
+  return SmallFileRead::Read;
+}
+
 // Why the record itself is not trusted; null when it is.
 const char* WhyNotTrusted(Trust trust) {
   switch (trust) {
@@ -167,6 +222,51 @@ const char* WhyNotSettled(const PairIntent& intent) {
   return nullptr;
 }
 
+// What the recovery finds. A record is read only when it is a regular file
+// of the running user with one link and writable by that user alone; one
+// that is not, or that names other files than a random text file and the
+// index of the same base in its own directory and hidden files of this
+// user's runs, is passed over: why tells the reason ("which another user
+// wrote").
+enum class IntentState {
+  None,        // no record
+  Incomplete,  // cut short: no rename was made under it
+  Complete,
+  Unreadable,
+  PassedOver,
+  OtherVersion,  // complete, of another version of Velquist: passed over, and its files kept
+};
+IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why) {
+  passedOver.erase(directory);
+  why = WhyNotTrusted(TrustOf(JournalPath(directory), 1, true));
+  if (why != nullptr) return IntentState::PassedOver;
+  std::string record;
+  switch (ReadSmallFile(JournalPath(directory), kLargestRecord, record)) {
+    case SmallFileRead::Missing:
+      return IntentState::None;
+    case SmallFileRead::Unreadable:
+      return IntentState::Unreadable;
+    case SmallFileRead::Read:
+      break;
+  }
+  intent.directory = directory;
+  if (OfAnotherVersion(record)) {
+    why = "which another version of Velquist wrote";
+    return IntentState::OtherVersion;
+  }
+  if (!Parse(record, intent)) return IntentState::Incomplete;
+  why = WhyNotSettled(intent);
+  return why == nullptr ? IntentState::Complete : IntentState::PassedOver;
+}
+
+// "\n  Passed over <record>, which <why>: nothing was settled", a line that
+// fails nothing; the record stays as it is, and the pairs of this run in
+// that directory are replaced without a record.
+void PassOverRecord(const std::string& directory, const char* why) {
+  passedOver.insert(directory);
+  ReportCaution("Passed over %s, %s: nothing was settled", VisibleName(JournalPath(directory)).c_str(), why);
+}
+
 // Whether the first temporary file of a pair is there. Another user's file
 // at its name is not: this run's temporary file was made exclusively, so
 // another's there means that it had been renamed into place and the name
@@ -216,9 +316,60 @@ bool SettlePair(const std::string& directory, const PairNames& pair) {
   return pair.firstBackup.empty() || Remove(at(pair.firstBackup));
 }
 
-}  // namespace
+// The recovery at the start of a run.
 
-std::string JournalPath(const std::string& directory) { return JoinHost(directory, HiddenFileName("journal")); }
+// Removes every temporary file and backup (IsTemporaryName) in directory
+// that is a regular file of the running user; a directory, a link, a fifo
+// or another user's file of such a name is no file of this user's runs: it
+// stays (and is never taken for a source).
+void RemoveDeadTemporaries(const std::string& directory) {
+  std::vector<IndexedName> entries;
+  if (ListHostDirectory(directory, entries) != Listing::Listed) return;
+  for (const IndexedName& entry : entries) {
+    if (!IsTemporaryName(entry.name)) continue;
+    const std::string path = JoinHost(directory, entry.name);
+    if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
+  }
+}
+
+// True when nothing of an earlier pair replacement is left to settle and
+// the hidden files of dead runs may go.
+bool SettleEarlierPair(const std::string& directory) {
+  PairIntent intent;
+  const char* why = nullptr;
+  switch (ReadIntent(directory, intent, why)) {
+    case IntentState::None:
+      return true;
+    case IntentState::Incomplete:
+      // Cut short while being written, before any rename: nothing to undo.
+      if (RemoveNoted(JournalPath(directory))) return true;
+      ReportFailure("Cannot delete %s", VisibleName(JournalPath(directory)).c_str());
+      return false;
+    case IntentState::PassedOver:
+      // Not this user's to settle: it stays, and so does everything it
+      // names that is not this user's.
+      PassOverRecord(directory, why);
+      return true;
+    case IntentState::OtherVersion:
+      // Its names cannot be told, so no hidden file goes: a pair it
+      // names half replaced keeps what could make it whole.
+      PassOverRecord(directory, why);
+      return false;
+    case IntentState::Unreadable: {
+      const std::string reason = SystemFailureReason();
+      ReportFailure("Cannot read %s%s%s", VisibleName(JournalPath(directory)).c_str(), reason.empty() ? "" : ": ",
+                    reason.c_str());
+      return false;
+    }
+    case IntentState::Complete:
+      if (SettleIntent(intent) != PairOutcome::Unfinished) return true;
+      ComplainUnsettled(intent);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 IntentWrite WriteIntent(PairIntent& intent) {
   std::string path = JournalPath(intent.directory);
@@ -240,34 +391,6 @@ IntentWrite WriteIntent(PairIntent& intent) {
   return IntentWrite::Failed;
 }
 
-void PassOverRecord(const std::string& directory, const char* why) {
-  passedOver.insert(directory);
-  ReportCaution("Passed over %s, %s: nothing was settled", VisibleName(JournalPath(directory)).c_str(), why);
-}
-
-IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why) {
-  passedOver.erase(directory);
-  why = WhyNotTrusted(TrustOf(JournalPath(directory), 1, true));
-  if (why != nullptr) return IntentState::PassedOver;
-  std::string record;
-  switch (ReadSmallFile(JournalPath(directory), kLargestRecord, record)) {
-    case SmallFileRead::Missing:
-      return IntentState::None;
-    case SmallFileRead::Unreadable:
-      return IntentState::Unreadable;
-    case SmallFileRead::Read:
-      break;
-  }
-  intent.directory = directory;
-  if (OfAnotherVersion(record)) {
-    why = "which another version of Velquist wrote";
-    return IntentState::OtherVersion;
-  }
-  if (!Parse(record, intent)) return IntentState::Incomplete;
-  why = WhyNotSettled(intent);
-  return why == nullptr ? IntentState::Complete : IntentState::PassedOver;
-}
-
 PairOutcome SettleIntent(const PairIntent& intent) {
   bool settled = true;
   for (const PairNames& pair : intent.pairs) settled = SettlePair(intent.directory, pair) && settled;
@@ -284,5 +407,22 @@ void ComplainUnsettled(const PairIntent& intent) {
                   VisibleName(JoinHost(intent.directory, pair.firstName)).c_str(),
                   VisibleName(JoinHost(intent.directory, pair.secondName)).c_str(),
                   intent.recorded ? "; the next run tries again" : "");
+  }
+}
+
+void RecoverHome(const std::string& directory) {
+  if (SettleEarlierPair(directory)) RemoveDeadTemporaries(directory);
+}
+
+void ForeseeRecovery(const std::string& directory) {
+  PairIntent intent;
+  const char* why = nullptr;
+  if (ReadIntent(directory, intent, why) != IntentState::Complete) return;
+  for (const PairNames& pair : intent.pairs) {
+    // Parted: its new index was never renamed into place.
+    if (PresenceOf(JoinHost(directory, pair.secondTemporary)) != Presence::Present) continue;
+    ReportCaution("%s and %s are half replaced: the next run that writes here makes them whole",
+                  VisibleName(JoinHost(directory, pair.firstName)).c_str(),
+                  VisibleName(JoinHost(directory, pair.secondName)).c_str());
   }
 }

@@ -1,7 +1,7 @@
 // Internal to the host layer: the intent record ("journal") under which a
 // pair of outputs is replaced, and how a pair is brought to one of its two
 // whole states, both old files or both new ones, after any interruption. The
-// same on every host, through the file operations of HostFiles.h.
+// same on every host, above the host's primitives (PairJournal.cpp).
 //
 // The replacement of pairs (first, second) in one directory, one pair or a
 // batch of them under one record:
@@ -46,38 +46,14 @@ struct PairIntent {
   bool recorded = true;
 };
 
-// Where the record of a directory is: ".velquist-journal" in it.
-std::string JournalPath(const std::string& directory);
-
 // Writes the record (only when none is there), flushes it and the directory
 // to disk. Failed, with no record left, on any failure; Unrecorded when the
 // name is taken by a file that is no record of this user's runs, or by one
-// that the recovery passed over (PassOverRecord): the pair is then replaced
-// without one (the fatal signals wait meanwhile, but a SIGKILL or a power
-// failure between its renames parts it).
+// that the recovery passed over: the pair is then replaced without one (the
+// fatal signals wait meanwhile, but a SIGKILL or a power failure between its
+// renames parts it).
 enum class IntentWrite { Written, Unrecorded, Failed };
 IntentWrite WriteIntent(PairIntent& intent);
-
-// What the recovery finds. A record is read only when it is a regular file
-// of the running user with one link and writable by that user alone; one
-// that is not, or that names other files than a random text file and the
-// index of the same base in its own directory and hidden files of this
-// user's runs, is passed over: why tells the reason ("which another user
-// wrote").
-enum class IntentState {
-  None,        // no record
-  Incomplete,  // cut short: no rename was made under it
-  Complete,
-  Unreadable,
-  PassedOver,
-  OtherVersion,  // complete, of another version of Velquist: passed over, and its files kept
-};
-IntentState ReadIntent(const std::string& directory, PairIntent& intent, const char*& why);
-
-// "\n  Passed over <record>, which <why>: nothing was settled", a line that
-// fails nothing; the record stays as it is, and the pairs of this run in
-// that directory are replaced without a record.
-void PassOverRecord(const std::string& directory, const char* why);
 
 enum class PairOutcome {
   Settled,     // each pair has both its new files or both its old ones
@@ -94,11 +70,19 @@ PairOutcome SettleIntent(const PairIntent& intent);
 void ComplainUnsettled(const PairIntent& intent);
 
 // What a run that holds its home directory's exclusive lock does before it
-// compiles (HomeRecovery.cpp): settles a pair replacement that a run left
-// half done, then removes every temporary file and backup in directory: with
-// the lock held, each belongs to a run that died. When the pair cannot be
-// settled, says so, marks the run as failed and leaves the temporary files,
-// which the record still counts on.
+// compiles: settles a pair replacement that a run left half done, then
+// removes every temporary file and backup in directory: with the lock held,
+// each belongs to a run that died. When the pair cannot be settled, says
+// so, marks the run as failed and leaves the temporary files, which the
+// record still counts on. A record is read only when it is a regular file
+// of the running user with one link and writable by that user alone; one
+// that is not, or that names other files than a random text file and the
+// index of the same base in its own directory and hidden files of this
+// user's runs, is passed over ("\n  Passed over <record>, which <why>:
+// nothing was settled", a line that fails nothing): the record stays as it
+// is, and the pairs of this run in that directory are replaced without a
+// record. A complete record of another version of Velquist is passed over
+// so too, and no temporary file goes, since its names cannot be told.
 void RecoverHome(const std::string& directory);
 
 // What a check (a run that writes nothing) foresees of that recovery: each

@@ -231,8 +231,8 @@ void MarkRunFailed();
 // ---------------------------------------------------------------------------
 // Stretches of a source copied into an output by the system
 
-// True when AppendSourceRange can serve the output: a compiled file or one of
-// check mode, not standard output (whose bytes are held in memory).
+// True when AppendSourceRange can serve the output: a compiled file or
+// standard output, not a check's output (whose bytes are kept in memory).
 bool OutputTakesSourceRanges(const OutputFile* file);
 
 // Appends size bytes of the source, from offset on, to a binary output, as
@@ -255,6 +255,33 @@ struct InputStamp {
 InputStamp StampOfInput(const InputFile* file);
 // Both stamps known and alike.
 bool SameStamp(const InputStamp& a, const InputStamp& b);
+
+// An output to standard output holds its bytes until the compile copies a
+// source's stretch into it (above), so that a compile that fails early sends
+// nothing; from this call on its bytes go out as they are written, for a
+// compiler that writes much before its first stretch (the help index) and
+// will not rewind the output. Nothing for any other output.
+void SendOutputAsWritten(OutputFile* file);
+
+// ---------------------------------------------------------------------------
+// Scratch files
+
+// Bytes that a compiler sets aside while it reads a source and reads back
+// once the source is read, so that what grows with the source is not held
+// in memory: a file without a name in the system's place for temporary
+// files, gone when closed or when the process ends. Written in turn, read
+// back at any offset. Null when none can be made (the compiler then holds
+// the bytes itself); nothing is reported.
+struct ScratchFile;
+ScratchFile* OpenScratchFile();
+// Appends the bytes; false when the write failed.
+bool WriteScratch(ScratchFile* file, const void* data, std::size_t size);
+// Reads size bytes written before, at offset; false when they cannot be
+// read whole.
+bool ReadScratch(ScratchFile* file, std::uint64_t offset, void* data, std::size_t size);
+// Why the last write or read failed: the system's reason.
+std::string ScratchFailureReason(const ScratchFile* file);
+void CloseScratchFile(ScratchFile* file);  // null allowed
 
 // ---------------------------------------------------------------------------
 // Large outputs

@@ -12,6 +12,7 @@
 #include "HostSeam.h"
 #include "TestHome.h"
 #include "help/HelpFile.h"
+#include "help/HelpIndex.h"
 #include "platform/HostContract.h"
 #include "platform/RunHost.h"
 
@@ -284,6 +285,73 @@ TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
     }
     EXPECT_TRUE(compiled) << "the compile ends within ten calls";
   }
+}
+
+// More blocks than the index holds in memory: the records and stretches
+// found are set aside in a scratch file and read back, with the bytes of the
+// compiled file those of an index held whole, and the same where no scratch
+// file can be made or a write to it fails (the rest is then held). One that
+// cannot be read back fails the compile, which keeps the old file.
+const TempHome* scratchHome = nullptr;
+bool rewound = false;
+int writes = 0;
+// The scratch file is the one file opened outside the home.
+int FailScratchCreation(std::string_view call, const std::string& path) {
+  return KindOfCall(call) == CallKind::Open && path.rfind(scratchHome->path, 0) != 0 ? InputOutputErrorCode() : 0;
+}
+int FailTheSecondSegment(std::string_view call, const std::string&) {
+  return KindOfCall(call) == CallKind::Write && ++writes == 4 ? InputOutputErrorCode() : 0;  // three writes a segment
+}
+int FailTheReadBack(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::Seek) rewound = true;  // the source rewound: what follows reads the scratch file
+  return KindOfCall(call) == CallKind::Read && rewound ? InputOutputErrorCode() : 0;
+}
+
+TEST(HelpFile, AnIndexBeyondItsBoundInMemoryIsSetAsideWithTheSameBytes) {
+  const std::size_t blocks = 2 * kHeldHelpRecords + 1500;  // two segments set aside, the rest held
+  std::string source, texts, index;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const std::string start = "*B " + std::to_string(i) + ",T" + std::to_string(i) + "\r\n";
+    starts.push_back(texts.size() + start.size());
+    const std::string block = start + "x\r\n*E\r\n";
+    source += block;
+    texts += block;
+    if (i % 4 != 0) source += "free\r\n";  // most blocks a stretch of their own, some joined
+  }
+  const std::size_t header = 4 + 36 * (blocks + 1) + 4;
+  for (std::size_t i = 0; i < blocks; ++i)
+    index += Record(static_cast<unsigned>(i % 65536), "T" + std::to_string(i), static_cast<long>(header + starts[i]));
+  const std::string expected = kMarker + index + kTerminator + kSeparator + texts;
+  const struct {
+    const char* what;
+    SystemCallFault fault;
+  } cases[] = {{"set aside", nullptr}, {"no scratch file", FailScratchCreation}, {"a write fails", FailTheSecondSegment}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    scratchHome = &home;
+    writes = 0;
+    home.Write("MARLIX.HLP", source);
+    SetSystemCallFault(c.fault);
+    std::string console = RunInHome(home, CompileHelpFile);
+    SetSystemCallFault(nullptr);
+    EXPECT_EQ(console, kHeading);
+    EXPECT_TRUE(home.Read("MARLIX.HLX") == expected);
+    EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
+  }
+  TempHome home;
+  home.Write("MARLIX.HLP", source);
+  home.Write("MARLIX.HLX", "old compiled file");
+  rewound = false;
+  SetSystemCallFault(FailTheReadBack);
+  std::string console = RunInHome(home, CompileHelpFile);
+  SetSystemCallFault(nullptr);
+  EXPECT_EQ(console.substr(0, console.find(':')), kHeading + "\n  Cannot read back the help index set aside");
+  EXPECT_TRUE(RunFailed());
+  ResetRunStatus();
+  EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
+  EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
 }
 
 // A help source whose second block would begin past 2 GB of the compiled

@@ -329,4 +329,32 @@ TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
   EXPECT_EQ(result.output.substr(result.output.size() - help.size()), help);
 }
 
+// A help source of more blocks than its index could hold in memory (600,000
+// blocks: an index of 21.6 MB) compiles in 16 MB of address space, to
+// standard output and to a file: the index is set aside and read back (a
+// build that held it whole said "Not enough memory" and exited 1).
+TEST(BatchedStep, AHelpSourceOfManyBlocksCompilesInAFixedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  constexpr std::size_t kBlocks = 600000;
+  TempHome home;
+  std::string help;
+  for (std::size_t block = 0; block < kBlocks; ++block) help += "*B 7,Topic\r\n*E\r\n";
+  home.Write("MARLIX.HLP", help);
+  const std::size_t size = 4 + 36 * (kBlocks + 1) + 4 + help.size();
+  ProgramOptions options;
+  options.addressSpaceLimit = 16l << 20;
+  options.captureErrors = true;
+  options.arguments = {"-q", "-o", "-", home.File("MARLIX.HLP")};
+  ProgramResult result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  ASSERT_EQ(result.output.size(), size);
+  EXPECT_EQ(result.output.substr(size - help.size()), help);
+  EXPECT_EQ(ReadU32(result.output, 4 + 36 * (kBlocks - 1) + 32), size - help.size() + 16 * kBlocks - 4);
+  const std::string streamed = result.output;
+  options.arguments = {"-q", "-o", home.File("OUT.HLX"), home.File("MARLIX.HLP")};
+  result = RunProgram(options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_TRUE(home.Read("OUT.HLX") == streamed);
+}
+
 }  // namespace

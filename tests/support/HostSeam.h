@@ -47,6 +47,7 @@ inline CallKind KindOfCall(std::string_view call) {
       {"lseek", CallKind::Seek},       {"close", CallKind::Close},   {"unlinkat", CallKind::Remove},
       {"renameat", CallKind::Rename},  {"fstatat", CallKind::LookAt}, {"fchmod", CallKind::GiveRights},
       {"fdopendir", CallKind::List},   {"linkat", CallKind::Link},   {"flock", CallKind::Lock},
+      {"mkostemp", CallKind::Open},
   };
 #endif
   for (const Named& named : kCalls) {

@@ -1,8 +1,10 @@
 // The file primitives of outputs on a POSIX host: a new file created
-// exclusively (mode 0600), writes to it, standard output, and whether a
-// directory takes new files (for check mode).
+// exclusively (mode 0600), a scratch file without a name, writes to them,
+// standard output, and whether a directory takes new files (for check mode).
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -44,6 +46,22 @@ HostFile OpenStreamForWriting(const std::string& hostPath) {
   do {
     fd = Call<Sys::open>(hostPath, hostPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, mode_t{0});
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// O_TMPFILE makes the file without a name; where the system or the file
+// system has none, mkostemp's new name is removed as soon as it is made.
+HostFile CreateScratchHostFile() {
+  const char* given = std::getenv("TMPDIR");
+  const std::string directory = given != nullptr && given[0] != '\0' ? given : "/tmp";
+  int fd = -1;
+#if defined(O_TMPFILE)
+  fd = Call<Sys::open>(directory, directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t{0600});
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  std::string name = directory + "/.velquist-scratch-XXXXXX";
+  fd = Call<Sys::mkostemp>(directory, name.data(), O_CLOEXEC);
+  if (fd >= 0) Call<Sys::unlinkat>(name, AT_FDCWD, static_cast<const char*>(name.c_str()), 0);
   return fd;
 }
 

@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #if defined(__linux__)
@@ -53,6 +54,7 @@ int IoUringQueueExitShim(void* ring);
   X(fstat, int, (int, struct stat*), -1, ::fstat)                                              \
   X(fstatat, int, (int, const char*, struct stat*, int), -1, ::fstatat)                        \
   X(unlinkat, int, (int, const char*, int), -1, ::unlinkat)                                    \
+  X(mkostemp, int, (char*, int), -1, ::mkostemp)                                              \
   X(renameat, int, (int, const char*, int, const char*), -1, ::renameat)                       \
   X(linkat, int, (int, const char*, int, const char*, int), -1, ::linkat)                      \
   X(fchmod, int, (int, mode_t), -1, ::fchmod)                                                  \

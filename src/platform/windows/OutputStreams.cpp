@@ -1,7 +1,9 @@
 // The file primitives of outputs on a Windows host: a new hidden file
-// (CREATE_NEW), writes to it, standard output, and whether a directory
-// takes new files (for check mode).
+// (CREATE_NEW), a scratch file deleted when closed, writes to them,
+// standard output, and whether a directory takes new files (for check
+// mode).
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/HostFiles.h"
 #include "platform/OutputFile.h"
@@ -25,6 +27,28 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTa
   DWORD error = GetLastError();
   nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
   return handle;
+}
+
+// A new name in the user's temporary folder, shared with no one and deleted
+// by the system when its last handle closes, the process's end included.
+HostFile CreateScratchHostFile() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = Call<Sys::GetTempPathW>({}, static_cast<DWORD>(MAX_PATH + 1), static_cast<LPWSTR>(folder));
+  if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    wchar_t name[32];
+    swprintf(name, 32, L"velquist-%016llx.tmp", static_cast<unsigned long long>(TemporaryNameSeed() + attempt));
+    const std::wstring path = std::wstring(folder) + name;
+    std::string narrow;  // the path as the fault seam is told it
+    if (!OemText(path, narrow)) narrow.clear();
+    HANDLE handle = Call<Sys::CreateFileW>(
+        narrow, path.c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), DWORD{0},
+        static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(CREATE_NEW),
+        static_cast<DWORD>(FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE),
+        static_cast<HANDLE>(nullptr));
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {

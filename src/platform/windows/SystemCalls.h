@@ -64,6 +64,7 @@
   X(GetEnvironmentVariableW, 0)                                                              \
   X(GetShortPathNameW, 0)                                                                    \
   X(GetFullPathNameW, 0)                                                                     \
+  X(GetTempPathW, 0)                                                                         \
   X(GetDriveTypeW, GetLastError() == ERROR_INVALID_DRIVE ? DRIVE_NO_ROOT_DIR : DRIVE_UNKNOWN) \
   X(GetVolumeInformationW, FALSE)                                                            \
   X(FormatMessageA, 0)                                                                       \

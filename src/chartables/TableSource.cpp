@@ -15,9 +15,7 @@
 std::vector<std::string> FindTableSources(const RunContext& run, const char* pattern, const char* heading) {
   std::vector<std::string> unreadable;
   std::vector<std::string> names = FindFiles(HomePath(run.homeDirectory, pattern), &unreadable);
-  std::vector<std::string> sources = names;
-  sources.insert(sources.end(), unreadable.begin(), unreadable.end());
-  SetStepSources(sources);
+  SetStepSources(names, unreadable);
   if (!names.empty()) PrintHeading(heading);
   return names;
 }

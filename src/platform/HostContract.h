@@ -308,8 +308,9 @@ constexpr std::size_t kRemovalNameSize = 4400;  // a long home, its "\\?\" prefi
 using RemovalChar = char;
 constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters and a file name
 #endif
-// Puts hostPath's form into name; false when it does not fit.
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
+// Puts hostPath's form into name; false when it is longer than
+// kRemovalNameSize allows (with its end).
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name);
 // Removes the file of that name; safe in a signal handler.
 void RemoveInHandler(const RemovalChar* name);
 
@@ -368,57 +369,30 @@ bool HostWritesBack(HostFile file);
 // directory and its matching of names.
 
 // The key of a name: the same for names that match (NamesMatch), so that
-// the names a DOS name may resolve to stand together in the index. On
-// Windows it is kept with each entry; on POSIX it is the name with a-z
-// folded to A-Z, compared on the fly (CompareSearchOrder), so that the
-// index holds each name once.
-#if defined(_WIN32)
-using NameKey = std::wstring;  // its letters as the system's case-insensitive matching takes them
-#endif
+// the names a DOS name may resolve to are found together in the index. On
+// POSIX it is the name with a-z folded to A-Z, on Windows its letters as
+// the system's case-insensitive matching takes them. The index keeps no
+// key: it keeps each name once, with the hash of its key, and compares
+// keys on the fly.
+std::uint32_t HashOfNameKey(std::string_view name);
+bool KeysMatch(std::string_view a, std::string_view b);
+// The index's order of two names: by their keys, then by their bytes; on
+// POSIX the search order.
+bool IndexOrderLess(std::string_view a, std::string_view b);
 
-// One entry: (Windows) its key, the name as the run spells it (on Windows
-// in the OEM code page), and whether the listing calls it an ordinary file,
-// which a search yields (listingTellsKinds: told of every entry; POSIX:
-// true only for an entry listed as a regular file itself, never for a
-// link). Ordered by the key, then the name's bytes: where the key is the
-// folded name, the search order. The index marks the outputs the run wrote
-// (written), which the order leaves alone.
-struct IndexedName {
-#if defined(_WIN32)
-  NameKey key;
-#endif
-  std::string name;
-  bool ordinary = false;
-  mutable bool written = false;
-};
-
-// What a look-up in the index compares entries with: a name and (Windows)
-// its key, made once per look-up. With anySpelling only the keys are
-// compared, so that every entry of the key compares equal to it.
-struct IndexProbe {
-#if defined(_WIN32)
-  NameKey key;
-#endif
-  std::string_view name;
-  bool anySpelling = false;
-};
-IndexProbe ProbeOfName(std::string_view name, bool anySpelling);
-// The entry of a name the run added to a directory.
-IndexedName IndexEntryOf(const std::string& name, bool ordinary);
-// Negative, zero or positive as the entry stands before, with or after
-// what the probe names, in the index's order.
-int CompareWithProbe(const IndexedName& entry, const IndexProbe& probe);
-// The index's order of two entries.
-bool IndexOrderLess(const IndexedName& a, const IndexedName& b);
-
-// Lists the directory's entries, but "." and ".." and (Windows) names the
-// code page cannot spell, which no DOS name can reach; Missing when it is not
-// there, Failed (with the system's reason) when it cannot be listed.
+// Lists the directory's entries into names, in the listing's order, each
+// with kNameOrdinary where the listing calls it an ordinary file, which a
+// search yields (listingTellsKinds: told of every entry; POSIX: only for an
+// entry listed as a regular file itself, never for a link); but "." and
+// ".." and (Windows) names the code page cannot spell, which no DOS name can
+// reach. Missing when it is not there, Failed (with the system's reason)
+// when it cannot be listed.
 enum class Listing { Listed, Missing, Failed };
-Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries);
+struct NameTable;
+Listing ListHostDirectory(const std::string& directory, NameTable& names);
 // Whether two names match: on POSIX when equal with a-z folded, on Windows
 // when the system takes them for one name.
-bool NamesMatch(const std::string& a, const std::string& b);
+bool NamesMatch(std::string_view a, std::string_view b);
 // Where the listing tells kinds: whether the file at hostPath would be
 // listed as an ordinary file (a name added by the run; one committed into
 // nowhere in check mode is none).

@@ -108,7 +108,7 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   auto* file = new OutputFile;
   file->mode = mode;
   file->finalPath = host;
-  file->directory = LocateHost(dosPath).directory;
+  file->directory = DirectoryPart(host);  // the directory of dosPath, as LocateHost spells it
   if (MayComeOutUnchanged(file)) return file;
   // A name known to be free: the new file's mode is the usual one, given as
   // it is made.

@@ -2,8 +2,9 @@
 // random text file (.RLN) and random index (.RDX) beside it.
 #include "random/RandomSystem.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Kinds.h"
@@ -81,14 +82,17 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
 // found and nothing deleted.
 void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources,
                         const std::vector<std::string>& unreadable) {
-  std::set<std::string> sourceBases;
+  std::vector<std::string_view> sourceBases;  // views into the names of the sources
+  sourceBases.reserve(sources.size() + unreadable.size());
   for (const auto* names : {&sources, &unreadable}) {
-    for (const std::string& source : *names) sourceBases.insert(SplitPath(source.c_str()).name);
+    for (const std::string& source : *names) sourceBases.push_back(BaseNameOfPath(source));
   }
+  std::sort(sourceBases.begin(), sourceBases.end());
   const KindEntry& kind = EntryOf(FileKind::Random);
   for (const char* extension : {kind.companion, kind.compiled}) {
     for (const std::string& name : FindFiles(HomePath(home, (std::string("*") + extension).c_str()))) {
-      if (sourceBases.count(SplitPath(name.c_str()).name) == 0) DeleteFile(HomePath(home, name.c_str()));
+      if (!std::binary_search(sourceBases.begin(), sourceBases.end(), BaseNameOfPath(name)))
+        DeleteFile(HomePath(home, name.c_str()));
     }
   }
 }
@@ -103,9 +107,7 @@ void CompileRandomSystem(const RunContext& run) {
   DeleteStaleOutputs(OutputDirectoryOf(run), sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");
-  std::vector<std::string> stepSources = sources;
-  stepSources.insert(stepSources.end(), unreadable.begin(), unreadable.end());
-  SetStepSources(stepSources);
+  SetStepSources(sources, unreadable);
   for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
   SetStepSources({});
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,18 +291,23 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
   }
 }
 
-// Memory that does not grow with the number of sources: 10,000 sources
-// compile, first and unchanged, in 32 MB of address space (a build that
-// took new buffers for each source needed more than 96 MB). And a run that
-// finds no memory says so and exits with 1, never aborts, and leaves no
-// temporary file: the compiled help file that -o - holds in memory when its
-// warnings are asked for (two readings and a rewind), larger than the limit.
-// Without them it is streamed, and goes out whole.
-TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
-  TempHome home;
-  for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
-  home.Write("P.RAN", "G\n- a\n");
+// Memory that does not grow with the number of sources: 100,000 table
+// sources, and 100,000 random sources, compile, first and unchanged, in
+// 32 MB of address space (a build that took new buffers for each source
+// needed more than 96 MB for 10,000; one whose index was a tree of names
+// took 41 to 44 MB of resident memory for 100,000 random sources). On a
+// file system held in memory, where 100,000 files cost no flushes; 10,000
+// where there is none. And a run that finds no memory says so and exits
+// with 1, never aborts, and leaves no temporary file: the compiled help file
+// that -o - holds in memory when its warnings are asked for (two readings
+// and a rewind), larger than the limit. Without them it is streamed, and
+// goes out whole.
+void ManySourcesCompileInAFixedMemory(const char* extension, const std::string& bytes, std::size_t outputs) {
+  const std::string parent = MemoryFileSystem();
+  const int count = parent.empty() ? 10000 : 100000;
+  std::unique_ptr<TempHome> made = parent.empty() ? std::make_unique<TempHome>() : std::make_unique<TempHome>(parent);
+  const TempHome& home = *made;
+  for (int source = 0; source < count; ++source) home.Write("S" + std::to_string(source) + extension, bytes);
   ProgramOptions options;
   options.arguments = {"-q", home.path};
   options.addressSpaceLimit = 32l << 20;
@@ -311,8 +317,25 @@ TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
     ProgramResult result = RunProgram(options);
     EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(home.List().size(), 2u * 10000 + 3);
+    EXPECT_EQ(home.List().size(), (1 + outputs) * count);
   }
+}
+
+TEST(BatchedStep, ManyTableSourcesCompileInAFixedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ManySourcesCompileInAFixedMemory(".CHS", "Name\nx\n", 1);
+}
+
+TEST(BatchedStep, ManyRandomSourcesCompileInAFixedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ManySourcesCompileInAFixedMemory(".RAN", "G\n- a\n", 2);
+}
+
+TEST(BatchedStep, NoMemoryIsAFailure) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ProgramOptions options;
+  options.addressSpaceLimit = 32l << 20;
+  options.captureErrors = true;
   TempHome large;
   std::string help;
   for (int block = 0; block < 600; ++block) help += "*B 1,Block\r\n" + std::string(64 * 1024, 'h') + "\r\n*E\r\n";

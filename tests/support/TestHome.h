@@ -49,6 +49,11 @@ std::string AbsentDrive();
 // A named pipe at path (a POSIX fifo); false where the host has none.
 bool MakeNamedPipe(const std::string& path);
 
+// A directory on a file system held in memory (Linux tmpfs: /dev/shm),
+// where a test of many files spends no time on a disk's flushes; empty
+// where there is none (POSIX).
+std::string MemoryFileSystem();
+
 // True when the tests run with the privileges of root (who ignores
 // permission bits); never on Windows.
 bool RunningAsRoot();
@@ -57,6 +62,8 @@ bool RunningAsRoot();
 // with everything in it when the object goes.
 struct TempHome {
   TempHome();
+  // The same under parent (POSIX).
+  explicit TempHome(const std::string& parent);
   ~TempHome();
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;

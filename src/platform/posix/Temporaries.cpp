@@ -17,12 +17,12 @@ std::uint64_t TemporaryNameSeed() {
 
 // The removal name holds the descriptor of the held directory the file is
 // in (AT_FDCWD for none), then the name relative to it.
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name) {
   const AtPath at = Relative(hostPath);
   const std::size_t length = std::strlen(at.name);
   if (sizeof at.dirfd + length >= kRemovalNameSize) return false;
-  std::memcpy(name, &at.dirfd, sizeof at.dirfd);
-  std::memcpy(name + sizeof at.dirfd, at.name, length + 1);
+  name.assign(reinterpret_cast<const char*>(&at.dirfd), sizeof at.dirfd);
+  name.append(at.name, length);
   return true;
 }
 

@@ -21,11 +21,9 @@ std::uint64_t TemporaryNameSeed() {
   return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(Call<Sys::GetCurrentProcessId>({})) << 32);
 }
 
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {
-  std::wstring wide = WidePath(hostPath);
-  if (wide.size() >= kRemovalNameSize) return false;
-  wmemcpy(name, wide.c_str(), wide.size() + 1);
-  return true;
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name) {
+  name = WidePath(hostPath);
+  return name.size() < kRemovalNameSize;
 }
 
 void RemoveInHandler(const RemovalChar* name) { CallUnasked<Sys::DeleteFileW>(static_cast<LPCWSTR>(name)); }

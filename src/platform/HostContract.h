@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "platform/RunHost.h"
@@ -30,33 +31,39 @@ constexpr HostFile kNoHostFile = -1;
 #endif
 
 // ---------------------------------------------------------------------------
-// The fault seam of the layer, the same on both hosts and the only one: a
-// test's hook is asked before each primitive below is carried out (with the
-// host path it concerns, empty for one on an open file; of a rename the name
-// replaced). It answers 0 to let the primitive be carried out, or the host's
-// error code (an errno value, a Win32 error) with which the primitive then
-// fails, without being carried out, as it would had the system answered so.
-enum class Primitive {
-  CreateNew, OpenForReading, Read, Write, Flush, Seek, Close, Remove, Rename,
-  LookAt,          // a look at what stands at a name (stat, lstat, its attributes)
-  GiveRights,      // a new file given the mode, owner or attributes of the one it replaces
-  FlushDirectory,  // a directory's entries flushed to disk
-  ListNames,       // kept for the hooks that name it: no listing of its own is left
-  ListDirectory,   // a directory's entries listed (the one listing: the index and the clean-up)
-  MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
-  DriveState,      // whether a drive is there and answers (Windows)
-  // A copy's moves of pages without a buffer (Linux splice): from the source
-  // into the copy's pipe, and from the pipe into the output. Refused with
-  // EINVAL, as by a file system that does not splice, the copy reads and
-  // writes instead.
-  SpliceIn, SpliceOut,
+// The fault seam, the same on both hosts and the only one. Each host lists
+// the system calls it makes once, in a table (SystemCalls.h and .cpp in its
+// folder), and makes every one of them through it. An entry is the call's
+// name as the system spells it ("renameat", "MoveFileExW"), the function
+// called (the system's own, or a test's stand-in of the same type) and the
+// system's own. Before each call a test's hook is asked, with the call's
+// name and the host path it concerns (empty for a call on an open file; of
+// a rename the name replaced): 0 lets the call be made; the host's error
+// code (an errno value, a Win32 error) makes it fail, without being made,
+// as it would had the system answered so. A call the system never fails
+// (getpid, umask) asks the hook too, so that a test can stop a run there,
+// and is made whatever it answers. The calls of a signal handler and of the
+// threads that flush a batch ask no hook (theirs is asked before, on the
+// run's own thread).
+struct SystemCall {
+  const char* name;
+  void (*current)();
+  void (*original)();
 };
-using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
+// The host's table, every entry of it.
+std::span<SystemCall> SystemCalls();
+using SystemCallFault = int (*)(std::string_view call, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.
-PrimitiveFault SetPrimitiveFault(PrimitiveFault fault);
-// Asked by each primitive first: true when the hook makes it fail (the
-// host's error is then the one the hook gave).
-bool PrimitiveFails(Primitive primitive, const std::string& hostPath = {});
+SystemCallFault SetSystemCallFault(SystemCallFault fault);
+// Puts standIn, which must have the type of the system's own, in place of
+// the named call; null puts the system's own back. Returns what stood there
+// (null for a name not in the table).
+using AnySystemCall = void (*)();
+AnySystemCall SetSystemCall(std::string_view name, AnySystemCall standIn);
+// Asked by the table's accessors (each host's SystemCalls.h) before a call:
+// true when the hook makes it fail (the host's error is then the one the
+// hook gave).
+bool SystemCallFails(const SystemCall& call, const std::string& hostPath);
 // Per host: the system's error code of an input/output error.
 int InputOutputErrorCode();
 

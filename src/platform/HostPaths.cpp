@@ -96,8 +96,7 @@ bool SearchYields(const std::string& directory, std::string_view name, bool ordi
                   std::vector<std::string>* unreadable) {
   if (HostCapabilitiesOf().listingTellsKinds) return ordinary;
   const std::string host = JoinHost(directory, std::string(name));
-  const bool listedRegular = ordinary && !PrimitiveFails(Primitive::LookAt, host);
-  const EntryKind kind = listedRegular ? EntryKind::Regular : LookAtName(host, true).kind;
+  const EntryKind kind = ordinary ? EntryKind::Regular : LookAtName(host, true).kind;
   if (kind == EntryKind::Unknown) {
     ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), SystemFailureReason().c_str());
     if (unreadable != nullptr) unreadable->emplace_back(name);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "platform/HostContract.h"
@@ -83,7 +84,7 @@ bool AnyHiddenFile(const TempHome& home) {
 int primitivesMade = 0;
 int stopAt = 0;
 int stopSignal = SIGKILL;
-int StopAtPrimitive(Primitive, const std::string&) {
+int StopAtPrimitive(std::string_view, const std::string&) {
   if (++primitivesMade == stopAt) raise(stopSignal);
   return 0;
 }
@@ -197,9 +198,9 @@ void StopAtEveryPrimitive() {
 // --verbose names only those, once they are (a file left unchanged at
 // once).
 const char* failingRenameOf = "";
-int FailRenameOf(Primitive primitive, const std::string& path) {
+int FailRenameOf(std::string_view call, const std::string& path) {
   const bool fails =
-      primitive == Primitive::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
+      KindOfCall(call) == CallKind::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
   return fails ? InputOutputErrorCode() : 0;
 }
 
@@ -213,9 +214,9 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   options.quiet = true;
   options.verbose = true;
   failingRenameOf = "/B.CHX";
-  SetPrimitiveFault(FailRenameOf);
+  SetSystemCallFault(FailRenameOf);
   const std::string console = RunInHome(home, CompileCharsetTables, options);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console, "  C.CHX: 256 entries, unchanged\n  Cannot write " + home.File("B.CHX") + ": " +
                          std::strerror(InputOutputErrorCode()) + "\n  A.CHX: 256 entries, written\n");
   EXPECT_TRUE(RunFailed());

@@ -189,12 +189,12 @@ bool ReadUntil(StartedProgram& program, std::string& output, const std::string& 
   return true;
 }
 
-bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), SystemCallFault hook, int signal,
                     bool handleSignals) {
   pid_t child = fork();
   if (child == 0) {
     if (handleSignals) InstallSignalHandling();
-    SetPrimitiveFault(hook);
+    SetSystemCallFault(hook);
     RunInHome(home, step);
     _exit(0);
   }

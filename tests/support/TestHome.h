@@ -114,7 +114,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
 // with the program's own signal handling when handleSignals is true. True
 // when the child ended by signal (which should be signal), false when the
 // step ran to its end first.
-bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), SystemCallFault hook, int signal,
                     bool handleSignals = false);
 #endif
 

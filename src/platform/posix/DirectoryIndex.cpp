@@ -3,33 +3,30 @@
 // (the file system itself tells every byte apart).
 #include "platform/DirectoryIndex.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "common/Utils.h"
 #include "platform/HostFiles.h"
 #include "platform/NameTable.h"
 #include "platform/posix/HeldDirectories.h"
+#include "platform/posix/SystemCalls.h"
 
 Listing ListHostDirectory(const std::string& directory, NameTable& names) {
-  const int fd = PrimitiveFails(Primitive::ListDirectory, directory) ? -1 : OpenDirectoryItself(directory, O_RDONLY);
-  DIR* handle = fd < 0 ? nullptr : fdopendir(fd);
+  const int fd = OpenDirectoryItself(directory, O_RDONLY);
+  DIR* handle = fd < 0 ? nullptr : Call<Sys::fdopendir>(directory, fd);
   if (handle == nullptr) {
     const int error = errno;
-    if (fd >= 0) close(fd);
+    if (fd >= 0) CloseFile(fd);
     return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   }
   errno = 0;
-  while (dirent* entry = readdir(handle)) {
+  while (dirent* entry = Call<Sys::readdir>(directory, handle)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") AddName(names, name, entry->d_type == DT_REG ? kNameOrdinary : 0);
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  closedir(handle);
+  Call<Sys::closedir>({}, handle);
   errno = error;
   if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;

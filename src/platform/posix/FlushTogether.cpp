@@ -3,20 +3,14 @@
 // request, the kernel's workers run them side by side), else on a few
 // threads of the run's own, else one after another. docs/performance.md
 // has the measurements that chose the order.
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
 #include <vector>
 
-#if defined(VELQUIST_HAVE_LIBURING)
-#include <liburing.h>
-#endif
-
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -24,9 +18,11 @@ namespace {
 // enough that their start costs little against a batch's flushes.
 constexpr std::size_t kFlushThreads = 16;
 
+// Its hook asked before (FlushHostFilesTogether): on a thread of the batch
+// the hook is never called.
 int FlushOne(HostFile file) {
   for (;;) {
-    if (fsync(file) == 0) return 0;
+    if (CallUnasked<Sys::fsync>(file) == 0) return 0;
     if (errno != EINTR) return errno;
   }
 }
@@ -47,13 +43,13 @@ io_uring ring;
 pid_t ringOwner = 0;
 
 bool RingReady() {
-  if (ringState == Ring::Ready && ringOwner != getpid()) {
-    io_uring_queue_exit(&ring);
+  if (ringState == Ring::Ready && ringOwner != Call<Sys::getpid>({})) {
+    Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
     ringState = Ring::Unasked;
   }
   if (ringState == Ring::Unasked) {
-    ringState = io_uring_queue_init(kRingEntries, &ring, 0) == 0 ? Ring::Ready : Ring::Refused;
-    ringOwner = getpid();
+    ringState = Call<Sys::io_uring_queue_init>({}, kRingEntries, &ring, 0u) == 0 ? Ring::Ready : Ring::Refused;
+    ringOwner = Call<Sys::getpid>({});
   }
   return ringState == Ring::Ready;
 }
@@ -72,7 +68,9 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
       ++next;
       ++pending;
     }
-    const int submitted = io_uring_submit_and_wait(&ring, 1);
+    // Waiting for every request in flight, not the first to end, makes the
+    // calls of a batch the same from run to run (a test stops at each).
+    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, static_cast<unsigned>(pending));
     if (submitted == -EINTR) continue;  // what was submitted stays submitted
     if (submitted < 0) break;
     io_uring_cqe* answer = nullptr;
@@ -88,18 +86,11 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
     ended += seen;
   }
   if (ended == asked.size()) return true;
-  // The ring failed: wait for what was submitted, then the rest in turn.
-  while (pending > 0) {
-    io_uring_cqe* answer = nullptr;
-    const int waited = io_uring_wait_cqe(&ring, &answer);
-    if (waited == -EINTR) continue;
-    if (waited != 0) break;
-    const auto which = static_cast<std::size_t>(io_uring_cqe_get_data64(answer));
-    errors[asked[which]] = answer->res < 0 ? -answer->res : 0;
-    done[which] = true;
-    io_uring_cqe_seen(&ring, answer);
-    --pending;
-  }
+  // The ring failed. What of the requests reached the kernel cannot be told
+  // from the failure, so none is waited for (one that never did would be
+  // waited for forever): the ring is let go, and every flush that has not
+  // ended is made again in turn (a second flush of a file costs only time).
+  Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
   ringState = Ring::Refused;
   for (std::size_t which = 0; which < asked.size(); ++which)
     if (!done[which]) errors[asked[which]] = FlushOne(files[asked[which]]);
@@ -120,7 +111,8 @@ void FlushOnThreads(const HostFile* files, int* errors, const std::vector<std::s
   };
   sigset_t all, before;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  if (Call<Sys::pthread_sigmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&all), &before) != 0)
+    return FlushInTurn(files, errors, asked);  // no thread may take a signal
   std::vector<std::thread> threads;
   const std::size_t wanted = std::min(kFlushThreads, asked.size()) - 1;
   try {
@@ -128,7 +120,7 @@ void FlushOnThreads(const HostFile* files, int* errors, const std::vector<std::s
     for (std::size_t started = 0; started < wanted; ++started) threads.emplace_back(work);
   } catch (...) {  // no thread, or no memory for one: the others and this thread go on
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  Call<Sys::pthread_sigmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&before), static_cast<sigset_t*>(nullptr));
   work();
   for (std::thread& thread : threads) thread.join();
 }
@@ -143,7 +135,7 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
   std::vector<std::size_t> asked;
   asked.reserve(count);
   for (std::size_t at = 0; at < count; ++at) {
-    errors[at] = PrimitiveFails(Primitive::Flush) ? SystemErrorCode() : 0;
+    errors[at] = CallFails<Sys::fsync>() ? SystemErrorCode() : 0;
     if (errors[at] == 0) asked.push_back(at);
   }
   if (!together || asked.size() < 2) return FlushInTurn(files, errors, asked);

@@ -21,10 +21,15 @@ bool Ordinary(DWORD attributes) {
 std::wstring KeyOfWide(const std::wstring& name) {
   if (name.empty()) return name;
   int size = static_cast<int>(name.size());
-  int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, nullptr, 0, nullptr, nullptr, 0);
+  const auto map = [&](LPWSTR into, int room) {
+    return LCMapStringEx(LOCALE_NAME_INVARIANT, static_cast<DWORD>(LCMAP_UPPERCASE), name.data(), size, into,
+                                    room, static_cast<LPNLSVERSIONINFO>(nullptr), static_cast<LPVOID>(nullptr),
+                                    LPARAM{0});
+  };
+  int length = map(nullptr, 0);
   if (length <= 0) return name;
   std::wstring key(static_cast<std::size_t>(length), L'\0');
-  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, key.data(), length, nullptr, nullptr, 0);
+  if (map(key.data(), length) != length) return name;
   return key;
 }
 
@@ -34,8 +39,7 @@ std::wstring KeyOfWide(const std::wstring& name) {
 // no failure. A listing that fails before its end is.
 Listing ListHostDirectory(const std::string& directory, NameTable& names) {
   WIN32_FIND_DATAW found;
-  HANDLE search = PrimitiveFails(Primitive::ListDirectory, directory) ? INVALID_HANDLE_VALUE
-                                                                       : FindFirstEntry(directory, found);
+  HANDLE search = FindFirstEntry(directory, found);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Listing::Listed;
@@ -46,9 +50,9 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
     std::string oem;
     if (name != L"." && name != L".." && OemText(name, oem))
       AddName(names, oem, Ordinary(found.dwFileAttributes) ? kNameOrdinary : 0);
-  } while (FindNextFileW(search, &found));
+  } while (Call<Sys::FindNextFileW>(directory, search, &found));
   DWORD error = GetLastError();
-  FindClose(search);
+  Call<Sys::FindClose>({}, search);
   SetLastError(error);
   if (error == ERROR_NO_MORE_FILES) return Listing::Listed;
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;

@@ -15,6 +15,7 @@
 //
 // Usage: velquist_bench --velquist PATH --floor PATH --batch-floor PATH
 //                       --nosync LIBRARY --examples DIR --scratch DIR
+//                       [--count-allocations LIBRARY]
 //                       [--baseline PATH] [--quick] [--rounds N] [CASE...]
 // CASE is one of help, random, language, many, among, typical, durability
 // (all when none is named). The scratch directory is emptied at the end.
@@ -34,7 +35,7 @@
 namespace {
 
 struct Options {
-  std::string velquist, floor, batchFloor, nosync, examples, scratch, baseline;
+  std::string velquist, floor, batchFloor, nosync, countAllocations, examples, scratch, baseline;
   bool quick = false;
   int rounds = 3;
   std::vector<std::string> cases;
@@ -443,16 +444,56 @@ void ManyCase() {
   }
 }
 
-// Peak resident memory that does not grow with the sources: 100,000 table
-// and random sources, a first run and an unchanged one (target below
-// 32 MB), and -o - of a help source of 1 GB, streamed (below 16 MB; the
-// index is held up to its bound and set aside beyond it), and -o FILE of it.
+// The heap allocations of a run of velquist on home (the --count-allocations
+// library preloaded); -1 without the library.
+long AllocationsOfRun(const std::string& home) {
+  if (options.countAllocations.empty()) return -1;
+  const std::string counts = options.scratch + "/allocations";
+  std::remove(counts.c_str());
+  setenv("VELQUIST_ALLOCATIONS", counts.c_str(), 1);
+  Command velquist = Program({options.velquist, "-q", home});
+  velquist.preload = options.countAllocations;
+  RunTimed(velquist);
+  unsetenv("VELQUIST_ALLOCATIONS");
+  return std::atol(ReadWhole(counts).c_str());
+}
+
+// Heap allocations per output of a first run and of an unchanged one: the
+// counts of 2,000 and 4,000 sources, their difference divided by the
+// outputs that 2,000 sources more give (what a run makes once cancels).
+void AllocationsPerOutput(const Kind& kind) {
+  long counts[2][2] = {};  // [home of 2,000 / 4,000][first run / unchanged]
+  for (int size = 0; size < 2; ++size) {
+    std::string home = options.scratch + "/allocations-home";
+    MakeDirectory(home);
+    WriteManySources(home, options.examples + "/" + kind.example, kind.extension, 2000 * (size + 1));
+    counts[size][0] = AllocationsOfRun(home);
+    counts[size][1] = AllocationsOfRun(home);
+    RemoveTree(home);
+  }
+  if (counts[0][0] < 0) return;
+  const double outputs = 2000.0 * static_cast<double>(kind.outputs.size());
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "allocations: %s, %.2f heap allocations per output on the first run and %.2f unchanged "
+                "(%ld and %ld for 4,000 sources)",
+                kind.name, static_cast<double>(counts[1][0] - counts[0][0]) / outputs,
+                static_cast<double>(counts[1][1] - counts[0][1]) / outputs, counts[1][0], counts[1][1]);
+  Note(text);
+}
+
+// Peak resident memory that does not grow with the sources: 100,000 table,
+// escape table and random sources, a first run and an unchanged one (target
+// below 32 MB), and -o - of a help source of 1 GB, streamed (below 16 MB;
+// the index is held up to its bound and set aside beyond it), and -o FILE
+// of it. With --count-allocations, the heap allocations per output too.
 void MemoryCase() {
   const int count = options.quick ? 2000 : 100000;
-  for (const Kind& kind : kKinds) {
+  const Kind escapes = {"escape table sources (.ESC)", "GERMAN.ESC", ".ESC", {".ESX"}, "", ""};
+  for (const Kind* kind : {&kKinds[0], &escapes, &kKinds[1]}) {
     std::string home = options.scratch + "/memory";
     MakeDirectory(home);
-    WriteManySources(home, options.examples + "/" + kind.example, kind.extension, count);
+    WriteManySources(home, options.examples + "/" + kind->example, kind->extension, count);
     Command velquist = Program({options.velquist, "-q", home});
     SyncAll();
     long first = RunTimed(velquist).peakRssKb;
@@ -460,10 +501,11 @@ void MemoryCase() {
     char text[300];
     std::snprintf(text, sizeof text,
                   "memory: %d %s, peak resident %.1f MB on the first run and %.1f MB unchanged, target < 32 MB %s",
-                  count, kind.name, first / 1024.0, unchanged / 1024.0,
+                  count, kind->name, first / 1024.0, unchanged / 1024.0,
                   std::max(first, unchanged) < 32 * 1024 ? "met" : "MISSED");
     Note(text);
     RemoveTree(home);
+    AllocationsPerOutput(*kind);
   }
   std::string home = options.scratch + "/memory-help";
   MakeDirectory(home);
@@ -606,6 +648,7 @@ void ParseOptions(int argc, char** argv) {
     else if (word == "--batch-floor") options.batchFloor = value();
     else if (word == "--baseline") options.baseline = value();
     else if (word == "--nosync") options.nosync = value();
+    else if (word == "--count-allocations") options.countAllocations = value();
     else if (word == "--examples") options.examples = value();
     else if (word == "--scratch") options.scratch = value();
     else if (word == "--rounds") options.rounds = std::max(1, std::atoi(value().c_str()));
@@ -615,8 +658,8 @@ void ParseOptions(int argc, char** argv) {
   if (options.velquist.empty() || options.floor.empty() || options.batchFloor.empty() || options.nosync.empty() ||
       options.examples.empty() || options.scratch.empty()) {
     std::fprintf(stderr, "usage: velquist_bench --velquist PATH --floor PATH --batch-floor PATH --nosync LIBRARY "
-                         "--examples DIR --scratch DIR [--baseline PATH] [--quick] [--rounds N] "
-                         "[help|random|language|many|among|typical|durability]...\n");
+                         "--examples DIR --scratch DIR [--count-allocations LIBRARY] [--baseline PATH] [--quick] "
+                         "[--rounds N] [help|random|language|many|among|typical|durability|memory]...\n");
     std::exit(2);
   }
 }

@@ -30,7 +30,7 @@ done
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQUIST_BENCH=ON -DVELQUIST_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist_batch_floor velquist_nosync velquist
+cmake --build "$build" -j"$(nproc)" --target velquist_bench velquist_copy_floor velquist_batch_floor velquist_nosync velquist_count_allocations velquist
 
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
@@ -43,4 +43,5 @@ echo
 "$build/bench/velquist_bench" --velquist "$velquist" --floor "$build/bench/velquist_copy_floor" \
   --batch-floor "$build/bench/velquist_batch_floor" \
   --nosync "$build/bench/libvelquist_nosync.so" \
+  --count-allocations "$build/bench/libvelquist_count_allocations.so" \
   --examples "$root/examples" --scratch "$scratch" "${args[@]}"

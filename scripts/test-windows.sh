@@ -26,6 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # The prefix is made once (it takes Wine half a minute); later runs reuse it.
+# Wine makes it only in a directory that is there already.
+mkdir -p "$WINEPREFIX"
 "$VELQUIST_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 mkdir -p "$full_drive"

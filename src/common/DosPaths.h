@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // True when dosPath begins with a drive letter and a colon.
 bool NamesDrive(const char* dosPath);
@@ -19,6 +20,8 @@ struct PathParts {
   std::string extension;
 };
 PathParts SplitPath(const char* dosPath);
+// The base name of SplitPath, as a view into dosPath (no copy made).
+std::string_view BaseNameOfPath(std::string_view dosPath);
 std::string MergePath(const PathParts& parts);
 // The same path with its extension replaced (extension given with its dot).
 std::string ReplaceExtension(const char* dosPath, const char* extension);

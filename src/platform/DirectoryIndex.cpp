@@ -2,11 +2,12 @@
 // read once, and the run's own renames onto output names and removals
 // change the index as they change the directory. A home of thousands of
 // sources thus costs one directory read, not one per output name. The
-// index also marks the outputs the run wrote, on their own entries.
+// index also marks the outputs the run wrote, on their own entries. Each
+// directory's names are a flat table (NameTable.h); a look-up by a host
+// path takes views of its parts and allocates nothing.
 #include "platform/DirectoryIndex.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,71 +20,66 @@ namespace {
 // Indexed directories, by their host spelling (as LocateHost gives it: "."
 // or ending in a separator, the way every path of a run is built from its
 // home).
-std::map<std::string, DirectoryEntries> indexes;
+std::map<std::string, NameTable, std::less<>> indexes;
 // Directories whose listing failed in this run: said once, and never taken
 // as empty by a later search (which could delete what it does not see).
-std::set<std::string> unlisted;
+std::set<std::string, std::less<>> unlisted;
 // Outputs written in this run into directories not read (or not readable):
 // by directory and name, marked on their entries once the directory is read.
-std::map<std::string, std::set<std::string>> writtenUnread;
+std::map<std::string, std::set<std::string, std::less<>>, std::less<>> writtenUnread;
 
-DirectoryEntries* KnownDirectory(const std::string& directory) {
+NameTable* KnownDirectory(std::string_view directory) {
   auto found = indexes.find(directory);
   return found == indexes.end() ? nullptr : &found->second;
 }
 
 // The entry that a rename onto name replaces and a removal of name removes:
 // the one spelt so, else where the system ignores case the first it matches.
-DirectoryEntries::iterator EntryOf(DirectoryEntries& entries, const std::string& name) {
-  IndexProbe probe = ProbeOfName(name, false);
-  auto exact = entries.find(probe);
-  if (exact != entries.end() || !HostCapabilitiesOf().foldsCase) return exact;
-  probe.anySpelling = true;
-  for (auto entry = entries.lower_bound(probe); entry != entries.end() && CompareWithProbe(*entry, probe) == 0; ++entry) {
-    if (NamesMatch(entry->name, name)) return entry;
-  }
-  return entries.end();
+NameId EntryOf(NameTable& names, std::string_view name) {
+  const NameId exact = FindExactName(names, name);
+  if (exact != kNoName || !HostCapabilitiesOf().foldsCase) return exact;
+  static std::vector<NameId> matching;
+  MatchingNames(names, name, matching);
+  return matching.empty() ? kNoName : matching.front();
 }
 
-// Whether the entries hold exactly that name. Unknown where the system
+// Whether the names hold exactly that name. Unknown where the system
 // matches names itself (letter case, short names): a name the index lacks
 // may stand there all the same.
-Presence IndexHoldsName(const DirectoryEntries& entries, const std::string& name) {
+Presence IndexHoldsName(NameTable& names, std::string_view name) {
   if (HostCapabilitiesOf().foldsCase) return Presence::Unknown;
-  return entries.count(ProbeOfName(name, false)) != 0 ? Presence::Present : Presence::Absent;
-}
-
-const IndexedName* ExactEntry(const DirectoryEntries& entries, const std::string& name) {
-  auto exact = entries.find(ProbeOfName(name, false));
-  return exact == entries.end() ? nullptr : &*exact;
+  return FindExactName(names, name) != kNoName ? Presence::Present : Presence::Absent;
 }
 
 // The names written into the directory before it was read, on its entries.
-void MarkWrittenEntries(const std::string& directory, const DirectoryEntries& entries) {
+void MarkWrittenEntries(std::string_view directory, NameTable& names) {
   auto pending = writtenUnread.find(directory);
   if (pending == writtenUnread.end()) return;
   for (const std::string& name : pending->second) {
-    if (const IndexedName* entry = ExactEntry(entries, name)) entry->written = true;
+    const NameId entry = FindExactName(names, name);
+    if (entry != kNoName) names.records[entry].flags |= kNameWritten;
   }
   writtenUnread.erase(pending);
 }
 
-void RemoveIndexedName(DirectoryEntries& entries, const std::string& name) {
-  auto existing = EntryOf(entries, name);
-  if (existing != entries.end()) entries.erase(existing);
-}
-
 }  // namespace
 
-const DirectoryEntries* IndexedDirectory(const std::string& directory) {
-  if (const DirectoryEntries* known = KnownDirectory(directory)) return known;
+void MatchingNames(NameTable& names, std::string_view name, std::vector<NameId>& found) {
+  FindNamesOfKey(names, name, found);
+  found.erase(std::remove_if(found.begin(), found.end(), [&](NameId id) { return !NamesMatch(NameAt(names, id), name); }),
+              found.end());
+  std::sort(found.begin(), found.end(),
+            [&](NameId a, NameId b) { return IndexOrderLess(NameAt(names, a), NameAt(names, b)); });
+}
+
+NameTable* IndexedDirectory(std::string_view directory) {
+  if (NameTable* known = KnownDirectory(directory)) return known;
   if (unlisted.count(directory) != 0) return nullptr;
-  std::vector<IndexedName> entries;
-  switch (ListHostDirectory(directory, entries)) {
+  NameTable names;
+  const std::string spelt(directory);
+  switch (ListHostDirectory(spelt, names)) {
     case Listing::Listed: {
-      std::sort(entries.begin(), entries.end(), IndexOrderLess);
-      DirectoryEntries& index = indexes[directory] = DirectoryEntries(std::make_move_iterator(entries.begin()),
-                                                                      std::make_move_iterator(entries.end()));
+      NameTable& index = indexes[spelt] = std::move(names);
       MarkWrittenEntries(directory, index);
       return &index;
     }
@@ -92,56 +88,74 @@ const DirectoryEntries* IndexedDirectory(const std::string& directory) {
     case Listing::Failed:
       break;
   }
-  ReportFailure("Cannot read %s: %s", ShownDirectory(directory).c_str(), SystemFailureReason().c_str());
-  unlisted.insert(directory);
+  ReportFailure("Cannot read %s: %s", ShownDirectory(spelt).c_str(), SystemFailureReason().c_str());
+  unlisted.insert(spelt);
   return nullptr;
 }
 
-void ForgetIndexedName(const std::string& directory, const std::string& name) {
-  if (DirectoryEntries* entries = KnownDirectory(directory)) RemoveIndexedName(*entries, name);
+void ForgetIndexedName(std::string_view directory, std::string_view name) {
+  NameTable* names = KnownDirectory(directory);
+  if (names == nullptr) return;
+  const NameId entry = EntryOf(*names, name);
+  if (entry != kNoName) RemoveName(*names, entry);
 }
 
 // A directory not read yet needs no note: when it is read, the disk has it.
+// The entry of the name spelt so is kept (its facts made anew); one of
+// another spelling that the system matches to it is what the rename
+// replaced.
 void IndexNameAdded(const std::string& hostPath) {
-  if (DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath))) {
-    const std::string name = BaseName(hostPath);
-    RemoveIndexedName(*entries, name);
-    entries->insert(IndexEntryOf(name, HostCapabilitiesOf().listingTellsKinds && ListedAsOrdinary(hostPath)));
+  NameTable* names = KnownDirectory(DirectoryPart(hostPath));
+  if (names == nullptr) return;
+  const std::string_view name = NamePart(hostPath);
+  const std::uint8_t flags =
+      HostCapabilitiesOf().listingTellsKinds && ListedAsOrdinary(hostPath) ? kNameOrdinary : std::uint8_t{0};
+  const NameId existing = EntryOf(*names, name);
+  if (existing != kNoName && NameAt(*names, existing) == name) {
+    names->records[existing].flags = flags;
+    return;
   }
+  if (existing != kNoName) RemoveName(*names, existing);
+  AddName(*names, name, flags);
 }
 
 Presence IndexedPresence(const std::string& hostPath) {
-  const DirectoryEntries* entries = KnownDirectory(DirectoryOf(hostPath));
-  return entries == nullptr ? Presence::Unknown : IndexHoldsName(*entries, BaseName(hostPath));
+  NameTable* names = KnownDirectory(DirectoryPart(hostPath));
+  return names == nullptr ? Presence::Unknown : IndexHoldsName(*names, NamePart(hostPath));
 }
 
 bool NameKnownAbsent(const std::string& hostPath) { return IndexedPresence(hostPath) == Presence::Absent; }
 
 void IndexNameRemoved(const std::string& hostPath) {
-  const std::string directory = DirectoryOf(hostPath);
-  ForgetIndexedName(directory, BaseName(hostPath));
+  const std::string_view directory = DirectoryPart(hostPath);
+  ForgetIndexedName(directory, NamePart(hostPath));
   auto pending = writtenUnread.find(directory);
-  if (pending != writtenUnread.end()) pending->second.erase(BaseName(hostPath));
+  if (pending == writtenUnread.end()) return;
+  auto written = pending->second.find(NamePart(hostPath));
+  if (written != pending->second.end()) pending->second.erase(written);
 }
 
 // Called after IndexNameAdded, which put the name into a read directory.
 void IndexNameWritten(const std::string& hostPath) {
-  const std::string directory = DirectoryOf(hostPath);
-  if (const DirectoryEntries* entries = KnownDirectory(directory)) {
-    if (const IndexedName* entry = ExactEntry(*entries, BaseName(hostPath))) entry->written = true;
+  const std::string_view directory = DirectoryPart(hostPath);
+  if (NameTable* names = KnownDirectory(directory)) {
+    const NameId entry = FindExactName(*names, NamePart(hostPath));
+    if (entry != kNoName) names->records[entry].flags |= kNameWritten;
     return;
   }
-  writtenUnread[directory].insert(BaseName(hostPath));
+  auto pending = writtenUnread.find(directory);
+  if (pending == writtenUnread.end()) pending = writtenUnread.emplace(std::string(directory), std::set<std::string, std::less<>>()).first;
+  pending->second.emplace(NamePart(hostPath));
 }
 
 bool IndexedAsWritten(const std::string& hostPath) {
-  const std::string directory = DirectoryOf(hostPath);
-  if (const DirectoryEntries* entries = KnownDirectory(directory)) {
-    const IndexedName* entry = ExactEntry(*entries, BaseName(hostPath));
-    return entry != nullptr && entry->written;
+  const std::string_view directory = DirectoryPart(hostPath);
+  if (NameTable* names = KnownDirectory(directory)) {
+    const NameId entry = FindExactName(*names, NamePart(hostPath));
+    return entry != kNoName && (names->records[entry].flags & kNameWritten) != 0;
   }
   auto pending = writtenUnread.find(directory);
-  return pending != writtenUnread.end() && pending->second.count(BaseName(hostPath)) != 0;
+  return pending != writtenUnread.end() && pending->second.find(NamePart(hostPath)) != pending->second.end();
 }
 
 void DropDirectoryIndex() {

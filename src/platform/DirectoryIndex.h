@@ -5,30 +5,25 @@
 // a directory and says which names match (HostContract.h).
 #pragma once
 
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/HostContract.h"
+#include "platform/NameTable.h"
 
-// The index's order (IndexOrderLess), and look-ups by a probe, so that no
-// look-up builds an entry of its own.
-struct IndexOrder {
-  using is_transparent = void;
-  bool operator()(const IndexedName& a, const IndexedName& b) const { return IndexOrderLess(a, b); }
-  bool operator()(const IndexedName& a, const IndexProbe& b) const { return CompareWithProbe(a, b) < 0; }
-  bool operator()(const IndexProbe& a, const IndexedName& b) const { return CompareWithProbe(b, a) > 0; }
-};
-using DirectoryEntries = std::set<IndexedName, IndexOrder>;
-
-// The entries of a host directory (as LocateHost spells it), "." and ".."
+// The names of a host directory (as LocateHost spells it), "." and ".."
 // left out; read on first use in the run. Null when the directory is not
 // there (nothing is kept then, so a later call tries again) or cannot be
 // listed: "\n  Cannot read <directory>: <reason>", the run marked as failed,
-// and null for it for the rest of the run.
-const DirectoryEntries* IndexedDirectory(const std::string& directory);
+// and null for it for the rest of the run. The table is the index's own:
+// a caller only looks names up in it (which may hash it) and walks it.
+NameTable* IndexedDirectory(std::string_view directory);
 
 // A name that turned out to be gone although the index held it (another
 // program removed it during the run): the index forgets it.
-void ForgetIndexedName(const std::string& directory, const std::string& name);
+void ForgetIndexedName(std::string_view directory, std::string_view name);
 
+// The places of the names of the table that match name (NamesMatch), in the
+// index's order (IndexOrderLess), put into found.
+void MatchingNames(NameTable& names, std::string_view name, std::vector<NameId>& found);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/HostFiles.h"
+#include "platform/NameTable.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -54,12 +55,12 @@ GivenOutput ResolveGivenOutput(const std::string& given) {
 }
 
 std::vector<std::string> NamesBeside(const char* dosPath) {
-  std::vector<IndexedName> entries;
+  NameTable names;
   std::vector<std::string> files;
   const std::string directory = LocateHost(dosPath).directory;
-  if (ListHostDirectory(directory, entries) != Listing::Listed) return files;
-  for (const IndexedName& entry : entries) {
-    const std::string& name = entry.name;
+  if (ListHostDirectory(directory, names) != Listing::Listed) return files;
+  for (NameId id = 0; id < names.records.size(); ++id) {
+    const std::string name(NameAt(names, id));
     if (name[0] != '.' && LookAtName(JoinHost(directory, name), true).kind == EntryKind::Regular) files.push_back(name);
   }
   return files;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "platform/RunHost.h"
@@ -30,36 +31,39 @@ constexpr HostFile kNoHostFile = -1;
 #endif
 
 // ---------------------------------------------------------------------------
-// The fault seam of the layer, the same on both hosts and the only one: a
-// test's hook is asked before each primitive below is carried out (with the
-// host path it concerns, empty for one on an open file; of a rename the name
-// replaced). It answers 0 to let the primitive be carried out, or the host's
-// error code (an errno value, a Win32 error) with which the primitive then
-// fails, without being carried out, as it would had the system answered so.
-enum class Primitive {
-  CreateNew, OpenForReading, Read, Write, Flush, Seek, Close, Remove, Rename,
-  LookAt,          // a look at what stands at a name (stat, lstat, its attributes)
-  GiveRights,      // a new file given the mode, owner or attributes of the one it replaces
-  FlushDirectory,  // a directory's entries flushed to disk
-  ListNames,       // kept for the hooks that name it: no listing of its own is left
-  ListDirectory,   // a directory's entries listed (the one listing: the index and the clean-up)
-  MakeBackup, CopyBackup, OpenHomeLock, TryHomeLock,
-  DriveState,      // whether a drive is there and answers (Windows)
-  // A copy's moves of pages without a buffer (Linux splice): from the source
-  // into the copy's pipe, and from the pipe into the output. Refused with
-  // EINVAL, as by a file system that does not splice, the copy reads and
-  // writes instead.
-  SpliceIn, SpliceOut,
-  // An old file held through the rename that replaces it (KeepReplacedFile);
-  // refused, the rename frees it itself, and nothing else changes.
-  KeepOldFile,
+// The fault seam, the same on both hosts and the only one. Each host lists
+// the system calls it makes once, in a table (SystemCalls.h and .cpp in its
+// folder), and makes every one of them through it. An entry is the call's
+// name as the system spells it ("renameat", "MoveFileExW"), the function
+// called (the system's own, or a test's stand-in of the same type) and the
+// system's own. Before each call a test's hook is asked, with the call's
+// name and the host path it concerns (empty for a call on an open file; of
+// a rename the name replaced): 0 lets the call be made; the host's error
+// code (an errno value, a Win32 error) makes it fail, without being made,
+// as it would had the system answered so. A call the system never fails
+// (getpid, umask) asks the hook too, so that a test can stop a run there,
+// and is made whatever it answers. The calls of a signal handler and of the
+// threads that flush a batch ask no hook (theirs is asked before, on the
+// run's own thread).
+struct SystemCall {
+  const char* name;
+  void (*current)();
+  void (*original)();
 };
-using PrimitiveFault = int (*)(Primitive primitive, const std::string& hostPath);
+// The host's table, every entry of it.
+std::span<SystemCall> SystemCalls();
+using SystemCallFault = int (*)(std::string_view call, const std::string& hostPath);
 // Installs a hook; null removes it. Returns the hook installed before.
-PrimitiveFault SetPrimitiveFault(PrimitiveFault fault);
-// Asked by each primitive first: true when the hook makes it fail (the
-// host's error is then the one the hook gave).
-bool PrimitiveFails(Primitive primitive, const std::string& hostPath = {});
+SystemCallFault SetSystemCallFault(SystemCallFault fault);
+// Puts standIn, which must have the type of the system's own, in place of
+// the named call; null puts the system's own back. Returns what stood there
+// (null for a name not in the table).
+using AnySystemCall = void (*)();
+AnySystemCall SetSystemCall(std::string_view name, AnySystemCall standIn);
+// Asked by the table's accessors (each host's SystemCalls.h) before a call:
+// true when the hook makes it fail (the host's error is then the one the
+// hook gave).
+bool SystemCallFails(const SystemCall& call, const std::string& hostPath);
 // Per host: the system's error code of an input/output error.
 int InputOutputErrorCode();
 
@@ -311,8 +315,9 @@ constexpr std::size_t kRemovalNameSize = 4400;  // a long home, its "\\?\" prefi
 using RemovalChar = char;
 constexpr std::size_t kRemovalNameSize = 4352;  // a home of 4,095 characters and a file name
 #endif
-// Puts hostPath's form into name; false when it does not fit.
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]);
+// Puts hostPath's form into name; false when it is longer than
+// kRemovalNameSize allows (with its end).
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name);
 // Removes the file of that name; safe in a signal handler.
 void RemoveInHandler(const RemovalChar* name);
 
@@ -371,57 +376,30 @@ bool HostWritesBack(HostFile file);
 // directory and its matching of names.
 
 // The key of a name: the same for names that match (NamesMatch), so that
-// the names a DOS name may resolve to stand together in the index. On
-// Windows it is kept with each entry; on POSIX it is the name with a-z
-// folded to A-Z, compared on the fly (CompareSearchOrder), so that the
-// index holds each name once.
-#if defined(_WIN32)
-using NameKey = std::wstring;  // its letters as the system's case-insensitive matching takes them
-#endif
+// the names a DOS name may resolve to are found together in the index. On
+// POSIX it is the name with a-z folded to A-Z, on Windows its letters as
+// the system's case-insensitive matching takes them. The index keeps no
+// key: it keeps each name once, with the hash of its key, and compares
+// keys on the fly.
+std::uint32_t HashOfNameKey(std::string_view name);
+bool KeysMatch(std::string_view a, std::string_view b);
+// The index's order of two names: by their keys, then by their bytes; on
+// POSIX the search order.
+bool IndexOrderLess(std::string_view a, std::string_view b);
 
-// One entry: (Windows) its key, the name as the run spells it (on Windows
-// in the OEM code page), and whether the listing calls it an ordinary file,
-// which a search yields (listingTellsKinds: told of every entry; POSIX:
-// true only for an entry listed as a regular file itself, never for a
-// link). Ordered by the key, then the name's bytes: where the key is the
-// folded name, the search order. The index marks the outputs the run wrote
-// (written), which the order leaves alone.
-struct IndexedName {
-#if defined(_WIN32)
-  NameKey key;
-#endif
-  std::string name;
-  bool ordinary = false;
-  mutable bool written = false;
-};
-
-// What a look-up in the index compares entries with: a name and (Windows)
-// its key, made once per look-up. With anySpelling only the keys are
-// compared, so that every entry of the key compares equal to it.
-struct IndexProbe {
-#if defined(_WIN32)
-  NameKey key;
-#endif
-  std::string_view name;
-  bool anySpelling = false;
-};
-IndexProbe ProbeOfName(std::string_view name, bool anySpelling);
-// The entry of a name the run added to a directory.
-IndexedName IndexEntryOf(const std::string& name, bool ordinary);
-// Negative, zero or positive as the entry stands before, with or after
-// what the probe names, in the index's order.
-int CompareWithProbe(const IndexedName& entry, const IndexProbe& probe);
-// The index's order of two entries.
-bool IndexOrderLess(const IndexedName& a, const IndexedName& b);
-
-// Lists the directory's entries, but "." and ".." and (Windows) names the
-// code page cannot spell, which no DOS name can reach; Missing when it is not
-// there, Failed (with the system's reason) when it cannot be listed.
+// Lists the directory's entries into names, in the listing's order, each
+// with kNameOrdinary where the listing calls it an ordinary file, which a
+// search yields (listingTellsKinds: told of every entry; POSIX: only for an
+// entry listed as a regular file itself, never for a link); but "." and
+// ".." and (Windows) names the code page cannot spell, which no DOS name can
+// reach. Missing when it is not there, Failed (with the system's reason)
+// when it cannot be listed.
 enum class Listing { Listed, Missing, Failed };
-Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries);
+struct NameTable;
+Listing ListHostDirectory(const std::string& directory, NameTable& names);
 // Whether two names match: on POSIX when equal with a-z folded, on Windows
 // when the system takes them for one name.
-bool NamesMatch(const std::string& a, const std::string& b);
+bool NamesMatch(std::string_view a, std::string_view b);
 // Where the listing tells kinds: whether the file at hostPath would be
 // listed as an ordinary file (a name added by the run; one committed into
 // nowhere in check mode is none).

@@ -14,13 +14,16 @@ struct HostLocation {
   std::string name;
 };
 HostLocation LocateHost(const char* dosPath);
+// The DOS path with the host's separator: the host path that LocateHost
+// splits (its directory joined with its name give it back).
+std::string HostSpelling(const char* dosPath);
 // True for a host path that the user named and HostPath takes as it is
 // spelt (GivenOutputs.cpp).
 bool NameTakenLiterally(const std::string& hostPath);
 
 // A name with the ASCII letters a-z folded onto A-Z; no other byte changes.
 std::string FoldedName(const std::string& name);
-bool EqualIgnoringCase(const std::string& a, const std::string& b);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The search order of a directory search: names with a-z folded to A-Z, and
 // names equal in that sense by their raw bytes (compared as unsigned values).
@@ -38,6 +41,16 @@ std::string ShownDirectory(const std::string& directory);
 // a directory; and its last component.
 std::string DirectoryOf(const std::string& hostPath);
 std::string BaseName(const std::string& hostPath);
+// The same as views into hostPath (the directory "." a view of its own):
+// what a look-up in the index takes, so that it copies nothing.
+std::string_view DirectoryPart(std::string_view hostPath);
+std::string_view NamePart(std::string_view hostPath);
+
+// A table of the layer that cannot grow further (past what its records
+// can tell): as a failed allocation of operator new, the new handler (the
+// run's end with "Not enough memory", MemoryFailure.cpp), else
+// std::bad_alloc.
+[[noreturn]] void FailAllocation();
 
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);

@@ -98,7 +98,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   auto* file = new InputFile;
   file->host = opened;
   file->mode = mode;
-  file->name = host;
+  file->name = std::move(host);
   file->size = size;
   file->sizeKnown = size != unknown;
   return file;

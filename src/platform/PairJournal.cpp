@@ -23,6 +23,7 @@
 #include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
 #include "platform/HostFiles.h"
+#include "platform/NameTable.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -323,11 +324,12 @@ bool SettlePair(const std::string& directory, const PairNames& pair) {
 // or another user's file of such a name is no file of this user's runs: it
 // stays (and is never taken for a source).
 void RemoveDeadTemporaries(const std::string& directory) {
-  std::vector<IndexedName> entries;
-  if (ListHostDirectory(directory, entries) != Listing::Listed) return;
-  for (const IndexedName& entry : entries) {
-    if (!IsTemporaryName(entry.name)) continue;
-    const std::string path = JoinHost(directory, entry.name);
+  NameTable names;
+  if (ListHostDirectory(directory, names) != Listing::Listed) return;
+  for (NameId id = 0; id < names.records.size(); ++id) {
+    const std::string name(NameAt(names, id));
+    if (!IsTemporaryName(name)) continue;
+    const std::string path = JoinHost(directory, name);
     if (TrustOf(path, 0, false) == Trust::Ours) RemoveNoted(path);
   }
 }

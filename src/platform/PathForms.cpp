@@ -10,13 +10,6 @@ namespace {
 
 bool IsHostSeparator(char c) { return c == '/' || c == HostCapabilitiesOf().separator; }
 
-// The DOS path with the host's separator (DOS's backslash is one on Windows).
-std::string HostSpelling(const char* dosPath) {
-  std::string path = dosPath;
-  if (HostCapabilitiesOf().separator != '\\') std::replace(path.begin(), path.end(), '\\', HostCapabilitiesOf().separator);
-  return path;
-}
-
 // A path that names a root: a lone separator and, where paths have drives, a
 // drive's (C:\) or a network share's (\\server\share\). Its last separator
 // is part of its name.
@@ -32,20 +25,31 @@ bool IsRootPath(const std::string& path) {
 
 // Where the last component of a host path begins: after its last separator
 // (and after the drive of "C:NAME" on Windows), 0 for a bare name.
-std::size_t LastComponentStart(const std::string& hostPath) {
+std::size_t LastComponentStart(std::string_view hostPath) {
   std::size_t at = hostPath.size();
   while (at > 0 && !IsHostSeparator(hostPath[at - 1])) --at;
-  return at == 0 && HostCapabilitiesOf().hasDrives && NamesDrive(hostPath.c_str()) ? 2 : at;
+  return at == 0 && HostCapabilitiesOf().hasDrives && hostPath.size() >= 2 && NamesDrive(hostPath.data()) ? 2 : at;
 }
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& hostPath) {
-  std::size_t start = LastComponentStart(hostPath);
-  return start == 0 ? std::string(".") : hostPath.substr(0, start);
+// DOS's backslash is a separator on Windows already.
+std::string HostSpelling(const char* dosPath) {
+  std::string path = dosPath;
+  if (HostCapabilitiesOf().separator != '\\') std::replace(path.begin(), path.end(), '\\', HostCapabilitiesOf().separator);
+  return path;
 }
 
-std::string BaseName(const std::string& hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }
+std::string DirectoryOf(const std::string& hostPath) { return std::string(DirectoryPart(hostPath)); }
+
+std::string BaseName(const std::string& hostPath) { return std::string(NamePart(hostPath)); }
+
+std::string_view DirectoryPart(std::string_view hostPath) {
+  std::size_t start = LastComponentStart(hostPath);
+  return start == 0 ? std::string_view(".") : hostPath.substr(0, start);
+}
+
+std::string_view NamePart(std::string_view hostPath) { return hostPath.substr(LastComponentStart(hostPath)); }
 
 std::string JoinHost(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;

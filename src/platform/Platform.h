@@ -71,7 +71,8 @@ std::vector<std::string> FindFiles(const char* dosPattern, std::vector<std::stri
 // Z9.ran on a host whose names differ in case). Each step that compiles a
 // set of sources sets them first and clears them (an empty list) when done.
 // Windows resolves names by the system's own matching, and ignores them.
-void SetStepSources(const std::vector<std::string>& names);
+// The names of more (the sources that could not be read) are the step's too.
+void SetStepSources(const std::vector<std::string>& names, const std::vector<std::string>& more = {});
 
 // Deletes every file that FindFiles(dosPattern) yields (a symbolic link is
 // removed as a link). Complains "\n  Cannot delete %s" for each one that

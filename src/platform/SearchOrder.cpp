@@ -12,7 +12,7 @@ std::string FoldedName(const std::string& name) {
   return folded;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) { return FoldedName(a) == FoldedName(b); }
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return CompareSearchOrder(a, b, true) == 0; }
 
 int CompareSearchOrder(std::string_view a, std::string_view b, bool foldedOnly) {
   const std::size_t common = std::min(a.size(), b.size());

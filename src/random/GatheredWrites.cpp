@@ -1,7 +1,15 @@
 // Bytes gathered for an output in a block of a megabyte, handed over whole.
+// A run makes one block and reuses it: a gathering finished leaves its
+// block for the next (the texts, then the entries, of each source).
 #include "random/GatheredWrites.h"
 
 #include <new>
+
+namespace {
+
+std::unique_ptr<char[]> spareBlock;
+
+}  // namespace
 
 void StartGathering(GatheredWrites& gathered, OutputFile* output) {
   gathered.output = output;
@@ -10,6 +18,7 @@ void StartGathering(GatheredWrites& gathered, OutputFile* output) {
 
 // The block made on first use, or handed over when full.
 void GatherBeyondBlock(GatheredWrites& gathered, const void* data, std::size_t size) {
+  if (gathered.block == nullptr && spareBlock != nullptr) gathered.block = std::move(spareBlock);
   if (gathered.block == nullptr) gathered.block.reset(new (std::nothrow) char[kGatheredBlockSize]);
   if (gathered.size + size > kGatheredBlockSize) HandOver(gathered);
   if (gathered.block == nullptr || size > kGatheredBlockSize) {
@@ -27,5 +36,6 @@ void HandOver(GatheredWrites& gathered) {
 
 void FinishGathering(GatheredWrites& gathered) {
   HandOver(gathered);
+  if (spareBlock == nullptr) spareBlock = std::move(gathered.block);
   gathered.block.reset();
 }

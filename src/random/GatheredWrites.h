@@ -37,5 +37,5 @@ inline void Gather(GatheredWrites& gathered, const void* data, std::size_t size)
 // for more.
 void HandOver(GatheredWrites& gathered);
 
-// Hands the rest over and lets the block go.
+// Hands the rest over; the block is kept for the next gathering.
 void FinishGathering(GatheredWrites& gathered);

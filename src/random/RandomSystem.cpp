@@ -2,8 +2,9 @@
 // random text file (.RLN) and random index (.RDX) beside it.
 #include "random/RandomSystem.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Kinds.h"
@@ -37,7 +38,6 @@ void ReportPair(const std::string& textPath, std::uint64_t textBytes, const std:
 // old index must never stand beside a new text file, nor a new index beside
 // an old one.
 void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath, const std::string& indexPath) {
-  const std::string fileName = SplitPath(sourcePath.c_str()).name + SplitPath(sourcePath.c_str()).extension;
   const std::string textPath = ReplaceExtension(indexPath.c_str(), EntryOf(FileKind::Random).companion);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
@@ -53,8 +53,9 @@ void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath,
   } else if (OutputPosition(textFile) > randomTextLimit) {
     // Offsets past the limit would wrap in the index: the source is refused
     // whole, and its old pair stays.
+    const PathParts source = SplitPath(sourcePath.c_str());
     ReportFailure("Random text file of %s too large: offsets past 4 GB do not fit the index",
-                  VisibleName(fileName).c_str());
+                  VisibleName(source.name + source.extension).c_str());
     DiscardOutput(textFile);
   } else if (OutputFile* index = CreateOutput(indexPath.c_str(), OutputMode::Binary)) {
     WriteRandomIndex(index);
@@ -81,14 +82,17 @@ void CompileRandomSource(const RunContext& run, const char* fileName) {
 // found and nothing deleted.
 void DeleteStaleOutputs(const char* home, const std::vector<std::string>& sources,
                         const std::vector<std::string>& unreadable) {
-  std::set<std::string> sourceBases;
+  std::vector<std::string_view> sourceBases;  // views into the names of the sources
+  sourceBases.reserve(sources.size() + unreadable.size());
   for (const auto* names : {&sources, &unreadable}) {
-    for (const std::string& source : *names) sourceBases.insert(SplitPath(source.c_str()).name);
+    for (const std::string& source : *names) sourceBases.push_back(BaseNameOfPath(source));
   }
+  std::sort(sourceBases.begin(), sourceBases.end());
   const KindEntry& kind = EntryOf(FileKind::Random);
   for (const char* extension : {kind.companion, kind.compiled}) {
     for (const std::string& name : FindFiles(HomePath(home, (std::string("*") + extension).c_str()))) {
-      if (sourceBases.count(SplitPath(name.c_str()).name) == 0) DeleteFile(HomePath(home, name.c_str()));
+      if (!std::binary_search(sourceBases.begin(), sourceBases.end(), BaseNameOfPath(name)))
+        DeleteFile(HomePath(home, name.c_str()));
     }
   }
 }
@@ -103,9 +107,7 @@ void CompileRandomSystem(const RunContext& run) {
   DeleteStaleOutputs(OutputDirectoryOf(run), sources, unreadable);
   if (sources.empty()) return;
   PrintHeading("\nProcessing Random System.");
-  std::vector<std::string> stepSources = sources;
-  stepSources.insert(stepSources.end(), unreadable.begin(), unreadable.end());
-  SetStepSources(stepSources);
+  SetStepSources(sources, unreadable);
   for (const std::string& name : sources) CompileRandomSource(run, name.c_str());
   SetStepSources({});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TerminalRun.h"
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/HostContract.h"
@@ -486,8 +487,8 @@ TEST(SourceFiles, ParallelRunsIntoOneDirectoryNeitherClashNorPartAPair) {
 }
 
 #ifndef _WIN32
-int KillAtIndexRename(Primitive primitive, const std::string& path) {
-  if (primitive == Primitive::Rename && path.find("Q.RDX") != std::string::npos) raise(SIGKILL);
+int KillAtIndexRename(std::string_view call, const std::string& path) {
+  if (KindOfCall(call) == CallKind::Rename && path.find("Q.RDX") != std::string::npos) raise(SIGKILL);
   return 0;
 }
 #endif
@@ -506,7 +507,7 @@ TEST(SourceFiles, APairPartedByAKillInTheOutputDirectoryIsMendedByTheNextRunTher
   pid_t child = fork();
   if (child == 0) {
     if (chdir(home.path.c_str()) != 0) _exit(2);
-    SetPrimitiveFault(KillAtIndexRename);
+    SetSystemCallFault(KillAtIndexRename);
     char program[] = "velquist", quiet[] = "-q", option[] = "-o", output[] = "out/Q.RDX", source[] = "si/Q.RAN";
     char* argv[] = {program, quiet, option, output, source, nullptr};
     _exit(RunVelquist(5, argv));

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "DumpTestSupport.h"
+#include "HostSeam.h"
 #include "dump/Dump.h"
 #include "help/HelpFile.h"
 #include "keyboard/Keyboard.h"
@@ -86,18 +87,18 @@ TEST(DumpOutput, ReplacesTheFileALinkLeadsToAndKeepsTheModeOfAFile) {
   EXPECT_EQ(small.Hidden(), "");
 }
 
-// A write that fails (a full disk through the fault seam of the primitives, a
+// A write that fails (a full disk through the fault seam of the system calls, a
 // file-size limit in a child) leaves the old file as it was and no temporary
 // file.
-int NoSpace(Primitive primitive, const std::string&) { return primitive == Primitive::Write ? ENOSPC : 0; }
+int NoSpace(std::string_view call, const std::string&) { return KindOfCall(call) == CallKind::Write ? ENOSPC : 0; }
 
 TEST(DumpOutput, AFailedWriteKeepsTheOldFile) {
   SmallHome small;
   const TempHome& home = small.home;
   home.Write("keys.txt", "the old source\n");
-  PrimitiveFault previous = SetPrimitiveFault(NoSpace);
+  SystemCallFault previous = SetSystemCallFault(NoSpace);
   int error = WriteDumpOutput(home.File("keys.txt"), std::string(200000, 'k'));
-  SetPrimitiveFault(previous);
+  SetSystemCallFault(previous);
   EXPECT_EQ(error, ENOSPC);
   EXPECT_EQ(home.Read("keys.txt"), "the old source\n");
   EXPECT_EQ(small.Hidden(), "");

@@ -183,8 +183,8 @@ TEST(HelpFile, ManyBlocks) {
 // The source is rewritten when the compiler rewinds it for its second pass.
 const TempHome* changedHome = nullptr;
 std::string changedSource;
-int RewriteSourceAtRewind(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::Seek && changedHome != nullptr) {
+int RewriteSourceAtRewind(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::Seek && changedHome != nullptr) {
     changedHome->Write("MARLIX.HLP", changedSource);
     changedHome = nullptr;
   }
@@ -201,9 +201,9 @@ TEST(HelpFile, ASourceChangedBetweenThePassesIsRefused) {
     home.Write("MARLIX.HLP", first);
     changedHome = &home;
     changedSource = second;
-    SetPrimitiveFault(RewriteSourceAtRewind);
+    SetSystemCallFault(RewriteSourceAtRewind);
     std::string console = RunInHome(home, CompileHelpFile);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
@@ -223,9 +223,9 @@ TEST(HelpFile, ACopyStoppedEarlyWithWarningsAddsNoFalseWarning) {
   changedSource = "*B 1,One\r\na\r\n*E\r\n*B 2,Two\r\nb\r\n*E\r\n";
   RunOptions warnings;
   warnings.warnings = true;
-  SetPrimitiveFault(RewriteSourceAtRewind);
+  SetSystemCallFault(RewriteSourceAtRewind);
   std::string console = RunInHome(home, CompileHelpFile, warnings);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console, kHeading + "\n  Changed while being read: " + home.File("MARLIX.HLP"));
   EXPECT_EQ(home.Read("MARLIX.HLX"), "old compiled file");
 }
@@ -234,18 +234,26 @@ TEST(HelpFile, ACopyStoppedEarlyWithWarningsAddsNoFalseWarning) {
 // or a write that fails at any call of the compile, the copy's own included,
 // keeps the old compiled file and leaves no temporary file behind; past the
 // last call the file is compiled.
-Primitive countedPrimitive;
+CallKind countedPrimitive;
 int callsBeforeFailure = 0;
-int FailFromTheNthCall(Primitive primitive, const std::string&) {
-  return primitive == countedPrimitive && callsBeforeFailure-- <= 0 ? InputOutputErrorCode() : 0;
+int FailFromTheNthCall(std::string_view call, const std::string&) {
+  return KindOfCall(call) == countedPrimitive && callsBeforeFailure-- <= 0 ? InputOutputErrorCode() : 0;
 }
+#ifndef _WIN32
+// A splice into the copy's pipe reads, one out of it writes.
+int FailFromTheNthSplice(bool in) {
+  return (in ? CallKind::Read : CallKind::Write) == countedPrimitive && callsBeforeFailure-- <= 0
+             ? InputOutputErrorCode()
+             : 0;
+}
+#endif
 
 TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
   const std::string source = "*B 1,One\r\n" + std::string(3000, 'a') + "\r\n*E\r\nfree text\r\n*B 2,Two\r\nb\r\n*E\r\n";
   const struct {
-    Primitive primitive;
+    CallKind primitive;
     const char* complaint;
-  } cases[] = {{Primitive::Read, "\n  Cannot read "}, {Primitive::Write, "\n  Cannot write "}};
+  } cases[] = {{CallKind::Read, "\n  Cannot read "}, {CallKind::Write, "\n  Cannot write "}};
   for (const auto& c : cases) {
     bool compiled = false;
     for (int calls = 0; !compiled && calls < 10; ++calls) {
@@ -255,9 +263,15 @@ TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
       home.Write("MARLIX.HLX", "old compiled file");
       countedPrimitive = c.primitive;
       callsBeforeFailure = calls;
-      SetPrimitiveFault(FailFromTheNthCall);
+      SetSystemCallFault(FailFromTheNthCall);
+#ifndef _WIN32
+      SetSpliceFault(FailFromTheNthSplice);
+#endif
       std::string console = RunInHome(home, CompileHelpFile);
-      SetPrimitiveFault(nullptr);
+#ifndef _WIN32
+      SetSpliceFault(nullptr);
+#endif
+      SetSystemCallFault(nullptr);
       compiled = console == kHeading;
       if (compiled) {
         EXPECT_EQ(home.Read("MARLIX.HLX").size(), 4 + 36 * 3 + 4 + source.size() - 11);
@@ -281,15 +295,16 @@ TEST(HelpFile, AFailingReadOrWriteOfTheCopyKeepsTheOldFile) {
 const TempHome* scratchHome = nullptr;
 bool rewound = false;
 int writes = 0;
-int FailScratchCreation(Primitive primitive, const std::string& path) {
-  return primitive == Primitive::CreateNew && path.rfind(scratchHome->path, 0) != 0 ? InputOutputErrorCode() : 0;
+// The scratch file is the one file opened outside the home.
+int FailScratchCreation(std::string_view call, const std::string& path) {
+  return KindOfCall(call) == CallKind::Open && path.rfind(scratchHome->path, 0) != 0 ? InputOutputErrorCode() : 0;
 }
-int FailTheSecondSegment(Primitive primitive, const std::string&) {
-  return primitive == Primitive::Write && ++writes == 4 ? InputOutputErrorCode() : 0;  // three writes a segment
+int FailTheSecondSegment(std::string_view call, const std::string&) {
+  return KindOfCall(call) == CallKind::Write && ++writes == 4 ? InputOutputErrorCode() : 0;  // three writes a segment
 }
-int FailTheReadBack(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::Seek) rewound = true;  // the source rewound: what follows reads the scratch file
-  return primitive == Primitive::Read && rewound ? InputOutputErrorCode() : 0;
+int FailTheReadBack(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::Seek) rewound = true;  // the source rewound: what follows reads the scratch file
+  return KindOfCall(call) == CallKind::Read && rewound ? InputOutputErrorCode() : 0;
 }
 
 TEST(HelpFile, AnIndexBeyondItsBoundInMemoryIsSetAsideWithTheSameBytes) {
@@ -310,7 +325,7 @@ TEST(HelpFile, AnIndexBeyondItsBoundInMemoryIsSetAsideWithTheSameBytes) {
   const std::string expected = kMarker + index + kTerminator + kSeparator + texts;
   const struct {
     const char* what;
-    PrimitiveFault fault;
+    SystemCallFault fault;
   } cases[] = {{"set aside", nullptr}, {"no scratch file", FailScratchCreation}, {"a write fails", FailTheSecondSegment}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,9 +333,9 @@ TEST(HelpFile, AnIndexBeyondItsBoundInMemoryIsSetAsideWithTheSameBytes) {
     scratchHome = &home;
     writes = 0;
     home.Write("MARLIX.HLP", source);
-    SetPrimitiveFault(c.fault);
+    SetSystemCallFault(c.fault);
     std::string console = RunInHome(home, CompileHelpFile);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, kHeading);
     EXPECT_TRUE(home.Read("MARLIX.HLX") == expected);
     EXPECT_EQ(home.List(), (std::vector<std::string>{"MARLIX.HLP", "MARLIX.HLX"}));
@@ -329,9 +344,9 @@ TEST(HelpFile, AnIndexBeyondItsBoundInMemoryIsSetAsideWithTheSameBytes) {
   home.Write("MARLIX.HLP", source);
   home.Write("MARLIX.HLX", "old compiled file");
   rewound = false;
-  SetPrimitiveFault(FailTheReadBack);
+  SetSystemCallFault(FailTheReadBack);
   std::string console = RunInHome(home, CompileHelpFile);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console.substr(0, console.find(':')), kHeading + "\n  Cannot read back the help index set aside");
   EXPECT_TRUE(RunFailed());
   ResetRunStatus();

@@ -7,6 +7,7 @@
 // small limit of open files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
@@ -16,9 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "platform/HostContract.h"
@@ -85,7 +88,7 @@ bool AnyHiddenFile(const TempHome& home) {
 int primitivesMade = 0;
 int stopAt = 0;
 int stopSignal = SIGKILL;
-int StopAtPrimitive(Primitive, const std::string&) {
+int StopAtPrimitive(std::string_view, const std::string&) {
   if (++primitivesMade == stopAt) raise(stopSignal);
   return 0;
 }
@@ -199,9 +202,9 @@ void StopAtEveryPrimitive() {
 // --verbose names only those, once they are (a file left unchanged at
 // once).
 const char* failingRenameOf = "";
-int FailRenameOf(Primitive primitive, const std::string& path) {
+int FailRenameOf(std::string_view call, const std::string& path) {
   const bool fails =
-      primitive == Primitive::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
+      KindOfCall(call) == CallKind::Rename && path.size() >= 6 && path.compare(path.size() - 6, 6, failingRenameOf) == 0;
   return fails ? InputOutputErrorCode() : 0;
 }
 
@@ -215,9 +218,9 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   options.quiet = true;
   options.verbose = true;
   failingRenameOf = "/B.CHX";
-  SetPrimitiveFault(FailRenameOf);
+  SetSystemCallFault(FailRenameOf);
   const std::string console = RunInHome(home, CompileCharsetTables, options);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console, "  C.CHX: 256 entries, unchanged\n  Cannot write " + home.File("B.CHX") + ": " +
                          std::strerror(InputOutputErrorCode()) + "\n  A.CHX: 256 entries, written\n");
   EXPECT_TRUE(RunFailed());
@@ -230,13 +233,20 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
 
 // The old files that a changed batch replaces are held through its renames
 // on a disk and let go together: no descriptor stays open after the step,
-// and where none can be held (each refused) the same files are written.
+// and where none can be held (each refused) the same files are written. A
+// hold is an opening that opens nothing (O_PATH), which only a stand-in of
+// openat tells from the others.
 int keptOldFiles = 0;
 int refusedKeep = 0;
-int CountKeptOldFiles(Primitive primitive, const std::string&) {
-  if (primitive != Primitive::KeepOldFile) return 0;
-  ++keptOldFiles;
-  return refusedKeep;
+int OpenAtCountingHolds(int directory, const char* name, int flags, mode_t mode) {
+  if ((flags & O_PATH) != 0) {
+    ++keptOldFiles;
+    if (refusedKeep != 0) {
+      errno = refusedKeep;
+      return -1;
+    }
+  }
+  return openat(directory, name, flags, mode);
 }
 
 std::size_t OpenDescriptors() {
@@ -259,9 +269,9 @@ TEST(BatchedStep, TheOldFilesOfAChangedBatchAreLetGoAndNoneHeldChangesNothing) {
     const std::size_t open = OpenDescriptors();
     keptOldFiles = 0;
     refusedKeep = refused;
-    SetPrimitiveFault(CountKeptOldFiles);
+    SetSystemCall("openat", reinterpret_cast<AnySystemCall>(OpenAtCountingHolds));
     RunInHome(home, TablesAndRandomSystem);
-    SetPrimitiveFault(nullptr);
+    SetSystemCall("openat", nullptr);
     EXPECT_EQ(OpenDescriptors(), open);
     EXPECT_FALSE(RunFailed());
     EXPECT_FALSE(AnyHiddenFile(home));
@@ -338,18 +348,23 @@ TEST(BatchedStep, FortySourcesOfEachKindCompileUnderALimitOf24OpenFiles) {
   }
 }
 
-// Memory that does not grow with the number of sources: 10,000 sources
-// compile, first and unchanged, in 32 MB of address space (a build that
-// took new buffers for each source needed more than 96 MB). And a run that
-// finds no memory says so and exits with 1, never aborts, and leaves no
-// temporary file: the compiled help file that -o - holds in memory when its
-// warnings are asked for (two readings and a rewind), larger than the limit.
-// Without them it is streamed, and goes out whole.
-TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
-  TempHome home;
-  for (int source = 0; source < 10000; ++source) home.Write("T" + std::to_string(source) + ".CHS", "Name\nx\n");
-  home.Write("P.RAN", "G\n- a\n");
+// Memory that does not grow with the number of sources: 100,000 table
+// sources, and 100,000 random sources, compile, first and unchanged, in
+// 32 MB of address space (a build that took new buffers for each source
+// needed more than 96 MB for 10,000; one whose index was a tree of names
+// took 41 to 44 MB of resident memory for 100,000 random sources). On a
+// file system held in memory, where 100,000 files cost no flushes; 10,000
+// where there is none. And a run that finds no memory says so and exits
+// with 1, never aborts, and leaves no temporary file: the compiled help file
+// that -o - holds in memory when its warnings are asked for (two readings
+// and a rewind), larger than the limit. Without them it is streamed, and
+// goes out whole.
+void ManySourcesCompileInAFixedMemory(const char* extension, const std::string& bytes, std::size_t outputs) {
+  const std::string parent = MemoryFileSystem();
+  const int count = parent.empty() ? 10000 : 100000;
+  std::unique_ptr<TempHome> made = parent.empty() ? std::make_unique<TempHome>() : std::make_unique<TempHome>(parent);
+  const TempHome& home = *made;
+  for (int source = 0; source < count; ++source) home.Write("S" + std::to_string(source) + extension, bytes);
   ProgramOptions options;
   options.arguments = {"-q", home.path};
   options.addressSpaceLimit = 32l << 20;
@@ -359,8 +374,25 @@ TEST(BatchedStep, ManySourcesCompileInAFixedMemoryAndNoMemoryIsAFailure) {
     ProgramResult result = RunProgram(options);
     EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(home.List().size(), 2u * 10000 + 3);
+    EXPECT_EQ(home.List().size(), (1 + outputs) * count);
   }
+}
+
+TEST(BatchedStep, ManyTableSourcesCompileInAFixedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ManySourcesCompileInAFixedMemory(".CHS", "Name\nx\n", 1);
+}
+
+TEST(BatchedStep, ManyRandomSourcesCompileInAFixedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ManySourcesCompileInAFixedMemory(".RAN", "G\n- a\n", 2);
+}
+
+TEST(BatchedStep, NoMemoryIsAFailure) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  ProgramOptions options;
+  options.addressSpaceLimit = 32l << 20;
+  options.captureErrors = true;
   TempHome large;
   std::string help;
   for (int block = 0; block < 600; ++block) help += "*B 1,Block\r\n" + std::string(64 * 1024, 'h') + "\r\n*E\r\n";

@@ -27,8 +27,8 @@ using Names = std::vector<std::string>;
 
 // Counts the directories listed while it is installed.
 int directoriesOpened = 0;
-int CountDirectoryOpens(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::ListDirectory || primitive == Primitive::ListNames) ++directoriesOpened;
+int CountDirectoryOpens(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::List) ++directoriesOpened;
   return 0;
 }
 
@@ -62,9 +62,9 @@ TEST(DirectoryIndex, AWholeRunReadsTheHomeOnceFirstRunAndRepeat) {
   for (const char* round : {"first run", "outputs present"}) {
     SCOPED_TRACE(round);
     directoriesOpened = 0;
-    SetPrimitiveFault(CountDirectoryOpens);
+    SetSystemCallFault(CountDirectoryOpens);
     std::string console = RunInHome(home, EveryStep);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(directoriesOpened, 1);
     EXPECT_EQ(console.find("Cannot"), std::string::npos) << console;
     EXPECT_FALSE(RunFailed());
@@ -182,10 +182,10 @@ TEST(DirectoryIndex, ADirectoryThatCannotBeReadFailsTheRunAndIsReadByTheNext) {
   home.Write("marlix.hlp", "x");
   ResetRunStatus();
   ConsoleCaptureBegin();
-  SetPrimitiveFault([](Primitive primitive, const std::string&) { return primitive == Primitive::ListDirectory ? IoError() : 0; });
+  SetSystemCallFault([](std::string_view call, const std::string&) { return KindOfCall(call) == CallKind::List ? IoError() : 0; });
   EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));
   EXPECT_EQ(FindFiles(home.DosFile("*.HLP").c_str()), Names{});
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   // Not read again in this run: a search that saw nothing must not be
   // followed by one that sees everything (a stale output would then be any).
   EXPECT_EQ(HostPath(home.DosFile("MARLIX.HLP").c_str()), home.File("MARLIX.HLP"));

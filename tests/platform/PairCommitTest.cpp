@@ -75,24 +75,24 @@ void StartNextRun(const TempHome& home) {
 // rename onto the index.
 int callsMade = 0;
 int stopAt = 0;
-bool Stops(Primitive primitive, const std::string& path) {
+bool Stops(std::string_view call, const std::string& path) {
   ++callsMade;
   if (stopAt != 0) return callsMade == stopAt;
-  return primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
+  return KindOfCall(call) == CallKind::Rename && path.find(".RDX") != std::string::npos;
 }
 
 #ifdef _WIN32
 // From the stop on, no primitive is carried out: each fails at once.
 bool stopped = false;
-int StopAnswering(Primitive primitive, const std::string& path) {
-  if (Stops(primitive, path)) stopped = true;
+int StopAnswering(std::string_view call, const std::string& path) {
+  if (Stops(call, path)) stopped = true;
   return stopped ? 31 /* ERROR_GEN_FAILURE */ : 0;
 }
 #else
 // At the stop, stopSignal is raised.
 int stopSignal = SIGKILL;
-int RaiseAtStop(Primitive primitive, const std::string& path) {
-  if (Stops(primitive, path)) raise(stopSignal);
+int RaiseAtStop(std::string_view call, const std::string& path) {
+  if (Stops(call, path)) raise(stopSignal);
   return 0;
 }
 #endif
@@ -108,9 +108,9 @@ bool CompileStoppedAt(const TempHome& home, int call, [[maybe_unused]] int signa
   stopAt = call;
 #ifdef _WIN32
   stopped = false;
-  SetPrimitiveFault(StopAnswering);
+  SetSystemCallFault(StopAnswering);
   RunInHome(home, CompileRandomSystem);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   return stopped;
 #else
   stopSignal = signal;
@@ -146,39 +146,48 @@ TEST(PairCommit, StoppedAtEveryPrimitiveTheNextRunFindsBothOldOrBothNew) {
 
 // Fails the primitives of one kind whose path contains a part (any path when
 // the part is empty), except paths that contain the spared part.
-Primitive failing;
+CallKind failing;
 const char* failingPart = "";
 const char* sparedPart = nullptr;
 int failingError = kDenied;
-int FailMatching(Primitive primitive, const std::string& path) {
-  if (primitive != failing || path.find(failingPart) == std::string::npos) return 0;
+int FailMatching(std::string_view call, const std::string& path) {
+  if (KindOfCall(call) != failing || path.find(failingPart) == std::string::npos) return 0;
   if (sparedPart != nullptr && path.find(sparedPart) != std::string::npos) return 0;
   return failingError;
+}
+
+int FailMatchingCreation(const std::string& name) {
+  return failing == CallKind::Create && name.find(failingPart) != std::string::npos ? failingError : 0;
 }
 
 // Fails the writes or the flush of the intent record (neither has a path:
 // the record is the file created last).
 bool recordOpen = false;
-int FailOfRecord(Primitive primitive, const std::string& path) {
-  if (primitive == Primitive::CreateNew) recordOpen = path.find(".velquist-journal") != std::string::npos;
-  return primitive == failing && recordOpen ? failingError : 0;
+int NoteCreation(const std::string& name) {
+  recordOpen = name.find(".velquist-journal") != std::string::npos;
+  return 0;
+}
+int FailOfRecord(std::string_view call, const std::string&) {
+  return KindOfCall(call) == failing && recordOpen ? failingError : 0;
 }
 
 TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
   const struct {
-    Primitive primitive;
+    CallKind primitive;
     const char* part;
     const char* named;  // the output the complaint names
     int error;          // whose reason it gives, not that of the clean-up after it
     bool ofRecord;
   } cases[] = {
-      {Primitive::Rename, ".RLN", "MARLIX.RLN", kDenied, false},                // the first rename
-      {Primitive::Rename, ".RDX", "MARLIX.RDX", kDenied, false},                // the second: the first is undone
-      {Primitive::MakeBackup, "", "MARLIX.RLN", kDenied, false},                // no backup of the old text file
-      {Primitive::CreateNew, ".velquist-journal", "MARLIX.RLN", kDenied, false},  // no intent record
-      {Primitive::Write, "", "MARLIX.RLN", IoError(), true},                    // the record not written
-      {Primitive::Flush, "", "MARLIX.RLN", IoError(), true},                    // the record not on disk
-      {Primitive::FlushDirectory, "", "MARLIX.RLN", kDenied, false},            // nor its name
+      {CallKind::Rename, ".RLN", "MARLIX.RLN", kDenied, false},              // the first rename
+      {CallKind::Rename, ".RDX", "MARLIX.RDX", kDenied, false},              // the second: the first is undone
+      {CallKind::Link, "", "MARLIX.RLN", kDenied, false},                    // no backup of the old text file
+      {CallKind::Create, ".velquist-journal", "MARLIX.RLN", kDenied, false},  // no intent record
+      {CallKind::Write, "", "MARLIX.RLN", IoError(), true},                  // the record not written
+      {CallKind::Flush, "", "MARLIX.RLN", IoError(), true},                  // the record not on disk
+#ifndef _WIN32
+      {CallKind::Flush, "/", "MARLIX.RLN", kDenied, false},  // nor its name (the flush of its directory)
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.primitive)) + " " + c.part);
@@ -189,9 +198,11 @@ TEST(PairCommit, AnyFailingStepKeepsBothOldFiles) {
     sparedPart = nullptr;
     failingError = c.error;
     recordOpen = false;
-    SetPrimitiveFault(c.ofRecord ? FailOfRecord : FailMatching);
+    SetSystemCallFault(c.ofRecord ? FailOfRecord : FailMatching);
+    SetCreationFault(c.ofRecord ? NoteCreation : FailMatchingCreation);
     std::string console = RunInHome(home, CompileRandomSystem);
-    SetPrimitiveFault(nullptr);
+    SetCreationFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot write " + home.File(c.named) + ": " + ReasonOf(c.error));
     EXPECT_TRUE(RunFailed());
     EXPECT_TRUE(ReadPair(home) == before) << "not the old pair";
@@ -207,13 +218,17 @@ TEST(PairCommit, ARecordThatCannotBeOpenedIsNamedWithTheReason) {
     TempHome home;
     PrepareHome(home);
     if (recordThere) home.Write(".velquist-journal", "velquist pair 1\n");
-    failing = Primitive::OpenForReading;
+#ifdef _WIN32
+    failing = CallKind::LookAt;  // the opening begins with a look at the record's attributes
+#else
+    failing = CallKind::Open;
+#endif
     failingPart = ".velquist-journal";
     sparedPart = nullptr;
     failingError = IoError();
-    SetPrimitiveFault(FailMatching);
+    SetSystemCallFault(FailMatching);
     const std::string console = SettleAsTheNextRun(home);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, "\n  Cannot read " + home.File(".velquist-journal") + ": " + ReasonOf(IoError()));
     EXPECT_TRUE(RunFailed());
   }
@@ -226,13 +241,13 @@ TEST(PairCommit, AReplacementThatCannotBeSettledIsSettledByTheNextRun) {
   const Pair fresh = PairOf(kNewSource);
   TempHome home;
   PrepareHome(home);
-  failing = Primitive::Remove;
+  failing = CallKind::Remove;
   failingPart = ".velquist-";
   sparedPart = "journal";
   failingError = kDenied;
-  SetPrimitiveFault(FailMatching);
+  SetSystemCallFault(FailMatching);
   std::string console = RunInHome(home, CompileRandomSystem);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EXPECT_EQ(console, "\nProcessing Random System.\n  Cannot finish replacing " + home.File("MARLIX.RLN") + " and " +
                          home.File("MARLIX.RDX") + " together; the next run tries again");
   EXPECT_TRUE(RunFailed());
@@ -334,11 +349,11 @@ TEST(PairCommit, AReadRecordIsClosedAgain) {
 // copy that stands in for the link, or the copy's flush to disk, failing too.
 enum class AlsoFailing { Nothing, IndexMove, Copy, CopyFlush };
 AlsoFailing alsoFailing = AlsoFailing::Nothing;
-int NoLinks(Primitive primitive, const std::string& path) {
-  if (primitive == Primitive::MakeBackup) return 1;  // ERROR_INVALID_FUNCTION
-  bool indexMove = primitive == Primitive::Rename && path.find(".RDX") != std::string::npos;
-  bool copy = primitive == Primitive::CopyBackup;
-  bool copyFlush = primitive == Primitive::Flush && !path.empty();  // only the copy's flush names its file
+int NoLinks(std::string_view call, const std::string& path) {
+  if (KindOfCall(call) == CallKind::Link) return 1;  // ERROR_INVALID_FUNCTION
+  bool indexMove = KindOfCall(call) == CallKind::Rename && path.find(".RDX") != std::string::npos;
+  bool copy = KindOfCall(call) == CallKind::Copy;
+  bool copyFlush = KindOfCall(call) == CallKind::Flush && !path.empty();  // only the copy's flush names its file
   bool fails = alsoFailing == AlsoFailing::IndexMove ? indexMove
                : alsoFailing == AlsoFailing::Copy    ? copy
                                                      : alsoFailing == AlsoFailing::CopyFlush && copyFlush;
@@ -363,9 +378,9 @@ TEST(PairCommit, WithoutLinksTheBackupIsACopy) {
     TempHome home;
     const Pair before = PrepareHome(home);
     alsoFailing = c.failing;
-    SetPrimitiveFault(NoLinks);
+    SetSystemCallFault(NoLinks);
     std::string console = RunInHome(home, CompileRandomSystem);
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, "\nProcessing Random System." +
                            (c.named != nullptr ? "\n  Cannot write " + home.File(c.named) + ": " + ReasonOf(kDenied)
                                                : std::string()));
@@ -415,12 +430,14 @@ TEST(PairCommit, AnIndexOfAnotherUserInAStickyHomeKeepsTheOldPair) {
   EXPECT_EQ(home.List(), kPairHome);
 }
 
-// The hook of a child: the temporary file comes into being, and at that very
-// moment a signal arrives (the hook makes the file itself, as the creation
-// would, and raises the signal before the primitive returns).
+// The stand-in of a child's creations: the temporary file comes into being,
+// and at that very moment a signal arrives (the stand-in makes the file
+// itself, as the creation would, and raises the signal before the creation
+// returns). The name is relative to the home, which the run holds.
 int createdSignal = SIGTERM;
-int SignalOnceCreated(Primitive primitive, const std::string& path) {
-  if (primitive != Primitive::CreateNew) return 0;
+std::string createdIn;
+int SignalOnceCreated(const std::string& name) {
+  const std::string path = name.front() == '/' ? name : createdIn + "/" + name;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) close(fd);
   raise(createdSignal);
@@ -437,7 +454,8 @@ TEST(PairCommit, ASignalAsATemporaryFileIsCreatedLeavesNothingBehind) {
     if (child == 0) {
       InstallSignalHandling();
       createdSignal = signal;
-      SetPrimitiveFault(SignalOnceCreated);
+      createdIn = home.path;
+      SetCreationFault(SignalOnceCreated);
       RunInHome(home, CompileRandomSystem);
       _exit(0);
     }

@@ -1,5 +1,5 @@
-// The fault seam of the host primitives, on both hosts alike: whichever
-// primitive of a compile fails, the source is reported unreadable or the
+// The fault seam at the host's system calls, on both hosts alike: whichever
+// call of a compile fails, the source is reported unreadable or the
 // output unwritable, the old compiled files stay byte for byte (a pair both
 // of them), no temporary file is left, and the run is marked failed; a home
 // whose lock fails for another reason than a file system without locks
@@ -32,16 +32,31 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Primitive failing;
-std::string failingPart;  // the primitive fails only for a path holding this
+CallKind failing;
+std::string failingPart;  // the call fails only for a path holding this
 int failingError = 0;
+int failingTimes = -1;    // how many of the calls fail, the first ones; -1: all
+std::string failingCall;  // the call of that name alone fails, when given
 
-int FailThatPrimitive(Primitive primitive, const std::string& path) {
-  return primitive == failing && path.find(failingPart) != std::string::npos ? failingError : 0;
+int FailThatPrimitive(std::string_view call, const std::string& path) {
+  const bool named = failingCall.empty() ? KindOfCall(call) == failing : call == failingCall;
+  if (!named || path.find(failingPart) == std::string::npos || failingTimes == 0) return 0;
+  if (failingTimes > 0) --failingTimes;
+  return failingError;
+}
+
+int FailThatCreation(const std::string& name) {
+  return failing == CallKind::Create && name.find(failingPart) != std::string::npos ? failingError : 0;
+}
+
+// The hook, and the stand-in of the creations.
+void FailAsTold(bool fail) {
+  SetSystemCallFault(fail ? FailThatPrimitive : nullptr);
+  SetCreationFault(fail ? FailThatCreation : nullptr);
 }
 
 struct FaultCase {
-  Primitive primitive;
+  CallKind primitive;
   const char* part;       // of the path it fails for; "" for every call
   const char* complaint;  // what the console must show
 };
@@ -52,19 +67,19 @@ std::string RunFailing(const TempHome& home, void (*step)(const RunContext&), co
   failing = c.primitive;
   failingPart = c.part;
   failingError = error;
-  SetPrimitiveFault(FailThatPrimitive);
+  FailAsTold(true);
   std::string console = RunInHome(home, step);
-  SetPrimitiveFault(nullptr);
+  FailAsTold(false);
   return console;
 }
 
 TEST(PrimitiveFaults, EveryFailingPrimitiveKeepsTheOldFileAndFailsTheRun) {
   const FaultCase cases[] = {
-      {Primitive::OpenForReading, "", "Cannot read"}, {Primitive::Read, "", "Cannot read"},
-      {Primitive::Seek, "", "Cannot read"},           {Primitive::CreateNew, "", "Cannot write"},
-      {Primitive::Write, "", "Cannot write"},         {Primitive::GiveRights, "", "Cannot write"},
-      {Primitive::Flush, "", "Cannot write"},         {Primitive::Close, "", "Cannot write"},
-      {Primitive::Rename, "", "Cannot write"},
+      {CallKind::Open, "MARLIX.HLP", "Cannot read"}, {CallKind::Read, "", "Cannot read"},
+      {CallKind::Seek, "", "Cannot read"},           {CallKind::Create, "", "Cannot write"},
+      {CallKind::Write, "", "Cannot write"},         {CallKind::GiveRights, "", "Cannot write"},
+      {CallKind::Flush, "", "Cannot write"},         {CallKind::Close, "", "Cannot write"},
+      {CallKind::Rename, "", "Cannot write"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.primitive));
@@ -84,9 +99,20 @@ TEST(PrimitiveFaults, EveryFailingPrimitiveKeepsTheOldFileAndFailsTheRun) {
 int readsAsked = 0;
 int failingRead = 0;
 
-int FailTheNthRead(Primitive primitive, const std::string&) {
-  if (primitive != Primitive::Read) return 0;
+int FailTheNthRead(std::string_view call, const std::string&) {
+  if (KindOfCall(call) != CallKind::Read) return 0;
   return ++readsAsked == failingRead ? IoError() : 0;
+}
+#ifndef _WIN32
+// A splice into the copy's pipe reads the source.
+int FailTheNthSpliceIn(bool in) { return in && ++readsAsked == failingRead ? IoError() : 0; }
+#endif
+
+void CountReads(bool count) {
+  SetSystemCallFault(count ? FailTheNthRead : nullptr);
+#ifndef _WIN32
+  SetSpliceFault(count ? FailTheNthSpliceIn : nullptr);
+#endif
 }
 
 std::string Repeat(const std::string& text, int times) {
@@ -124,9 +150,9 @@ TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
     home.Write(source.name, source.bytes);
     failingRead = 0;
     readsAsked = 0;
-    SetPrimitiveFault(FailTheNthRead);
+    CountReads(true);
     RunInHome(home, source.step);
-    SetPrimitiveFault(nullptr);
+    CountReads(false);
     ASSERT_FALSE(RunFailed());
     const int reads = readsAsked;
     ASSERT_GE(reads, 2) << "the source is read in more than one piece";
@@ -134,9 +160,9 @@ TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
     for (failingRead = 2; failingRead <= reads; ++failingRead) {
       SCOPED_TRACE("read " + std::to_string(failingRead) + " of " + std::to_string(reads));
       readsAsked = 0;
-      SetPrimitiveFault(FailTheNthRead);
+      CountReads(true);
       const std::string console = RunInHome(home, source.step);
-      SetPrimitiveFault(nullptr);
+      CountReads(false);
       EXPECT_NE(console.find("Cannot read " + home.File(source.name) + ": " + ReasonOf(IoError())), std::string::npos)
           << console;
       EXPECT_TRUE(RunFailed());
@@ -156,17 +182,26 @@ struct CopyFault {
   bool interruptReads, interruptSplices;
 };
 CopyFault copyFault;
-std::map<Primitive, bool> interruptedLast;
+std::map<std::string, bool> interruptedLast;
 
-int DisturbTheCopy(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::SpliceIn && copyFault.refuseIn != 0) return copyFault.refuseIn;
-  if (primitive == Primitive::SpliceOut && copyFault.refuseOut != 0) return copyFault.refuseOut;
-  const bool splice = primitive == Primitive::SpliceIn || primitive == Primitive::SpliceOut;
-  if (!(primitive == Primitive::Read && copyFault.interruptReads) && !(splice && copyFault.interruptSplices)) return 0;
-  bool& last = interruptedLast[primitive];
-  last = !last;  // every other call: each one made again after its interruption
+// Every other call: each one made again after its interruption.
+int InterruptEveryOther(const std::string& call) {
+  bool& last = interruptedLast[call];
+  last = !last;
   return last ? EINTR : 0;
 }
+
+int InterruptTheReads(std::string_view call, const std::string&) {
+  return KindOfCall(call) == CallKind::Read && copyFault.interruptReads ? InterruptEveryOther(std::string(call)) : 0;
+}
+
+#ifndef _WIN32
+int DisturbTheSplices(bool in) {
+  if (in && copyFault.refuseIn != 0) return copyFault.refuseIn;
+  if (!in && copyFault.refuseOut != 0) return copyFault.refuseOut;
+  return copyFault.interruptSplices ? InterruptEveryOther(in ? "splice in" : "splice out") : 0;
+}
+#endif
 
 TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSameFile) {
   POSIX_ONLY("splice and interrupted system calls");
@@ -195,9 +230,15 @@ TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSam
       home.Write("MARLIX.HLP", source);
       copyFault = fault;
       interruptedLast.clear();
-      SetPrimitiveFault(DisturbTheCopy);
+      SetSystemCallFault(InterruptTheReads);
+#ifndef _WIN32
+      SetSpliceFault(DisturbTheSplices);
+#endif
       const std::string console = RunInHome(home, CompileHelpFile);
-      SetPrimitiveFault(nullptr);
+#ifndef _WIN32
+      SetSpliceFault(nullptr);
+#endif
+      SetSystemCallFault(nullptr);
       EXPECT_EQ(console, "\nProcessing Help File.");
       EXPECT_FALSE(RunFailed());
       ResetRunStatus();
@@ -210,11 +251,11 @@ TEST(PrimitiveFaults, TheCopyOfAHelpSourceWithoutSpliceOrInterruptedWritesTheSam
 // second name, the record written, the second file moved into place.
 TEST(PrimitiveFaults, AFailingStepOfAPairKeepsBothOldFiles) {
   const FaultCase cases[] = {
-      {Primitive::LookAt, "MARLIX.RLN", "Cannot write"},
-      {Primitive::MakeBackup, "", "Cannot write"},
-      {Primitive::CreateNew, "journal", "Cannot write"},
-      {Primitive::Write, "", "Cannot write"},
-      {Primitive::Rename, "MARLIX.RDX", "Cannot write"},
+      {CallKind::LookAt, "MARLIX.RLN", "Cannot write"},
+      {CallKind::Link, "", "Cannot write"},
+      {CallKind::Create, "journal", "Cannot write"},
+      {CallKind::Write, "", "Cannot write"},
+      {CallKind::Rename, "MARLIX.RDX", "Cannot write"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.primitive));
@@ -252,13 +293,28 @@ TEST(PrimitiveFaults, WithoutAFaultTheSameCompilesSucceed) {
 // run on a file system without locks (POSIX says so with ENOLCK).
 TEST(PrimitiveFaults, AWriteRunThatCannotLockItsHomeCompilesNothing) {
   struct LockCase {
-    Primitive primitive;
+    CallKind primitive;
+    const char* part;  // of the path of the call that fails
     int error;
     bool refused;  // false: the file system has no locks, and the run goes on unlocked
   };
-  std::vector<LockCase> cases = {{Primitive::OpenHomeLock, kDenied, true}, {Primitive::TryHomeLock, IoError(), true}};
+  // The lock's open: of the lock file, or of the home itself anew from the
+  // directory the run holds (the first openat of a run's beginning).
+#ifdef _WIN32
+  const char* const lockOpen = ".velquist-lock";
+#else
+  const char* const lockOpen = "";
+#endif
+  // (On Windows a lock file that cannot be made for want of rights is no
+  // lock at all: a home where no file can be made.)
+#ifdef _WIN32
+  const int lockOpenError = IoError();
+#else
+  const int lockOpenError = kDenied;
+#endif
+  std::vector<LockCase> cases = {{CallKind::Open, lockOpen, lockOpenError, true}, {CallKind::Lock, "", IoError(), true}};
 #ifndef _WIN32
-  cases.push_back({Primitive::TryHomeLock, ENOLCK, false});
+  cases.push_back({CallKind::Lock, "", ENOLCK, false});
 #endif
   for (const LockCase& c : cases) {
     SCOPED_TRACE(ReasonOf(c.error));
@@ -266,19 +322,26 @@ TEST(PrimitiveFaults, AWriteRunThatCannotLockItsHomeCompilesNothing) {
     home.Write("A.TXT", "a file to find");
     home.Write(".velquist-AbC123", "a temporary file, of a dead run or of an unlocked live one");
     failing = c.primitive;
-    failingPart.clear();
+    failingPart = c.part;
     failingError = c.error;
-    SetPrimitiveFault(FailThatPrimitive);
+#ifndef _WIN32
+    if (c.primitive == CallKind::Open) failingCall = "openat";
+#endif
+    FailAsTold(true);
+    failingTimes = c.primitive == CallKind::Open ? 1 : -1;
     Begun write = BeginIn(home, false, 1);
+    failingTimes = c.primitive == CallKind::Open ? 1 : -1;
     Begun check = BeginIn(home, true, 1);
-    SetPrimitiveFault(nullptr);
+    failingTimes = -1;
+    failingCall.clear();
+    FailAsTold(false);
     EXPECT_TRUE(home.Exists(".velquist-AbC123")) << "an unlocked run removes nothing";
     EXPECT_EQ(write.begun, !c.refused);
     EXPECT_EQ(write.failed, c.refused);
     EXPECT_EQ(write.reachable, !c.refused);
     EXPECT_EQ(write.console,
               c.refused ? "\n  Cannot lock " + home.File("") + ": " + ReasonOf(c.error) + "; nothing is compiled" : "");
-    if (c.primitive == Primitive::OpenHomeLock) {
+    if (c.primitive == CallKind::Open) {
       EXPECT_TRUE(check.begun && !check.failed && check.reachable) << "a check writes nothing";
       EXPECT_EQ(check.console, "");
     }
@@ -289,6 +352,98 @@ TEST(PrimitiveFaults, AWriteRunThatCannotLockItsHomeCompilesNothing) {
 void TablesAndRandomSystem(const RunContext& run) {
   CompileCharsetTables(run);
   CompileRandomSystem(run);
+}
+
+void TablesPairAndHelp(const RunContext& run) {
+  CompileCharsetTables(run);
+  CompileRandomSystem(run);
+  CompileHelpFile(run);
+}
+
+// The table names each call once, and a stand-in put in by name is what the
+// host calls until the system's own is put back.
+TEST(PrimitiveFaults, TheTableListsEachCallOnceAndTakesStandIns) {
+  std::vector<std::string> names;
+  for (const SystemCall& call : SystemCalls()) {
+    names.push_back(call.name);
+    EXPECT_NE(call.original, nullptr) << call.name;
+    EXPECT_EQ(call.current, call.original) << call.name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a call listed twice";
+  const SystemCall& first = SystemCalls().front();
+  AnySystemCall own = SetSystemCall(first.name, reinterpret_cast<AnySystemCall>(&TablesPairAndHelp));
+  EXPECT_EQ(own, first.original);
+  EXPECT_EQ(first.current, reinterpret_cast<AnySystemCall>(&TablesPairAndHelp));
+  SetSystemCall(first.name, nullptr);
+  EXPECT_EQ(first.current, first.original);
+  EXPECT_EQ(SetSystemCall("no such call", nullptr), nullptr);
+}
+
+// The calls of one run, counted; the one numbered failingAt fails.
+int callsCounted = 0;
+int failingAt = 0;
+std::vector<std::string> callsSeen;
+int FailTheNthCall(std::string_view call, const std::string&) {
+  if (failingAt == 0) callsSeen.emplace_back(call);
+  return ++callsCounted == failingAt ? IoError() : 0;
+}
+
+// Whichever call of the host's table a compile of every kind of output
+// makes fails, at whichever of its uses: each file is its old self or its
+// new one, a pair both old or both new once the next run has settled what
+// this one left, no temporary file, backup or record stays, a run that says
+// nothing failed wrote every output anew, and one that failed says why.
+TEST(PrimitiveFaults, WhicheverCallOfTheTableFailsEachFileIsOldOrNew) {
+  const char* const outputs[] = {"A.CHX", "MARLIX.RLN", "MARLIX.RDX", "MARLIX.HLX"};
+  const auto writeSources = [](const TempHome& home, const std::string& text) {
+    home.Write("A.CHS", "1\n0\n2\nIBMPC\n" + text + "\nC\n");  // names its second character set
+    home.Write("MARLIX.RAN", "G\n- " + text + "\n" + (text == "old" ? "" : "- and another\n"));
+    home.Write("MARLIX.HLP", "*B 1,One\r\n" + text + "\r\n*E\r\n");
+  };
+  std::map<std::string, std::string> before, fresh;
+  {
+    TempHome home;
+    writeSources(home, "old");
+    RunInHome(home, TablesPairAndHelp);
+    for (const char* name : outputs) before[name] = home.Read(name);
+    writeSources(home, "a new text");
+    callsSeen.clear();
+    callsCounted = failingAt = 0;
+    SetSystemCallFault(FailTheNthCall);
+    RunInHome(home, TablesPairAndHelp);
+    SetSystemCallFault(nullptr);
+    ASSERT_FALSE(RunFailed());
+    for (const char* name : outputs) fresh[name] = home.Read(name);
+  }
+  const int calls = callsCounted;
+  ASSERT_GT(calls, 50);
+  for (const char* name : outputs) ASSERT_NE(before[name], fresh[name]) << name;
+  for (failingAt = 1; failingAt <= calls; ++failingAt) {
+    SCOPED_TRACE("call " + std::to_string(failingAt) + ": " + callsSeen[static_cast<std::size_t>(failingAt - 1)]);
+    TempHome home;
+    writeSources(home, "old");
+    RunInHome(home, TablesPairAndHelp);
+    writeSources(home, "a new text");
+    callsCounted = 0;
+    SetSystemCallFault(FailTheNthCall);
+    const std::string console = RunInHome(home, TablesPairAndHelp);
+    SetSystemCallFault(nullptr);
+    const bool failed = RunFailed();
+    ResetRunStatus();
+    if (failed) EXPECT_NE(console.find("\n  "), std::string::npos) << "a failure not said";
+    SettleAsTheNextRun(home);
+    ResetRunStatus();
+    for (const char* name : outputs) {
+      const std::string now = home.Read(name);
+      EXPECT_TRUE(now == before[name] || now == fresh[name]) << name << " half written";
+      if (!failed) EXPECT_EQ(now, fresh[name]) << name << ": a failure taken for success";
+    }
+    EXPECT_EQ(home.Read("MARLIX.RLN") == fresh["MARLIX.RLN"], home.Read("MARLIX.RDX") == fresh["MARLIX.RDX"])
+        << "a parted pair";
+    for (const std::string& name : home.List()) EXPECT_NE(name.rfind(".velquist-", 0), 0u) << name << " stays";
+  }
+  failingAt = 0;
 }
 
 TEST(PrimitiveFaults, AHomeThatCannotBeListedDeletesNothingAndFailsTheRun) {
@@ -302,7 +457,7 @@ TEST(PrimitiveFaults, AHomeThatCannotBeListedDeletesNothingAndFailsTheRun) {
     home.Write("A.CHS", "Other\ny\n");
     home.Write("Z.RAN", "G\n- z again\n");
     const auto before = home.Snapshot();
-    std::string console = RunFailing(home, TablesAndRandomSystem, {Primitive::ListDirectory, "", ""}, error);
+    std::string console = RunFailing(home, TablesAndRandomSystem, {CallKind::List, "", ""}, error);
     EXPECT_EQ(console, "\n  Cannot read " + home.File("") + ": " + ReasonOf(error)) << "said once for the run";
     EXPECT_TRUE(RunFailed());
     EXPECT_EQ(home.Snapshot(), before) << "nothing compiled, deleted or replaced";
@@ -316,41 +471,48 @@ TEST(PrimitiveFaults, AHomeThatCannotBeListedDeletesNothingAndFailsTheRun) {
 // for. (Windows writes each move through to disk, and its searches see the
 // kind of every entry in the listing.)
 
-// The primitives a compile carries out, in order, with their paths.
-std::vector<std::pair<Primitive, std::string>> calls;
-int RecordCall(Primitive primitive, const std::string& path) {
-  calls.emplace_back(primitive, path);
+// The calls a compile makes, in order, with their paths.
+std::vector<std::pair<std::string, std::string>> calls;
+int RecordCall(std::string_view call, const std::string& path) {
+  calls.emplace_back(call, path);
   return 0;
 }
 
-// The primitives carried out after the given number of renames, up to the next.
-std::vector<Primitive> CallsAfterRename(std::size_t renames) {
-  std::vector<Primitive> after;
+// A directory's flush: the flush of a descriptor opened for a directory,
+// whose path it is given (a file's flush is given none).
+bool FlushesDirectory(const std::pair<std::string, std::string>& call) {
+  return KindOfCall(call.first) == CallKind::Flush && !call.second.empty();
+}
+
+// The calls made after the given number of renames, up to the next.
+std::vector<std::pair<std::string, std::string>> CallsAfterRename(std::size_t renames) {
+  std::vector<std::pair<std::string, std::string>> after;
   std::size_t seen = 0;
-  for (const auto& [primitive, path] : calls) {
-    if (primitive == Primitive::Rename) {
+  for (const auto& call : calls) {
+    if (KindOfCall(call.first) == CallKind::Rename) {
       ++seen;
       continue;
     }
-    if (seen == renames) after.push_back(primitive);
+    if (seen == renames) after.push_back(call);
   }
   return after;
 }
 
-bool Contains(const std::vector<Primitive>& list, Primitive primitive) {
-  return std::find(list.begin(), list.end(), primitive) != list.end();
+bool FlushesADirectory(const std::vector<std::pair<std::string, std::string>>& list) {
+  return std::any_of(list.begin(), list.end(), FlushesDirectory);
 }
 
-std::size_t Count(Primitive primitive) {
-  return static_cast<std::size_t>(
-      std::count_if(calls.begin(), calls.end(), [primitive](const auto& c) { return c.first == primitive; }));
+std::size_t Count(bool (*which)(const std::pair<std::string, std::string>&)) {
+  return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), which));
 }
+
+bool Renames(const std::pair<std::string, std::string>& call) { return KindOfCall(call.first) == CallKind::Rename; }
 
 void RecordRun(const TempHome& home, void (*step)(const RunContext&)) {
   calls.clear();
-  SetPrimitiveFault(RecordCall);
+  SetSystemCallFault(RecordCall);
   RunInHome(home, step);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
 }
 
 TEST(PrimitiveFaults, EveryRenameIntoPlaceIsFollowedByAFlushOfTheDirectory) {
@@ -358,12 +520,12 @@ TEST(PrimitiveFaults, EveryRenameIntoPlaceIsFollowedByAFlushOfTheDirectory) {
   home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
   home.Write("MARLIX.RAN", "G\n- t\n");
   RecordRun(home, CompileHelpFile);
-  EXPECT_TRUE(Contains(CallsAfterRename(1), Primitive::FlushDirectory));
+  EXPECT_TRUE(FlushesADirectory(CallsAfterRename(1)));
   RecordRun(home, CompileRandomSystem);
-  EXPECT_TRUE(Contains(CallsAfterRename(2), Primitive::FlushDirectory));  // after the pair's second rename
-  for (const auto& [primitive, path] : calls) {
-    if (primitive == Primitive::FlushDirectory) {
-      EXPECT_EQ(path, home.path);
+  EXPECT_TRUE(FlushesADirectory(CallsAfterRename(2)));  // after the pair's second rename
+  for (const auto& call : calls) {
+    if (FlushesDirectory(call)) {
+      EXPECT_EQ(call.second, home.path);
     }
   }
 }
@@ -372,9 +534,11 @@ TEST(PrimitiveFaults, AStepFlushesItsDirectoryOnceForAllItsOutputs) {
   TempHome home;
   for (const char* name : {"A.CHS", "B.CHS", "C.CHS", "D.CHS"}) home.Write(name, "Name\nx\n");
   RecordRun(home, CompileCharsetTables);
-  EXPECT_EQ(Count(Primitive::Rename), 4u);
-  EXPECT_EQ(Count(Primitive::FlushDirectory), 1u);
-  EXPECT_EQ(calls.back().first, Primitive::FlushDirectory) << "after the last rename";
+  EXPECT_EQ(Count(Renames), 4u);
+  EXPECT_EQ(Count(FlushesDirectory), 1u);
+  auto last = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) { return FlushesDirectory(call) || Renames(call); });
+  ASSERT_NE(last, calls.rend());
+  EXPECT_TRUE(FlushesDirectory(*last)) << "after the last rename";
 }
 
 TEST(PrimitiveFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
@@ -384,7 +548,7 @@ TEST(PrimitiveFaults, ADirectoryThatCannotBeFlushedFailsTheRun) {
     TempHome home;
     home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
     home.Write("MARLIX.HLX", "old compiled file");
-    std::string console = RunFailing(home, CompileHelpFile, {Primitive::FlushDirectory, "", ""}, error);
+    std::string console = RunFailing(home, CompileHelpFile, {CallKind::Flush, "/", ""}, error);  // a directory's
     EXPECT_NE(home.Read("MARLIX.HLX"), "old compiled file") << "the new file is in place";
     EXPECT_EQ(home.List(), (Names{"MARLIX.HLP", "MARLIX.HLX"}));
     if (error == EIO) {
@@ -407,6 +571,14 @@ std::pair<std::string, std::string> CompileTwoRandomSourcesThenChangeA(const Tem
   return pair;
 }
 
+// Z.RAN made a link to a file of the same bytes elsewhere, so that the
+// search looks at what it leads to (a listing tells no more of a link).
+void MakeZALink(const TempHome& home, const TempHome& elsewhere) {
+  elsewhere.Write("Z.RAN", home.Read("Z.RAN"));
+  std::filesystem::remove(home.File("Z.RAN"));
+  std::filesystem::create_symlink(elsewhere.File("Z.RAN"), home.File("Z.RAN"));
+}
+
 TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
   // Not "no such file": the source may be there, so its pair is no stale one.
   const struct {
@@ -416,14 +588,16 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
   } cases[] = {{"an I/O error", EIO, false}, {"no permission", EACCES, false}, {"a loop of links", ELOOP, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempHome home;
+    TempHome home, elsewhere;
     const auto [texts, index] = CompileTwoRandomSourcesThenChangeA(home);
     if (c.loop) {
       std::filesystem::remove(home.File("Z.RAN"));
       std::filesystem::create_symlink("Z.RAN", home.File("Z.RAN"));
+    } else {
+      MakeZALink(home, elsewhere);
     }
     // The path ends in the source's name: the directory itself is looked at too.
-    std::string console = RunFailing(home, CompileRandomSystem, {Primitive::LookAt, "/Z.RAN", ""}, c.loop ? 0 : c.error);
+    std::string console = RunFailing(home, CompileRandomSystem, {CallKind::LookAt, "/Z.RAN", ""}, c.loop ? 0 : c.error);
     EXPECT_EQ(console, "\n  Cannot read " + home.File("Z.RAN") + ": " + std::strerror(c.error) +
                            "\nProcessing Random System.");
     EXPECT_TRUE(RunFailed());
@@ -437,12 +611,13 @@ TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairAndFailsTheRun) {
 // whose name differs from its own only in case: that one gets a pair of its
 // own spelling.
 TEST(PrimitiveFaults, ASourceThatCannotBeLookedAtKeepsItsPairFromItsCaseTwin) {
-  TempHome home;
+  TempHome home, elsewhere;
   home.Write("Z.RAN", "G\n- z\n");
   RunInHome(home, CompileRandomSystem);
   const std::string texts = home.Read("Z.RLN"), index = home.Read("Z.RDX");
   home.Write("z.RAN", "G\n- the small z\n");
-  std::string console = RunFailing(home, CompileRandomSystem, {Primitive::LookAt, "/Z.RAN", ""}, EIO);
+  MakeZALink(home, elsewhere);
+  std::string console = RunFailing(home, CompileRandomSystem, {CallKind::LookAt, "/Z.RAN", ""}, EIO);
   EXPECT_NE(console.find("Cannot read " + home.File("Z.RAN")), std::string::npos) << console;
   ResetRunStatus();
   EXPECT_EQ(home.Read("Z.RLN"), texts);
@@ -458,7 +633,7 @@ TEST(PrimitiveFaults, AFoundSourceThatCannotBeOpenedKeepsItsPairAndFailsTheRun) 
     SCOPED_TRACE(error);
     TempHome home;
     const auto [texts, index] = CompileTwoRandomSourcesThenChangeA(home);
-    std::string console = RunFailing(home, CompileRandomSystem, {Primitive::OpenForReading, "/Z.RAN", ""}, error);
+    std::string console = RunFailing(home, CompileRandomSystem, {CallKind::Open, "/Z.RAN", ""}, error);
     EXPECT_NE(console.find("Cannot read " + home.File("Z.RAN") + ": " + std::strerror(error)), std::string::npos)
         << console;
     EXPECT_TRUE(RunFailed());
@@ -476,32 +651,35 @@ TEST(PrimitiveFaults, ADriveThatIsNotReadyIsNamedOnceAndNothingIsRead) {
   TempHome home;
   home.Write("MARLIX.HLP", "*B 1,One\r\nText\r\n*E\r\n");
   const std::string drive = home.path.substr(0, 2);  // the drive of the temporary directory
+  // The volume does not answer, or the drive's type says there is none.
   const struct {
+    const char* call;
     int error;
     const char* state;
   } cases[] = {
-      {21 /* ERROR_NOT_READY */, "is not ready"},                // a drive without its medium
-      {53 /* ERROR_BAD_NETPATH */, "is not ready"},              // a network drive that is gone
-      {15 /* ERROR_INVALID_DRIVE */, "this system does not have"},
+      {"GetVolumeInformationW", 21 /* ERROR_NOT_READY */, "is not ready"},    // a drive without its medium
+      {"GetVolumeInformationW", 53 /* ERROR_BAD_NETPATH */, "is not ready"},  // a network drive that is gone
+      {"GetDriveTypeW", 15 /* ERROR_INVALID_DRIVE */, "this system does not have"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    failing = Primitive::DriveState;
+    failingCall = c.call;
     failingPart.clear();
     failingError = c.error;
-    SetPrimitiveFault(FailThatPrimitive);
+    SetSystemCallFault(FailThatPrimitive);
     ResetRunStatus();
     ConsoleCaptureBegin();
     SetUpRun(home.path.c_str());
     CompileHelpFile(CurrentRun());
     ReleaseRun();
     std::string console = ConsoleCaptureEnd();
-    SetPrimitiveFault(nullptr);
+    SetSystemCallFault(nullptr);
     EXPECT_EQ(console, "\n  The home directory " + home.path + " is on drive " + drive + ", which " + c.state +
                            ": no files are read or written.\nProcessing Help File.");
     EXPECT_TRUE(RunFailed());
     EXPECT_FALSE(home.Exists("MARLIX.HLX"));
   }
+  failingCall.clear();
   SetFilesUnreachable(false);
   ResetRunStatus();
 }

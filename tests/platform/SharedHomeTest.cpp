@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "driver/Driver.h"
 #include "platform/RunHost.h"
@@ -249,9 +250,9 @@ TEST(SharedHome, TheCleanupRemovesOnlyThisUsersTemporaryFiles) {
 // The mode the record has while the pair's renames are made.
 mode_t recordMode = 0;
 std::string recordPath;
-int NoteRecordMode(Primitive primitive, const std::string& path) {
+int NoteRecordMode(std::string_view call, const std::string& path) {
   struct stat info;
-  if (primitive == Primitive::Rename && path.find(".RLN") != std::string::npos && lstat(recordPath.c_str(), &info) == 0)
+  if (KindOfCall(call) == CallKind::Rename && path.find(".RLN") != std::string::npos && lstat(recordPath.c_str(), &info) == 0)
     recordMode = info.st_mode & 07777;
   return 0;
 }
@@ -262,17 +263,17 @@ TEST(SharedHome, TheRecordIsForItsOwnerAloneWhateverTheUmask) {
   recordPath = home.File(".velquist-journal");
   recordMode = 0;
   mode_t mask = umask(0);
-  SetPrimitiveFault(NoteRecordMode);
+  SetSystemCallFault(NoteRecordMode);
   RunInHome(home, CompileRandomSystem);
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   umask(mask);
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(recordMode, 0600u);
   EXPECT_EQ(home.List(), (Names{"MARLIX.RAN", "MARLIX.RDX", "MARLIX.RLN"}));
 }
 
-int KillAtIndexRename(Primitive primitive, const std::string& path) {
-  if (primitive == Primitive::Rename && path.find(".RDX") != std::string::npos) raise(SIGKILL);
+int KillAtIndexRename(std::string_view call, const std::string& path) {
+  if (KindOfCall(call) == CallKind::Rename && path.find(".RDX") != std::string::npos) raise(SIGKILL);
   return 0;
 }
 
@@ -289,7 +290,7 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   home.Write("MARLIX.RAN", "Farewell\n- Bye\n");
   pid_t child = fork();
   if (child == 0) {
-    SetPrimitiveFault(KillAtIndexRename);
+    SetSystemCallFault(KillAtIndexRename);
     RunInHome(home, CompileRandomSystem);
     _exit(0);
   }
@@ -307,8 +308,8 @@ TEST(SharedHome, RootSettlesAUsersPairThatItsKilledRunLeft) {
   EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
 }
 
-int FailIndexRename(Primitive primitive, const std::string& path) {
-  return primitive == Primitive::Rename && path.find(".RDX") != std::string::npos ? EIO : 0;
+int FailIndexRename(std::string_view call, const std::string& path) {
+  return KindOfCall(call) == CallKind::Rename && path.find(".RDX") != std::string::npos ? EIO : 0;
 }
 
 TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFails) {
@@ -325,9 +326,9 @@ TEST(SharedHome, APairReplacedWithoutARecordIsStillUndoneWhenItsSecondRenameFail
   ConsoleCaptureBegin();
   SetUpRun(home.path.c_str());
   EXPECT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-  SetPrimitiveFault(FailIndexRename);
+  SetSystemCallFault(FailIndexRename);
   CompileRandomSystem(CurrentRun());
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EndHomeRun();
   ReleaseRun();
   EXPECT_EQ(ConsoleCaptureEnd(), PassedOver(home, "which is no regular file") +
@@ -357,8 +358,8 @@ void SwapTheHomeForALink() {
   swapped = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int SwapAsTheSourceIsOpened(Primitive primitive, const std::string& path) {
-  if (primitive == Primitive::OpenForReading && !swapped && path.find("T.CHS") != std::string::npos)
+int SwapAsTheSourceIsOpened(std::string_view call, const std::string& path) {
+  if (KindOfCall(call) == CallKind::Open && !swapped && path.find("T.CHS") != std::string::npos)
     SwapTheHomeForALink();
   return 0;
 }
@@ -398,13 +399,13 @@ TEST(SharedHome, AHomeSwappedForALinkDuringTheRunTakesNoStepElsewhere) {
   ConsoleCaptureBegin();
   SetUpRun(swapHome.c_str());
   ASSERT_TRUE(BeginHomeRun(CurrentRun().homeDirectory, false));
-  SetPrimitiveFault(SwapAsTheSourceIsOpened);
+  SetSystemCallFault(SwapAsTheSourceIsOpened);
   for (auto step : {CompileCharsetTables, CompileRandomSystem}) {
     HoldStepOutputs();
     step(CurrentRun());
     FlushRenamedDirectories();
   }
-  SetPrimitiveFault(nullptr);
+  SetSystemCallFault(nullptr);
   EndHomeRun();
   ReleaseRun();
   const std::string console = ConsoleCaptureEnd();
@@ -481,7 +482,7 @@ TEST(SharedHome, AnotherUsersLinkToAFileNotTheirsIsPassedOver) {
 void KillBetweenThePairsRenames(const TempHome& home) {
   pid_t child = fork();
   if (child == 0) {
-    SetPrimitiveFault(KillAtIndexRename);
+    SetSystemCallFault(KillAtIndexRename);
     RunInHome(home, CompileRandomSystem);
     _exit(0);
   }

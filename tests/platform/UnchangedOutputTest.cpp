@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "chartables/CharTables.h"
 #include "help/HelpFile.h"
@@ -108,10 +109,17 @@ TEST(UnchangedOutput, AnUnchangedFileStaysAndAChangedOneIsReplaced) {
 // far into its bytes gives the very bytes of a first compile.
 int filesMade = 0, writes = 0;
 bool creationFails = false;
-int CountWrites(Primitive primitive, const std::string&) {
-  if (primitive == Primitive::CreateNew) ++filesMade;
-  if (primitive == Primitive::Write) ++writes;
-  return creationFails && primitive == Primitive::CreateNew ? InputOutputErrorCode() : 0;
+int CountWrites(std::string_view call, const std::string&) {
+  if (KindOfCall(call) == CallKind::Write) ++writes;
+  return 0;
+}
+int CountCreations(const std::string&) {
+  ++filesMade;
+  return creationFails ? InputOutputErrorCode() : 0;
+}
+void CountTheWrites(bool count) {
+  SetSystemCallFault(count ? CountWrites : nullptr);
+  SetCreationFault(count ? CountCreations : nullptr);
 }
 
 void EveryCompiler(const RunContext& run) {
@@ -158,9 +166,9 @@ TEST(UnchangedOutput, AnUnchangedRunMakesNothingAndALateChangeGivesAFirstCompile
 
   filesMade = writes = 0;
   creationFails = true;
-  SetPrimitiveFault(CountWrites);
+  CountTheWrites(true);
   RunInHome(home, EveryCompiler);
-  SetPrimitiveFault(nullptr);
+  CountTheWrites(false);
   creationFails = false;
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(filesMade, 0);
@@ -174,9 +182,9 @@ TEST(UnchangedOutput, AnUnchangedRunMakesNothingAndALateChangeGivesAFirstCompile
   fill(fresh, '9');
   RunInHome(fresh, EveryCompiler);
   filesMade = writes = 0;
-  SetPrimitiveFault(CountWrites);
+  CountTheWrites(true);
   RunInHome(home, EveryCompiler);
-  SetPrimitiveFault(nullptr);
+  CountTheWrites(false);
   EXPECT_FALSE(RunFailed());
   EXPECT_EQ(filesMade, 4);
   for (const std::string& name : outputs) EXPECT_EQ(home.Read(name), fresh.Read(name)) << name;
@@ -328,7 +336,7 @@ TEST(UnchangedOutput, AFileOfAGroupTheUserIsNoMemberOfIsReplacedThoughItsBytesAr
 // of the same bytes is the old one (its inode) exactly when the index is.
 int callsMade = 0;
 int stopAt = 0;
-int StopAtCall(Primitive, const std::string&) {
+int StopAtCall(std::string_view, const std::string&) {
   if (++callsMade == stopAt) raise(SIGKILL);
   return 0;
 }

@@ -7,6 +7,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +23,10 @@
 
 namespace fs = std::filesystem;
 
-TempHome::TempHome() {
-  std::string pattern = (fs::temp_directory_path() / "velquist-test-XXXXXX").string();
+TempHome::TempHome() : TempHome(fs::temp_directory_path().string()) {}
+
+TempHome::TempHome(const std::string& parent) {
+  std::string pattern = (fs::path(parent) / "velquist-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) std::abort();
@@ -37,6 +43,15 @@ TempHome::~TempHome() {
 }
 
 std::string FsName(const fs::path& name) { return name.string(); }
+
+std::string MemoryFileSystem() {
+#if defined(__linux__)
+  struct statfs facts {};
+  if (statfs("/dev/shm", &facts) == 0 && facts.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+#endif
+  return {};
+}
 
 bool LookAtEntry(const fs::path& entry, TempHome::EntryState& state) {
   struct stat info;
@@ -174,12 +189,12 @@ bool ReadUntil(StartedProgram& program, std::string& output, const std::string& 
   return true;
 }
 
-bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), SystemCallFault hook, int signal,
                     bool handleSignals) {
   pid_t child = fork();
   if (child == 0) {
     if (handleSignals) InstallSignalHandling();
-    SetPrimitiveFault(hook);
+    SetSystemCallFault(hook);
     RunInHome(home, step);
     _exit(0);
   }

@@ -49,6 +49,11 @@ std::string AbsentDrive();
 // A named pipe at path (a POSIX fifo); false where the host has none.
 bool MakeNamedPipe(const std::string& path);
 
+// A directory on a file system held in memory (Linux tmpfs: /dev/shm),
+// where a test of many files spends no time on a disk's flushes; empty
+// where there is none (POSIX).
+std::string MemoryFileSystem();
+
 // True when the tests run with the privileges of root (who ignores
 // permission bits); never on Windows.
 bool RunningAsRoot();
@@ -57,6 +62,8 @@ bool RunningAsRoot();
 // with everything in it when the object goes.
 struct TempHome {
   TempHome();
+  // The same under parent (POSIX).
+  explicit TempHome(const std::string& parent);
   ~TempHome();
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
@@ -107,7 +114,7 @@ std::string RunInHome(const TempHome& home, void (*step)(const RunContext&), con
 // with the program's own signal handling when handleSignals is true. True
 // when the child ended by signal (which should be signal), false when the
 // step ran to its end first.
-bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), PrimitiveFault hook, int signal,
+bool RunStepInChild(const TempHome& home, void (*step)(const RunContext&), SystemCallFault hook, int signal,
                     bool handleSignals = false);
 #endif
 

@@ -2,6 +2,7 @@
 // temporary directory (paths in the OEM code page, as the program takes
 // them), runs of the built program with CreateProcessW, files held open.
 #include <windows.h>
+#undef DeleteFile  // the host layer's own, in Platform.h
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "HostSeam.h"
 #include "TestHome.h"
 #include "WindowsRun.h"
 #include "platform/windows/WideNames.h"
@@ -294,4 +296,30 @@ void BackgroundProgram::Kill() {
 BackgroundProgram::~BackgroundProgram() {
   if (Running()) Kill();
   CloseHandle(process);
+}
+
+// The stand-in of CreateFileW for SetCreationFault (HostSeam.h): a creation
+// (CREATE_NEW) asks the test's function first, with the name as the system
+// is given it (its ASCII characters; '?' for any other).
+namespace {
+
+HANDLE WINAPI CreateFileAsking(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                               DWORD disposition, DWORD flags, HANDLE model) {
+  if (creationFault != nullptr && disposition == CREATE_NEW) {
+    std::string narrow;
+    for (const wchar_t* c = name; *c != 0; ++c) narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+    const int error = creationFault(narrow);
+    if (error != 0) {
+      SetLastError(static_cast<DWORD>(error));
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+}  // namespace
+
+void SetCreationFault(CreationFault fault) {
+  creationFault = fault;
+  SetSystemCall("CreateFileW", fault != nullptr ? reinterpret_cast<AnySystemCall>(&CreateFileAsking) : nullptr);
 }

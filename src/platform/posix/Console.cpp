@@ -2,9 +2,6 @@
 // standard error are (a terminal or not), the locale's character set, and
 // the writing of bytes; a terminal takes bytes, so a console of characters
 // is never met here.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 
 #include "platform/ConsoleHost.h"
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ std::FILE* FileOf(ConsoleStream stream) { return stream == ConsoleStream::Output
 }  // namespace
 
 StreamKind StreamKindOf(ConsoleStream stream) {
-  return isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) != 0 ? StreamKind::Terminal
+  return Call<Sys::isatty>({}, stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) != 0 ? StreamKind::Terminal
                                                                                       : StreamKind::File;
 }
 
@@ -39,15 +37,17 @@ LocaleCharset LocaleCharsetHere() {
 
 bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
   std::FILE* file = FileOf(stream);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && !std::ferror(file);
+  return Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) == bytes.size() &&
+         !std::ferror(file);
 }
 
-bool FlushStream(ConsoleStream stream) { return std::fflush(FileOf(stream)) == 0; }
+bool FlushStream(ConsoleStream stream) { return Call<Sys::fflush>({}, FileOf(stream)) == 0; }
 
 bool ErrorsShareOutput() {
   static const bool shared = [] {
     struct stat out, err;
-    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+    return Call<Sys::fstat>({}, STDOUT_FILENO, &out) == 0 && Call<Sys::fstat>({}, STDERR_FILENO, &err) == 0 &&
+           out.st_dev == err.st_dev &&
            out.st_ino == err.st_ino;
   }();
   return shared;

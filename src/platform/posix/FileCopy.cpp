@@ -4,15 +4,12 @@
 // of the process; elsewhere, or where the file systems do not splice, they
 // are read into a buffer and written. And the stamp of a file's content,
 // from fstat.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -25,7 +22,7 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 // The size of the open file, or -1.
 long long SizeOf(HostFile file) {
   struct stat info;
-  return fstat(file, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+  return Call<Sys::fstat>({}, file, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
 // A failure that may be the source's: cut short meanwhile (its pages gone
@@ -43,7 +40,7 @@ RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64
   std::unique_ptr<char[]> buffer(new char[kReadBlock]);
   while (size > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBlock));
-    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : pread(from, buffer.get(), want, static_cast<off_t>(offset));
+    ssize_t got = Call<Sys::pread>({}, from, static_cast<void*>(buffer.get()), want, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return RangeCopy::ReadFailed;
     if (got == 0) return RangeCopy::SourceEnded;
@@ -59,9 +56,8 @@ RangeCopy CopyRead(HostFile from, std::uint64_t offset, HostFile to, std::uint64
 // Moves what the pipe holds to the file; size is what is left in it.
 bool Drain(int pipeOut, HostFile to, std::size_t& size) {
   while (size > 0) {
-    ssize_t put = PrimitiveFails(Primitive::Write) || PrimitiveFails(Primitive::SpliceOut)
-                      ? -1
-                      : splice(pipeOut, nullptr, to, nullptr, size, SPLICE_F_MOVE);
+    ssize_t put = Call<Sys::splice>({}, pipeOut, static_cast<loff_t*>(nullptr), to, static_cast<loff_t*>(nullptr), size,
+                                    static_cast<unsigned>(SPLICE_F_MOVE));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     size -= static_cast<std::size_t>(put);
@@ -74,7 +70,7 @@ bool Drain(int pipeOut, HostFile to, std::size_t& size) {
 RangeCopy WriteFromPipe(int pipeOut, HostFile to, std::size_t size) {
   std::unique_ptr<char[]> buffer(new char[kReadBlock]);
   while (size > 0) {
-    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : read(pipeOut, buffer.get(), std::min(size, kReadBlock));
+    ssize_t got = Call<Sys::read>({}, pipeOut, static_cast<void*>(buffer.get()), std::min(size, kReadBlock));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return RangeCopy::ReadFailed;
     if (!WriteHostFile(to, buffer.get(), static_cast<std::size_t>(got))) return RangeCopy::WriteFailed;
@@ -87,8 +83,8 @@ RangeCopy WriteFromPipe(int pipeOut, HostFile to, std::size_t size) {
 // reads the rest instead, from offset on).
 bool CopySpliced(HostFile from, std::uint64_t& offset, HostFile to, std::uint64_t size, RangeCopy& result) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kCopyBlock));  // a smaller pipe only makes smaller writes
+  if (Call<Sys::pipe2>({}, static_cast<int*>(ends), O_CLOEXEC) != 0) return false;
+  Call<Sys::fcntl>({}, ends[1], F_SETPIPE_SZ, static_cast<int>(kCopyBlock));  // a smaller pipe only makes smaller writes
   const std::uint64_t end = offset + size;
   bool settled = false;  // the result is the copy's: the source splices, or a failure ended it
   bool written = false;  // bytes have gone from the pipe into the output
@@ -96,9 +92,8 @@ bool CopySpliced(HostFile from, std::uint64_t& offset, HostFile to, std::uint64_
   while (offset < end) {
     auto at = static_cast<loff_t>(offset);
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kCopyBlock));
-    ssize_t got = PrimitiveFails(Primitive::Read) || PrimitiveFails(Primitive::SpliceIn)
-                      ? -1
-                      : splice(from, &at, ends[1], nullptr, want, SPLICE_F_MOVE);
+    ssize_t got = Call<Sys::splice>({}, from, &at, ends[1], static_cast<loff_t*>(nullptr), want,
+                                    static_cast<unsigned>(SPLICE_F_MOVE));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && !settled && (errno == EINVAL || errno == ENOSYS)) break;
     settled = true;
@@ -122,8 +117,8 @@ bool CopySpliced(HostFile from, std::uint64_t& offset, HostFile to, std::uint64_
   }
   {
     SystemErrorKept kept;
-    close(ends[0]);
-    close(ends[1]);
+    CloseFile(ends[0]);
+    CloseFile(ends[1]);
   }
   return settled;
 }
@@ -144,7 +139,7 @@ RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, st
 
 bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed) {
   struct stat info;
-  if (fstat(file, &info) != 0) return false;
+  if (Call<Sys::fstat>({}, file, &info) != 0) return false;
   size = static_cast<std::uint64_t>(info.st_size);
   modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;

@@ -4,21 +4,15 @@
 // threads of the run's own, else one after another; and the sharing of a
 // batch's work among those threads (SharedWork.h). docs/performance.md has
 // the measurements that chose the order.
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
 #include <vector>
 
-#if defined(VELQUIST_HAVE_LIBURING)
-#include <liburing.h>
-#endif
-
 #include "platform/HostContract.h"
 #include "platform/posix/SharedWork.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -26,9 +20,11 @@ namespace {
 // enough that their start costs little against a batch's flushes.
 constexpr std::size_t kFlushThreads = 16;
 
+// Its hook asked before (FlushHostFilesTogether): on a thread of the batch
+// the hook is never called.
 int FlushOne(HostFile file) {
   for (;;) {
-    if (fsync(file) == 0) return 0;
+    if (CallUnasked<Sys::fsync>(file) == 0) return 0;
     if (errno != EINTR) return errno;
   }
 }
@@ -49,13 +45,13 @@ io_uring ring;
 pid_t ringOwner = 0;
 
 bool RingReady() {
-  if (ringState == Ring::Ready && ringOwner != getpid()) {
-    io_uring_queue_exit(&ring);
+  if (ringState == Ring::Ready && ringOwner != Call<Sys::getpid>({})) {
+    Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
     ringState = Ring::Unasked;
   }
   if (ringState == Ring::Unasked) {
-    ringState = io_uring_queue_init(kRingEntries, &ring, 0) == 0 ? Ring::Ready : Ring::Refused;
-    ringOwner = getpid();
+    ringState = Call<Sys::io_uring_queue_init>({}, kRingEntries, &ring, 0u) == 0 ? Ring::Ready : Ring::Refused;
+    ringOwner = Call<Sys::getpid>({});
   }
   return ringState == Ring::Ready;
 }
@@ -74,7 +70,9 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
       ++next;
       ++pending;
     }
-    const int submitted = io_uring_submit_and_wait(&ring, 1);
+    // Waiting for every request in flight, not the first to end, makes the
+    // calls of a batch the same from run to run (a test stops at each).
+    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, static_cast<unsigned>(pending));
     if (submitted == -EINTR) continue;  // what was submitted stays submitted
     if (submitted < 0) break;
     io_uring_cqe* answer = nullptr;
@@ -90,18 +88,11 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
     ended += seen;
   }
   if (ended == asked.size()) return true;
-  // The ring failed: wait for what was submitted, then the rest in turn.
-  while (pending > 0) {
-    io_uring_cqe* answer = nullptr;
-    const int waited = io_uring_wait_cqe(&ring, &answer);
-    if (waited == -EINTR) continue;
-    if (waited != 0) break;
-    const auto which = static_cast<std::size_t>(io_uring_cqe_get_data64(answer));
-    errors[asked[which]] = answer->res < 0 ? -answer->res : 0;
-    done[which] = true;
-    io_uring_cqe_seen(&ring, answer);
-    --pending;
-  }
+  // The ring failed. What of the requests reached the kernel cannot be told
+  // from the failure, so none is waited for (one that never did would be
+  // waited for forever): the ring is let go, and every flush that has not
+  // ended is made again in turn (a second flush of a file costs only time).
+  Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
   ringState = Ring::Refused;
   for (std::size_t which = 0; which < asked.size(); ++which)
     if (!done[which]) errors[asked[which]] = FlushOne(files[asked[which]]);
@@ -127,7 +118,8 @@ void ShareAmongThreads(std::size_t count, std::size_t threads, const std::functi
   };
   sigset_t all, before;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  if (Call<Sys::pthread_sigmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&all), &before) != 0)
+    return share();  // no thread may take a signal: all on this one
   std::vector<std::thread> started;
   const std::size_t wanted = count == 0 ? 0 : std::min(threads, count) - 1;
   try {
@@ -135,7 +127,7 @@ void ShareAmongThreads(std::size_t count, std::size_t threads, const std::functi
     for (std::size_t at = 0; at < wanted; ++at) started.emplace_back(share);
   } catch (...) {  // no thread, or no memory for one: the others and this thread go on
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  Call<Sys::pthread_sigmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&before), static_cast<sigset_t*>(nullptr));
   share();
   for (std::thread& thread : started) thread.join();
 }
@@ -146,7 +138,7 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
   std::vector<std::size_t> asked;
   asked.reserve(count);
   for (std::size_t at = 0; at < count; ++at) {
-    errors[at] = PrimitiveFails(Primitive::Flush) ? SystemErrorCode() : 0;
+    errors[at] = CallFails<Sys::fsync>() ? SystemErrorCode() : 0;
     if (errors[at] == 0) asked.push_back(at);
   }
   if (!together || asked.size() < 2) return FlushInTurn(files, errors, asked);

@@ -3,13 +3,11 @@
 // descriptors, each opened once and held until its last user lets it go.
 #include "platform/posix/HeldDirectories.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -64,8 +62,8 @@ int HeldDescriptorOf(const std::string& directory) {
 
 int OpenDirectoryItself(const std::string& directory, int flags) {
   const int descriptor = HeldDescriptorOf(directory);
-  if (descriptor >= 0) return openat(descriptor, ".", flags | O_DIRECTORY | O_CLOEXEC);
-  return open(KeyOf(directory).c_str(), flags | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0) return Call<Sys::openat>(directory, descriptor, ".", flags | O_DIRECTORY | O_CLOEXEC, mode_t{0});
+  return Call<Sys::open>(directory, KeyOf(directory).c_str(), flags | O_DIRECTORY | O_CLOEXEC, mode_t{0});
 }
 
 // Opened for reading where the user may read it (a listing and a lock need
@@ -78,9 +76,10 @@ bool HoldDirectory(const std::string& directory) {
     ++entry->holders;
     return true;
   }
-  int descriptor = open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int descriptor = Call<Sys::open>(directory, key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0});
 #ifdef O_PATH
-  if (descriptor < 0 && errno == EACCES) descriptor = open(key.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0 && errno == EACCES)
+    descriptor = Call<Sys::open>(directory, key.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, mode_t{0});
 #endif
   if (descriptor < 0) return false;
   held.push_back({key, descriptor, 1});
@@ -91,7 +90,7 @@ void ReleaseDirectory(const std::string& directory) {
   const std::string key = KeyOf(directory);
   for (auto entry = held.begin(); entry != held.end(); ++entry) {
     if (entry->directory != key || --entry->holders > 0) continue;
-    close(entry->descriptor);
+    CloseFile(entry->descriptor);
     held.erase(entry);
     return;
   }

@@ -1,10 +1,9 @@
 // Held outputs on a POSIX host: how many may be held open under the limit
 // of open files (ulimit -n).
-#include <sys/resource.h>
-
 #include <algorithm>
 
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr rlim_t kDescriptorsKept = 32;
 
 std::size_t HeldFileLimitHere(std::size_t ceiling) {
   struct rlimit limit {};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ceiling;
+  if (Call<Sys::getrlimit>({}, static_cast<int>(RLIMIT_NOFILE), &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ceiling;
   if (limit.rlim_cur <= kDescriptorsKept) return 0;
   return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - kDescriptorsKept, ceiling));
 }

@@ -1,14 +1,11 @@
 // The home's lock on a POSIX host: an advisory lock (flock) on the home
 // directory itself.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -20,19 +17,17 @@ bool LocksUnsupported(int error) {
 }  // namespace
 
 HostFile OpenLockTarget(const std::string& directory, bool, bool& absent) {
-  int fd = PrimitiveFails(Primitive::OpenHomeLock, directory)
-               ? -1
-               : OpenDirectoryItself(directory, O_RDONLY);
+  int fd = OpenDirectoryItself(directory, O_RDONLY);
   absent = fd < 0 && IsMissingNameError(errno);
   return fd;
 }
 
 LockTry TryHomeLock(HostFile lock, bool shared) {
-  if (!PrimitiveFails(Primitive::TryHomeLock) && flock(lock, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+  if (Call<Sys::flock>({}, lock, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
     return LockTry::Had;
   if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::Taken;
   return LocksUnsupported(errno) ? LockTry::Unsupported : LockTry::Failed;
 }
 
 // Closing the only descriptor releases the lock; no lock file is ever made.
-void CloseLock(HostFile lock) { close(lock); }
+void CloseLock(HostFile lock) { CloseFile(lock); }

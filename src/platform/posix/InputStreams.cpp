@@ -1,16 +1,13 @@
 // The file primitives of inputs on a POSIX host: a file opened for reading
 // (a regular file only, never a device or a fifo that could block the run),
 // read, rewound and closed.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -21,21 +18,22 @@ namespace {
 // compiled file, what only this user may read. The link is looked at before
 // and after the file is opened through it, so that one swapped meanwhile is
 // never taken for it. -1 on a failure, with foreign set when it was refused.
-int OpenThroughLink(const AtPath& at, int flags, bool& foreign) {
+int OpenThroughLink(const std::string& path, const AtPath& at, int flags, bool& foreign) {
   struct stat before, after, reached;
-  if (fstatat(at.dirfd, at.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (Call<Sys::fstatat>(path, at.dirfd, at.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   if (!S_ISLNK(before.st_mode)) {  // a loop met further on, or the name changed
     errno = ELOOP;
     return -1;
   }
-  int fd = openat(at.dirfd, at.name, flags);
+  int fd = Call<Sys::openat>(path, at.dirfd, at.name, flags, mode_t{0});
   if (fd < 0) return -1;
-  const bool same = fstat(fd, &reached) == 0 && fstatat(at.dirfd, at.name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+  const bool same = Call<Sys::fstat>({}, fd, &reached) == 0 &&
+                    Call<Sys::fstatat>(path, at.dirfd, at.name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISLNK(after.st_mode) && before.st_dev == after.st_dev &&
                     before.st_ino == after.st_ino && before.st_uid == after.st_uid;
-  foreign = !same || (before.st_uid != geteuid() && before.st_uid != reached.st_uid);
+  foreign = !same || (before.st_uid != Call<Sys::geteuid>({}) && before.st_uid != reached.st_uid);
   if (!foreign) return fd;
-  close(fd);
+  CloseFile(fd);
   return -1;
 }
 
@@ -51,22 +49,21 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   const AtPath at = Relative(hostPath);
   bool foreign = false;
-  const bool failed = PrimitiveFails(Primitive::OpenForReading, hostPath);
-  int fd = failed ? -1 : openat(at.dirfd, at.name, flags | O_NOFOLLOW);
-  if (!failed && fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(at, flags, foreign);
+  int fd = Call<Sys::openat>(hostPath, at.dirfd, at.name, flags | O_NOFOLLOW, mode_t{0});
+  if (fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(hostPath, at, flags, foreign);
   missing = fd < 0 && !foreign && IsMissingNameError(errno);
   if (foreign) {
     reason = kForeignLinkReason;
     return kNoHostFile;
   }
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) {
+  if (fd < 0 || Call<Sys::fstat>({}, fd, &info) != 0) {
     reason = SystemFailureReason();
-    if (fd >= 0) close(fd);
+    if (fd >= 0) CloseFile(fd);
     return kNoHostFile;
   }
   if (!S_ISREG(info.st_mode)) {
-    close(fd);
+    CloseFile(fd);
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     return kNoHostFile;
   }
@@ -76,17 +73,16 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
   for (;;) {
-    ssize_t got = PrimitiveFails(Primitive::Read) ? -1 : read(file, buffer, size);
+    ssize_t got = Call<Sys::read>({}, file, static_cast<void*>(buffer), size);
     if (got >= 0) return got;
     if (errno != EINTR) return -1;
   }
 }
 
 long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
-  if (PrimitiveFails(Primitive::Read)) return -1;
   std::size_t got = 0;
   while (got < size) {
-    ssize_t part = pread(file, buffer + got, size - got, static_cast<off_t>(offset + got));
+    ssize_t part = Call<Sys::pread>({}, file, static_cast<void*>(buffer + got), size - got, static_cast<off_t>(offset + got));
     if (part < 0 && errno == EINTR) continue;
     if (part < 0) return -1;
     if (part == 0) break;
@@ -95,10 +91,7 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
   return static_cast<long long>(got);
 }
 
-bool SeekHostFileStart(HostFile file) { return !PrimitiveFails(Primitive::Seek) && lseek(file, 0, SEEK_SET) == 0; }
+bool SeekHostFileStart(HostFile file) { return Call<Sys::lseek>({}, file, off_t{0}, SEEK_SET) == 0; }
 
 // A close that fails still lets the file go.
-bool CloseHostFile(HostFile file) {
-  bool failed = PrimitiveFails(Primitive::Close);
-  return close(file) == 0 && !failed;
-}
+bool CloseHostFile(HostFile file) { return CloseFile(file) == 0; }

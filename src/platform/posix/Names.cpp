@@ -2,27 +2,19 @@
 // link), the file at one opened as itself, who owns it, its removal and its
 // replacement by a rename, the flush of a directory, and the names a
 // directory holds.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 #include "platform/posix/ProcessIdentity.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
-// The status of a name, a fault of the primitive LookAt included.
 bool Status(const std::string& path, bool follow, struct stat& info) {
-  if (PrimitiveFails(Primitive::LookAt, path)) return false;
   const AtPath at = Relative(path);
-  return fstatat(at.dirfd, at.name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+  return Call<Sys::fstatat>(path, at.dirfd, at.name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 EntryKind KindOf(const struct stat& info) {
@@ -56,12 +48,14 @@ EntryFacts LookAtName(const std::string& hostPath, bool follow) {
 }
 
 HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
-  if (PrimitiveFails(Primitive::OpenForReading, hostPath)) return kNoHostFile;
   const AtPath at = Relative(hostPath);
-  int fd = openat(at.dirfd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = Call<Sys::openat>(hostPath, at.dirfd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t{0});
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) {
-    if (fd >= 0) close(fd);
+  if (fd < 0 || Call<Sys::fstat>({}, fd, &info) != 0) {
+    if (fd >= 0) {
+      SystemErrorKept kept;
+      CloseFile(fd);
+    }
     return kNoHostFile;
   }
   opened = FactsOf(info);
@@ -85,26 +79,25 @@ bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
 }
 
 bool TouchHostFile(const std::string& hostPath) {
-  return !PrimitiveFails(Primitive::GiveRights, hostPath) &&
-         utimensat(AT_FDCWD, hostPath.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0;
+  return Call<Sys::utimensat>(hostPath, AT_FDCWD, hostPath.c_str(), static_cast<const timespec*>(nullptr),
+                              AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool StandardOutputIdentity(FileIdentity& identity) {
   struct stat info;
-  if (PrimitiveFails(Primitive::LookAt) || fstat(STDOUT_FILENO, &info) != 0) return false;
+  if (Call<Sys::fstat>({}, STDOUT_FILENO, &info) != 0) return false;
   identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
 
 FileChange RemoveEntry(const std::string& path) {
   const AtPath at = Relative(path);
-  return ChangeMade(PrimitiveFails(Primitive::Remove, path) ? -1 : unlinkat(at.dirfd, at.name, 0));
+  return ChangeMade(Call<Sys::unlinkat>(path, at.dirfd, at.name, 0));
 }
 
 FileChange RenameReplacing(const std::string& from, const std::string& to) {
   const AtPath source = Relative(from), target = Relative(to);
-  return ChangeMade(PrimitiveFails(Primitive::Rename, to) ? -1
-                                                          : renameat(source.dirfd, source.name, target.dirfd, target.name));
+  return ChangeMade(Call<Sys::renameat>(to, source.dirfd, source.name, target.dirfd, target.name));
 }
 
 // EINVAL: a file system that cannot flush a directory. The directory is
@@ -112,11 +105,11 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 bool FlushDirectoryToDisk(const std::string& directory) {
   std::string named = directory;
   if (named.size() > 1 && named.back() == '/') named.pop_back();
-  int fd = PrimitiveFails(Primitive::FlushDirectory, named) ? -1 : OpenDirectoryItself(directory, O_RDONLY);
-  bool flushed = fd >= 0 && fsync(fd) == 0;
+  int fd = OpenDirectoryItself(directory, O_RDONLY);
+  bool flushed = fd >= 0 && Call<Sys::fsync>(named, fd) == 0;
   if (fd >= 0) {
     SystemErrorKept kept;
-    close(fd);
+    CloseFile(fd);
   }
   return flushed || errno == EINVAL;
 }

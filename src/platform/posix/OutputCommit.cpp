@@ -2,10 +2,6 @@
 // OutputCommit.cpp): the temporary file given its mode (and, for root, its
 // owner), flushed to disk and renamed over its name; a backup's link (the
 // directories of a step's renames are flushed by HostContract.cpp).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -14,6 +10,7 @@
 #include "platform/OutputFile.h"
 #include "platform/posix/HeldDirectories.h"
 #include "platform/posix/ProcessIdentity.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -30,29 +27,27 @@ namespace {
 // looked at already is set only when it differs.
 bool LookAtItself(const std::string& path, struct stat& info) {
   const AtPath at = Relative(path);
-  return fstatat(at.dirfd, at.name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return Call<Sys::fstatat>(path, at.dirfd, at.name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool SetModeAndOwner(OutputFile* file) {
-  if (PrimitiveFails(Primitive::GiveRights)) return false;
   const bool knownAbsent = NameKnownAbsent(file->finalPath);
   if (knownAbsent && file->modeGiven) return true;  // made with it
   struct stat info;
-  bool replacesRegular = !knownAbsent && !PrimitiveFails(Primitive::LookAt, file->finalPath) &&
-                         LookAtItself(file->finalPath, info) && S_ISREG(info.st_mode);
-  if (!replacesRegular) return fchmod(file->host, 0666 & ~ProcessUmask()) == 0;
+  bool replacesRegular = !knownAbsent && LookAtItself(file->finalPath, info) && S_ISREG(info.st_mode);
+  if (!replacesRegular) return Call<Sys::fchmod>({}, file->host, 0666 & ~ProcessUmask()) == 0;
   mode_t mode = info.st_mode & 0777;
   if (EffectiveUser() == 0) {
-    if (fchown(file->host, info.st_uid, info.st_gid) != 0) return false;
+    if (Call<Sys::fchown>({}, file->host, info.st_uid, info.st_gid) != 0) return false;
   } else {
     struct stat made;
-    if (fstat(file->host, &made) != 0) return false;
-    if (made.st_gid != info.st_gid && fchown(file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
+    if (Call<Sys::fstat>({}, file->host, &made) != 0) return false;
+    if (made.st_gid != info.st_gid && Call<Sys::fchown>({}, file->host, static_cast<uid_t>(-1), info.st_gid) != 0)
       mode &= ~(S_IRGRP | S_IWGRP);
     else if ((made.st_mode & 07777) == mode)
       return true;
   }
-  return fchmod(file->host, mode) == 0;
+  return Call<Sys::fchmod>({}, file->host, mode) == 0;
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ bool FinishAfterFlush(OutputFile* file, bool flushed) { return CloseHostFile(fil
 // a failure, and no copy is ever asked for.
 LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
   const AtPath from = Relative(path), to = Relative(backup);
-  bool made = !PrimitiveFails(Primitive::MakeBackup, backup) && linkat(from.dirfd, from.name, to.dirfd, to.name, 0) == 0;
+  bool made = Call<Sys::linkat>(backup, from.dirfd, from.name, to.dirfd, to.name, 0) == 0;
   if (made) return LinkMade::Made;
   return errno == EEXIST ? LinkMade::Taken : LinkMade::Failed;
 }

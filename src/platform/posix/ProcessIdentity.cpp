@@ -3,12 +3,10 @@
 // read by setting it, which takes two calls).
 #include "platform/posix/ProcessIdentity.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -18,17 +16,17 @@ uid_t keptUser = 0;
 std::vector<gid_t> keptGroups;  // the effective group first, then the supplementary ones
 
 mode_t ReadUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = Call<Sys::umask>({}, mode_t{0});
+  Call<Sys::umask>({}, mask);
   return mask;
 }
 
 std::vector<gid_t> ReadGroups() {
-  std::vector<gid_t> groups{getegid()};
-  const int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups{Call<Sys::getegid>({})};
+  const int count = Call<Sys::getgroups>({}, 0, static_cast<gid_t*>(nullptr));
   if (count <= 0) return groups;
   std::vector<gid_t> more(static_cast<std::size_t>(count));
-  const int got = getgroups(count, more.data());
+  const int got = Call<Sys::getgroups>({}, count, more.data());
   if (got > 0) groups.insert(groups.end(), more.begin(), more.begin() + got);
   return groups;
 }
@@ -39,15 +37,15 @@ void KeepProcessIdentityHere(bool keep) {
   kept = keep;
   if (!keep) return;
   keptUmask = ReadUmask();
-  keptUser = geteuid();
+  keptUser = Call<Sys::geteuid>({});
   keptGroups = ReadGroups();
 }
 
 mode_t ProcessUmask() { return kept ? keptUmask : ReadUmask(); }
-uid_t EffectiveUser() { return kept ? keptUser : geteuid(); }
+uid_t EffectiveUser() { return kept ? keptUser : Call<Sys::geteuid>({}); }
 
 bool InGroup(gid_t group) {
-  if (!kept && group == getegid()) return true;  // the common case, without a list
+  if (!kept && group == Call<Sys::getegid>({})) return true;  // the common case, without a list
   const std::vector<gid_t> groups = kept ? keptGroups : ReadGroups();
   for (gid_t member : groups) {
     if (member == group) return true;

@@ -7,12 +7,10 @@
 // is freed when its descriptor closes, and the closes of a batch, made side
 // by side, overlap those waits. Nothing here changes what a rename does or
 // when it is on disk.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
 #include "platform/posix/SharedWork.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -26,15 +24,16 @@ constexpr std::size_t kClosingThreads = 16;
 // nothing to hold.
 HostFile KeepReplacedFileHere(const std::string& hostPath) {
 #if defined(O_PATH)
-  if (PrimitiveFails(Primitive::KeepOldFile, hostPath)) return kNoHostFile;
   const AtPath at = Relative(hostPath);
-  return openat(at.dirfd, at.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  return Call<Sys::openat>(hostPath, at.dirfd, at.name, O_PATH | O_NOFOLLOW | O_CLOEXEC, mode_t{0});
 #else
   (void)hostPath;
   return kNoHostFile;
 #endif
 }
 
+// On the threads no hook is asked (as on those of a flush): a close lets
+// its descriptor go whatever it answers, and a failed one changes nothing.
 void LetGoKeptFilesHere(const HostFile* files, std::size_t count) {
-  ShareAmongThreads(count, kClosingThreads, [files](std::size_t at) { close(files[at]); });
+  ShareAmongThreads(count, kClosingThreads, [files](std::size_t at) { CallUnasked<Sys::close>(files[at]); });
 }

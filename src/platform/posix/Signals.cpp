@@ -4,10 +4,9 @@
 // console, never the compile; and on SIGINT, SIGTERM and SIGHUP the
 // temporary files the run holds are removed before it dies by the same
 // signal.
-#include <signal.h>
-
 #include "platform/HiddenFiles.h"
 #include "platform/RunHost.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
 
@@ -20,7 +19,8 @@ sigset_t FatalSignalSet() {
   return set;
 }
 
-// Async-signal-safe: unlink, sigaction and raise only. The signal stays
+// Async-signal-safe: unlink, sigaction and raise only, through the table
+// without the hook. The signal stays
 // blocked while the handler runs, so the raise takes effect on return, with
 // the default action: the process ends by this very signal.
 void OnFatalSignal(int signal) {
@@ -28,8 +28,9 @@ void OnFatalSignal(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
+  CallUnasked<Sys::sigaction>(signal, static_cast<const struct sigaction*>(&fallback),
+                              static_cast<struct sigaction*>(nullptr));
+  CallUnasked<Sys::raise>(signal);
 }
 
 sigset_t maskBeforeHolding;  // holds never nest: one pair is replaced at a time
@@ -38,21 +39,25 @@ sigset_t maskBeforeHolding;  // holds never nest: one pair is replaced at a time
 
 void HoldFatalSignals() {
   sigset_t set = FatalSignalSet();
-  sigprocmask(SIG_BLOCK, &set, &maskBeforeHolding);
+  Call<Sys::sigprocmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&set), &maskBeforeHolding);
 }
 
-void ReleaseFatalSignals() { sigprocmask(SIG_SETMASK, &maskBeforeHolding, nullptr); }
+void ReleaseFatalSignals() {
+  Call<Sys::sigprocmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&maskBeforeHolding), static_cast<sigset_t*>(nullptr));
+}
 
 void InstallSignalHandling() {
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  Call<Sys::signal>({}, SIGXFSZ, SIG_IGN);
+  Call<Sys::signal>({}, SIGPIPE, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   action.sa_mask = FatalSignalSet();
   for (int fatal : kFatalSignals) {
     // A signal the run was started to ignore (nohup, a background job) stays ignored.
     struct sigaction current {};
-    if (sigaction(fatal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    sigaction(fatal, &action, nullptr);
+    if (Call<Sys::sigaction>({}, fatal, static_cast<const struct sigaction*>(nullptr), &current) == 0 &&
+        current.sa_handler == SIG_IGN)
+      continue;
+    Call<Sys::sigaction>({}, fatal, static_cast<const struct sigaction*>(&action), static_cast<struct sigaction*>(nullptr));
   }
 }

@@ -1,16 +1,15 @@
 // Write-back started early on a POSIX host: sync_file_range where the system
 // has it (Linux), which starts writing the file's dirty pages and returns.
-#include <fcntl.h>
 #if defined(__linux__)
 #include <linux/magic.h>
-#include <sys/vfs.h>
 #endif
 
 #include "platform/HostContract.h"
+#include "platform/posix/SystemCalls.h"
 
 void StartWriteBackHere(HostFile file) {
 #if defined(__linux__)
-  sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+  Call<Sys::sync_file_range>({}, file, off64_t{0}, off64_t{0}, static_cast<unsigned>(SYNC_FILE_RANGE_WRITE));
 #else
   (void)file;
 #endif
@@ -19,7 +18,7 @@ void StartWriteBackHere(HostFile file) {
 bool WritesBackHere(HostFile file) {
 #if defined(__linux__)
   struct statfs system;
-  if (fstatfs(file, &system) != 0) return true;
+  if (Call<Sys::fstatfs>({}, file, &system) != 0) return true;
   return system.f_type != TMPFS_MAGIC && system.f_type != RAMFS_MAGIC;
 #else
   (void)file;

@@ -21,9 +21,10 @@ constexpr std::size_t kConsoleChunk = 8192;
 
 // The console that a standard handle is, or null when it is none.
 HANDLE ConsoleOfHandle(DWORD standardHandle) {
-  HANDLE handle = GetStdHandle(standardHandle);
+  HANDLE handle = Call<Sys::GetStdHandle>({}, standardHandle);
   DWORD mode;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && Call<Sys::GetConsoleMode>({}, handle, &mode) ? handle
+                                                                                                           : nullptr;
 }
 
 HANDLE ConsoleOutput() {
@@ -42,16 +43,17 @@ HANDLE ConsoleError() {
 bool ErrorsShareOutput() {
   static const bool shared = [] {
     if (ConsoleOutput() != nullptr && ConsoleError() != nullptr) return true;
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE output = Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_OUTPUT_HANDLE));
+    HANDLE error = Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_ERROR_HANDLE));
     if (output == nullptr || output == INVALID_HANDLE_VALUE || error == nullptr || error == INVALID_HANDLE_VALUE)
       return false;
     if (output == error) return true;
     // CompareObjectHandles is there from Windows 10 on.
     using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
-    HMODULE kernel = GetModuleHandleW(L"kernelbase.dll");
+    HMODULE kernel = Call<Sys::GetModuleHandleW>({}, L"kernelbase.dll");
     auto compare = kernel == nullptr ? nullptr
-                                     : reinterpret_cast<Compare>(
-                                           reinterpret_cast<void*>(GetProcAddress(kernel, "CompareObjectHandles")));
+                                     : reinterpret_cast<Compare>(reinterpret_cast<void*>(
+                                           Call<Sys::GetProcAddress>({}, kernel, "CompareObjectHandles")));
     return compare != nullptr && compare(output, error);
   }();
   return shared;
@@ -71,13 +73,16 @@ StreamKind StreamKindOf(ConsoleStream stream) {
 
 // Binary, so that the C runtime adds no CR before a line feed.
 bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
-  static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1 && _setmode(_fileno(stderr), _O_BINARY) != -1;
+  static const bool binary = Call<Sys::_setmode>({}, _fileno(stdout), _O_BINARY) != -1 &&
+                             Call<Sys::_setmode>({}, _fileno(stderr), _O_BINARY) != -1;
   (void)binary;
   std::FILE* file = FileOf(stream);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && !std::ferror(file);
+  return Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) ==
+             bytes.size() &&
+         !std::ferror(file);
 }
 
-bool FlushStream(ConsoleStream stream) { return std::fflush(FileOf(stream)) == 0; }
+bool FlushStream(ConsoleStream stream) { return Call<Sys::fflush>({}, FileOf(stream)) == 0; }
 
 // A console that refuses a write may take the next one: it is never given up.
 void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text) {
@@ -85,8 +90,8 @@ void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text
   for (std::size_t at = 0; console != nullptr && at < text.size(); at += kConsoleChunk) {
     std::size_t length = std::min(kConsoleChunk, text.size() - at);
     DWORD written = 0;
-    if (!WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.data() + at), static_cast<DWORD>(length), &written,
-                       nullptr))
+    if (!Call<Sys::WriteConsoleW>({}, console, static_cast<const VOID*>(text.data() + at), static_cast<DWORD>(length),
+                                  &written, static_cast<LPVOID>(nullptr)))
       break;
   }
 }
@@ -94,11 +99,11 @@ void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text
 void ClearConsoleScreenHere() {
   HANDLE console = ConsoleOutput();
   CONSOLE_SCREEN_BUFFER_INFO screen;
-  if (console == nullptr || !GetConsoleScreenBufferInfo(console, &screen)) return;
+  if (console == nullptr || !Call<Sys::GetConsoleScreenBufferInfo>({}, console, &screen)) return;
   DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
   COORD home{0, 0};
   DWORD done = 0;
-  FillConsoleOutputCharacterW(console, L' ', cells, home, &done);
-  FillConsoleOutputAttribute(console, screen.wAttributes, cells, home, &done);
-  SetConsoleCursorPosition(console, home);
+  Call<Sys::FillConsoleOutputCharacterW>({}, console, L' ', cells, home, &done);
+  Call<Sys::FillConsoleOutputAttribute>({}, console, screen.wAttributes, cells, home, &done);
+  Call<Sys::SetConsoleCursorPosition>({}, console, home);
 }

@@ -4,6 +4,7 @@
 #include "platform/DirectoryIndex.h"
 
 #include "platform/HostFiles.h"
+#include "platform/NameTable.h"
 #include "platform/windows/WideNames.h"
 
 namespace {
@@ -20,10 +21,15 @@ bool Ordinary(DWORD attributes) {
 std::wstring KeyOfWide(const std::wstring& name) {
   if (name.empty()) return name;
   int size = static_cast<int>(name.size());
-  int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, nullptr, 0, nullptr, nullptr, 0);
+  const auto map = [&](LPWSTR into, int room) {
+    return LCMapStringEx(LOCALE_NAME_INVARIANT, static_cast<DWORD>(LCMAP_UPPERCASE), name.data(), size, into,
+                                    room, static_cast<LPNLSVERSIONINFO>(nullptr), static_cast<LPVOID>(nullptr),
+                                    LPARAM{0});
+  };
+  int length = map(nullptr, 0);
   if (length <= 0) return name;
   std::wstring key(static_cast<std::size_t>(length), L'\0');
-  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, key.data(), length, nullptr, nullptr, 0);
+  if (map(key.data(), length) != length) return name;
   return key;
 }
 
@@ -31,10 +37,9 @@ std::wstring KeyOfWide(const std::wstring& name) {
 
 // An empty directory still has "." (a drive's root none): no entry at all is
 // no failure. A listing that fails before its end is.
-Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>& entries) {
+Listing ListHostDirectory(const std::string& directory, NameTable& names) {
   WIN32_FIND_DATAW found;
-  HANDLE search = PrimitiveFails(Primitive::ListDirectory, directory) ? INVALID_HANDLE_VALUE
-                                                                       : FindFirstEntry(directory, found);
+  HANDLE search = FindFirstEntry(directory, found);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Listing::Listed;
@@ -44,35 +49,38 @@ Listing ListHostDirectory(const std::string& directory, std::vector<IndexedName>
     std::wstring name = found.cFileName;
     std::string oem;
     if (name != L"." && name != L".." && OemText(name, oem))
-      entries.push_back({KeyOfWide(name), std::move(oem), Ordinary(found.dwFileAttributes)});
-  } while (FindNextFileW(search, &found));
+      AddName(names, oem, Ordinary(found.dwFileAttributes) ? kNameOrdinary : 0);
+  } while (Call<Sys::FindNextFileW>(directory, search, &found));
   DWORD error = GetLastError();
-  FindClose(search);
+  Call<Sys::FindClose>({}, search);
   SetLastError(error);
   if (error == ERROR_NO_MORE_FILES) return Listing::Listed;
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;
 }
 
-IndexProbe ProbeOfName(std::string_view name, bool anySpelling) {
-  return {KeyOfWide(WideText(std::string(name))), name, anySpelling};
+// The key is made for each hash and comparison (the index keeps none):
+// FNV-1a of its UTF-16 units.
+std::uint32_t HashOfNameKey(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const wchar_t unit : KeyOfWide(WideText(std::string(name)))) {
+    hash = (hash ^ (static_cast<std::uint32_t>(unit) & 0xFF)) * 16777619u;
+    hash = (hash ^ (static_cast<std::uint32_t>(unit) >> 8)) * 16777619u;
+  }
+  return hash;
 }
 
-IndexedName IndexEntryOf(const std::string& name, bool ordinary) { return {KeyOfWide(WideText(name)), name, ordinary}; }
-
-int CompareWithProbe(const IndexedName& entry, const IndexProbe& probe) {
-  const int order = entry.key.compare(probe.key);
-  if (order != 0 || probe.anySpelling) return order;
-  return std::string_view(entry.name).compare(probe.name);
+bool KeysMatch(std::string_view a, std::string_view b) {
+  return KeyOfWide(WideText(std::string(a))) == KeyOfWide(WideText(std::string(b)));
 }
 
-bool IndexOrderLess(const IndexedName& a, const IndexedName& b) {
-  const int order = a.key.compare(b.key);
-  return order != 0 ? order < 0 : a.name < b.name;
+bool IndexOrderLess(std::string_view a, std::string_view b) {
+  const int order = KeyOfWide(WideText(std::string(a))).compare(KeyOfWide(WideText(std::string(b))));
+  return order != 0 ? order < 0 : a < b;
 }
 
 // The system's own letter-case rule, which covers more than a-z.
-bool NamesMatch(const std::string& a, const std::string& b) {
-  const std::wstring wideA = WideText(a), wideB = WideText(b);
+bool NamesMatch(std::string_view a, std::string_view b) {
+  const std::wstring wideA = WideText(std::string(a)), wideB = WideText(std::string(b));
   return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                               static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }

@@ -14,12 +14,13 @@ std::string SystemFailureReason() {
   DWORD code = GetLastError();
   if (code == 0) return {};
   char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
-  if (length == 0) {
-    length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                            sizeof text, nullptr);
-  }
+  const auto format = [&](DWORD language) {
+    return Call<Sys::FormatMessageA>({}, static_cast<DWORD>(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS),
+                                            static_cast<LPCVOID>(nullptr), code, language, static_cast<LPSTR>(text),
+                                            static_cast<DWORD>(sizeof text), static_cast<va_list*>(nullptr));
+  };
+  DWORD length = format(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  if (length == 0) length = format(0);
   std::string reason(text, length);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
                              reason.back() == ' '))

@@ -3,12 +3,11 @@
 // of a file's content (its size and time of last write). A source is opened
 // for reading alone and shared for reading only, so no program writes it
 // while a run holds it.
-#include <windows.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "platform/HostContract.h"
+#include "platform/windows/SystemCalls.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(from, at, nullptr, FILE_BEGIN)) return RangeCopy::ReadFailed;
+  if (!Call<Sys::SetFilePointerEx>({}, from, at, static_cast<PLARGE_INTEGER>(nullptr), static_cast<DWORD>(FILE_BEGIN)))
+    return RangeCopy::ReadFailed;
   std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
   while (size > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBlock));
@@ -34,7 +34,7 @@ RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, st
 
 bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return false;
+  if (!Call<Sys::GetFileInformationByHandle>({}, file, &info)) return false;
   size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                                        info.ftLastWriteTime.dwLowDateTime);

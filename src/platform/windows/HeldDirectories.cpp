@@ -28,7 +28,7 @@ bool HoldDirectory(const std::string& directory) {
     }
   }
   const std::string named = directory == "." || directory.empty() ? std::string(".") : directory;
-  HANDLE handle = OpenExisting(WidePath(named), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE handle = OpenExisting(named, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return false;
   held.push_back({directory, handle, 1});
@@ -38,7 +38,7 @@ bool HoldDirectory(const std::string& directory) {
 void ReleaseDirectory(const std::string& directory) {
   for (auto entry = held.begin(); entry != held.end(); ++entry) {
     if (entry->directory != directory || --entry->holders > 0) continue;
-    CloseHandle(entry->handle);
+    CloseFile(entry->handle);
     held.erase(entry);
     return;
   }

@@ -19,42 +19,57 @@ constexpr DWORD kOpenPauseMilliseconds = 10;
 HANDLE OpenLockFile(const std::string& path, bool create) {
   std::wstring wide = WidePath(path);
   for (int attempt = 0;; ++attempt) {
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file = Call<Sys::CreateFileW>(path, wide.c_str(), static_cast<DWORD>(GENERIC_READ),
+                                         static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+                                         static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
+                                         static_cast<DWORD>(create ? OPEN_ALWAYS : OPEN_EXISTING),
+                                         static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN), static_cast<HANDLE>(nullptr));
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kOpenAttempts)
       return file;
-    Sleep(kOpenPauseMilliseconds);
+    Call<Sys::Sleep>({}, kOpenPauseMilliseconds);
   }
+}
+
+// No lock file (a check while no run writes here, or a home where no file
+// can be made): nothing a run could wait for. Any other failure of the open
+// is one.
+bool LockFileAbsent(DWORD error, bool make) {
+  if (!make) return FileIsMissing(error);
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+}
+
+// A file system without locks answers a lock so; any other failure (but the
+// lock of another run) is a failure.
+bool LocksUnsupported(DWORD error) {
+  return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 }  // namespace
 
-// No lock file (a check while no run writes here, or a home where no file
-// can be made): nothing a run could wait for.
 HostFile OpenLockTarget(const std::string& path, bool make, bool& absent) {
-  bool failed = PrimitiveFails(Primitive::OpenHomeLock, path);
-  HANDLE file = failed ? INVALID_HANDLE_VALUE : OpenLockFile(path, make);
-  absent = !failed && file == INVALID_HANDLE_VALUE;
+  HANDLE file = OpenLockFile(path, make);
+  absent = file == INVALID_HANDLE_VALUE && LockFileAbsent(GetLastError(), make);
   return file;
 }
 
 // LockFileEx of the first byte, failing at once (ERROR_LOCK_VIOLATION) when
-// another handle holds a lock that conflicts. Any failure but that one: no
-// locks here.
+// another handle holds a lock that conflicts.
 LockTry TryHomeLock(HostFile lock, bool shared) {
-  if (PrimitiveFails(Primitive::TryHomeLock)) return LockTry::Failed;
   OVERLAPPED at{};
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
-  if (LockFileEx(lock, flags, 0, 1, 0, &at)) return LockTry::Had;
-  return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::Taken : LockTry::Unsupported;
+  if (Call<Sys::LockFileEx>({}, lock, flags, DWORD{0}, DWORD{1}, DWORD{0}, &at)) return LockTry::Had;
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION) return LockTry::Taken;
+  return LocksUnsupported(error) ? LockTry::Unsupported : LockTry::Failed;
 }
 
 // Closing the handle releases its lock.
-void CloseLock(HostFile lock) { CloseHandle(lock); }
+void CloseLock(HostFile lock) { CloseFile(lock); }
 
 // Opened alone, to be removed when it is closed, the lock file fails with a
 // sharing violation while any other handle has it open.
 bool RemoveLockFileIfAloneHere(const std::string& path) {
-  HANDLE alone = OpenExisting(WidePath(path), DELETE, 0, FILE_FLAG_DELETE_ON_CLOSE);
-  return alone != INVALID_HANDLE_VALUE && CloseHandle(alone);
+  HANDLE alone = OpenExisting(path, DELETE, 0, FILE_FLAG_DELETE_ON_CLOSE);
+  return alone != INVALID_HANDLE_VALUE && CloseFile(alone);
 }

@@ -15,23 +15,21 @@ constexpr std::size_t kLargestRead = 1u << 30;
 
 // A record is shared with everyone and opened as itself, never through a
 // link (a reparse point); a source is shared for reading only.
-HANDLE OpenAsPurpose(const std::wstring& wide, ReadPurpose purpose) {
+HANDLE OpenAsPurpose(const std::string& path, ReadPurpose purpose) {
   if (purpose == ReadPurpose::Record) {
-    return OpenExisting(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         FILE_FLAG_OPEN_REPARSE_POINT);
   }
-  return OpenExisting(wide, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+  return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 }  // namespace
 
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
                         std::uint64_t*) {
-  std::wstring wide = WidePath(hostPath);
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;
-  if (PrimitiveFails(Primitive::OpenForReading, hostPath) ||
-      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &info)) {
+  if (!AttributesOf(hostPath, info)) {
     missing = FileIsMissing(GetLastError());
     reason = SystemFailureReason();
     return kNoHostFile;
@@ -41,15 +39,15 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Not a regular file";
     return kNoHostFile;
   }
-  HANDLE handle = OpenAsPurpose(wide, purpose);
+  HANDLE handle = OpenAsPurpose(hostPath, purpose);
   if (handle == INVALID_HANDLE_VALUE) {
     // Gone since it was looked at: a source that was there cannot be read.
     missing = purpose == ReadPurpose::Record && FileIsMissing(GetLastError());
     reason = SystemFailureReason();
     return kNoHostFile;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
+  if (Call<Sys::GetFileType>({}, handle) != FILE_TYPE_DISK) {
+    CloseFile(handle);
     reason = "Not a file on a disk";
     return kNoHostFile;
   }
@@ -59,22 +57,22 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
 // A read of nothing that succeeds is the end of the file; so is a pipe
 // whose writer has closed it (standard input).
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  if (PrimitiveFails(Primitive::Read)) return -1;
   DWORD got = 0;
-  if (!ReadFile(file, buffer, static_cast<DWORD>(std::min(size, kLargestRead)), &got, nullptr))
+  if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer), static_cast<DWORD>(std::min(size, kLargestRead)), &got,
+                           static_cast<LPOVERLAPPED>(nullptr)))
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   return got;
 }
 
 long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
-  if (PrimitiveFails(Primitive::Read)) return -1;
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset + got);
     at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
     DWORD part = 0;
-    if (!ReadFile(file, buffer + got, static_cast<DWORD>(std::min(size - got, kLargestRead)), &part, &at)) {
+    if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer + got), static_cast<DWORD>(std::min(size - got, kLargestRead)),
+                             &part, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return -1;
     }
@@ -86,13 +84,9 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
 
 bool SeekHostFileStart(HostFile file) {
   LARGE_INTEGER start{};
-  return !PrimitiveFails(Primitive::Seek) && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
+  return Call<Sys::SetFilePointerEx>({}, file, start, static_cast<PLARGE_INTEGER>(nullptr), static_cast<DWORD>(FILE_BEGIN)) !=
+         FALSE;
 }
 
 // A close that fails still lets the file go.
-bool CloseHostFile(HostFile file) {
-  if (!PrimitiveFails(Primitive::Close)) return CloseHandle(file) != FALSE;
-  SystemErrorKept kept;
-  CloseHandle(file);
-  return false;
-}
+bool CloseHostFile(HostFile file) { return CloseFile(file); }

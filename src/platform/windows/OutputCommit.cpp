@@ -34,16 +34,16 @@ bool PrepareFlush(OutputFile* file) {
 
 bool FinishAfterFlush(OutputFile* file, bool flushed) {
   const bool ok = CloseHostFile(file->host) && flushed;
-  return ok && !PrimitiveFails(Primitive::GiveRights, file->tempPath) &&
-         SetFileAttributesW(WidePath(file->tempPath).c_str(), AttributesForNewFile(file->finalPath));
+  return ok && Call<Sys::SetFileAttributesW>(file->tempPath, WidePath(file->tempPath).c_str(),
+                                             AttributesForNewFile(file->finalPath));
 }
 
 // Not a file that another program holds open without letting it go (the
 // editor, say): the move could only fail then.
 bool NameCanBeTakenAwayHere(const std::string& hostPath) {
-  HANDLE old = OpenExisting(WidePath(hostPath), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  HANDLE old = OpenExisting(hostPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (old == INVALID_HANDLE_VALUE) return FileIsMissing(GetLastError());
-  CloseHandle(old);
+  CloseFile(old);
   return true;
 }
 
@@ -57,8 +57,8 @@ bool LinksUnsupported(DWORD error) {
 }  // namespace
 
 LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
-  if (!PrimitiveFails(Primitive::MakeBackup, backup) &&
-      CreateHardLinkW(WidePath(backup).c_str(), WidePath(path).c_str(), nullptr))
+  if (Call<Sys::CreateHardLinkW>(backup, WidePath(backup).c_str(), WidePath(path).c_str(),
+                                 static_cast<LPSECURITY_ATTRIBUTES>(nullptr)))
     return LinkMade::Made;
   DWORD error = GetLastError();
   if (LinksUnsupported(error)) return LinkMade::Unsupported;
@@ -66,11 +66,10 @@ LinkMade MakeHardLink(const std::string& path, const std::string& backup) {
 }
 
 CopyMade CopyToNewNameHere(const std::string& path, const std::string& backup) {
-  std::wstring wide = WidePath(backup);
-  if (PrimitiveFails(Primitive::CopyBackup, backup) || !CopyFileW(WidePath(path).c_str(), wide.c_str(), TRUE))
-    return CopyMade::Failed;
-  HANDLE copy = OpenExisting(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
-  bool flushed = copy != INVALID_HANDLE_VALUE && !PrimitiveFails(Primitive::Flush, backup) && FlushFileBuffers(copy);
-  if (copy != INVALID_HANDLE_VALUE) flushed = CloseHandle(copy) && flushed;
+  if (!Call<Sys::CopyFileW>(backup, WidePath(path).c_str(), WidePath(backup).c_str(), TRUE)) return CopyMade::Failed;
+  HANDLE copy = OpenExisting(backup, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+  // Its flush is given the copy's name (a file's own flush is given none).
+  bool flushed = copy != INVALID_HANDLE_VALUE && Call<Sys::FlushFileBuffers>(backup, copy);
+  if (copy != INVALID_HANDLE_VALUE) flushed = CloseFile(copy) && flushed;
   return flushed ? CopyMade::Flushed : CopyMade::NotFlushed;
 }

@@ -20,10 +20,10 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 // deletion, so that a console's Ctrl+C handler can remove the file while it
 // is being written; hidden until it is committed.
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTaken) {
-  HANDLE handle = PrimitiveFails(Primitive::CreateNew, hostPath)
-                      ? INVALID_HANDLE_VALUE
-                      : CreateFileW(WidePath(hostPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  HANDLE handle = Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE),
+                                         static_cast<DWORD>(FILE_SHARE_DELETE), static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
+                                         static_cast<DWORD>(CREATE_NEW), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN),
+                                         static_cast<HANDLE>(nullptr));
   DWORD error = GetLastError();
   nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
   return handle;
@@ -33,34 +33,38 @@ HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTa
 // by the system when its last handle closes, the process's end included.
 HostFile CreateScratchHostFile() {
   wchar_t folder[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  const DWORD length = Call<Sys::GetTempPathW>({}, static_cast<DWORD>(MAX_PATH + 1), static_cast<LPWSTR>(folder));
   if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
-  std::string narrow;
-  if (PrimitiveFails(Primitive::CreateNew, OemText(folder, narrow) ? narrow : std::string())) return INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16; ++attempt) {
     wchar_t name[32];
     swprintf(name, 32, L"velquist-%016llx.tmp", static_cast<unsigned long long>(TemporaryNameSeed() + attempt));
     const std::wstring path = std::wstring(folder) + name;
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    std::string narrow;  // the path as the fault seam is told it
+    if (!OemText(path, narrow)) narrow.clear();
+    HANDLE handle = Call<Sys::CreateFileW>(
+        narrow, path.c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), DWORD{0},
+        static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(CREATE_NEW),
+        static_cast<DWORD>(FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE),
+        static_cast<HANDLE>(nullptr));
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
   }
   return INVALID_HANDLE_VALUE;
 }
 
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
-  if (PrimitiveFails(Primitive::Write)) return false;
   while (size > 0) {
     DWORD put = 0;
     DWORD part = static_cast<DWORD>(std::min(size, kLargestWrite));
-    if (!WriteFile(file, data, part, &put, nullptr) || put == 0) return false;
+    if (!Call<Sys::WriteFile>({}, file, static_cast<LPCVOID>(data), part, &put, static_cast<LPOVERLAPPED>(nullptr)) ||
+        put == 0)
+      return false;
     data += put;
     size -= put;
   }
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return !PrimitiveFails(Primitive::Flush) && FlushFileBuffers(file) != FALSE; }
+bool FlushHostFile(HostFile file) { return Call<Sys::FlushFileBuffers>({}, file) != FALSE; }
 
 // A step holds no outputs here (each move is written through to disk on its
 // own, HeldFileLimit), so a batch is one output or one pair: flushed in turn.
@@ -68,13 +72,14 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
   for (std::size_t at = 0; at < count; ++at) errors[at] = FlushHostFile(files[at]) ? 0 : SystemErrorCode();
 }
 
-HostFile StandardOutputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
-HostFile StandardInputHandle() { return GetStdHandle(STD_INPUT_HANDLE); }
+HostFile StandardOutputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_OUTPUT_HANDLE)); }
+HostFile StandardInputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_INPUT_HANDLE)); }
 
 HostFile OpenStreamForWriting(const std::string& hostPath) {
-  if (PrimitiveFails(Primitive::CreateNew, hostPath)) return INVALID_HANDLE_VALUE;
-  return CreateFileW(WidePath(hostPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
+  return Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_WRITE),
+                                static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE),
+                                static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(OPEN_EXISTING), DWORD{0},
+                                static_cast<HANDLE>(nullptr));
 }
 
 // No directory to put the temporary file in. (What the folder's access

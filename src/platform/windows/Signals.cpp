@@ -30,10 +30,10 @@ BOOL WINAPI OnConsoleControl(DWORD control) {
   }
   HoldFatalSignals();  // never released: the process ends
   RemoveRememberedTemporaries();
-  TerminateProcess(GetCurrentProcess(), kControlExit);
+  CallUnasked<Sys::TerminateProcess>(CallUnasked<Sys::GetCurrentProcess>(), kControlExit);
   return TRUE;
 }
 
 }  // namespace
 
-void InstallSignalHandling() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+void InstallSignalHandling() { Call<Sys::SetConsoleCtrlHandler>({}, &OnConsoleControl, TRUE); }

@@ -16,18 +16,18 @@ SRWLOCK pairLock = SRWLOCK_INIT;
 
 std::uint64_t TemporaryNameSeed() {
   LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
+  now.QuadPart = 0;  // a counter that fails leaves the process's number alone to tell runs apart
+  Call<Sys::QueryPerformanceCounter>({}, &now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(Call<Sys::GetCurrentProcessId>({})) << 32);
 }
 
-bool PrepareRemovalName(const std::string& hostPath, RemovalChar (&name)[kRemovalNameSize]) {
-  std::wstring wide = WidePath(hostPath);
-  if (wide.size() >= kRemovalNameSize) return false;
-  wmemcpy(name, wide.c_str(), wide.size() + 1);
-  return true;
+bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalChar>& name) {
+  name = WidePath(hostPath);
+  return name.size() < kRemovalNameSize;
 }
 
-void RemoveInHandler(const RemovalChar* name) { DeleteFileW(name); }
+void RemoveInHandler(const RemovalChar* name) { CallUnasked<Sys::DeleteFileW>(static_cast<LPCWSTR>(name)); }
 
-void HoldFatalSignals() { AcquireSRWLockExclusive(&pairLock); }
-void ReleaseFatalSignals() { ReleaseSRWLockExclusive(&pairLock); }
+// Taken by the handler's thread too, which asks no hook.
+void HoldFatalSignals() { CallUnasked<Sys::AcquireSRWLockExclusive>(&pairLock); }
+void ReleaseFatalSignals() { CallUnasked<Sys::ReleaseSRWLockExclusive>(&pairLock); }

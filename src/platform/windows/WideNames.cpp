@@ -10,7 +10,7 @@ namespace {
 
 // A batch program must never stop for a system dialog box ("There is no disk
 // in the drive"): such errors are returned to the caller instead.
-const UINT kNoErrorDialogs = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+const UINT kNoErrorDialogs = CallUnasked<Sys::SetErrorMode>(static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
 
 // Paths from this length on get the "\\?\" prefix: a directory path must
 // leave room for an 8.3 name within the classic limit.
@@ -20,19 +20,23 @@ constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
 
 std::wstring WideText(const std::string& oem) {
   if (oem.empty()) return {};
-  int length = MultiByteToWideChar(CP_OEMCP, 0, oem.data(), static_cast<int>(oem.size()), nullptr, 0);
+  int length = MultiByteToWideChar(static_cast<UINT>(CP_OEMCP), DWORD{0}, oem.data(),
+                                               static_cast<int>(oem.size()), static_cast<LPWSTR>(nullptr), 0);
+  if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, oem.data(), static_cast<int>(oem.size()), wide.data(), length);
+  MultiByteToWideChar(static_cast<UINT>(CP_OEMCP), DWORD{0}, oem.data(), static_cast<int>(oem.size()),
+                                 wide.data(), length);
   return wide;
 }
 
 std::wstring WidePath(const std::string& dosPath) {
   std::wstring wide = WideText(dosPath);
   if (wide.size() < kLongPathFrom || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  DWORD needed = Call<Sys::GetFullPathNameW>(dosPath, wide.c_str(), DWORD{0}, static_cast<LPWSTR>(nullptr),
+                                             static_cast<LPWSTR*>(nullptr));
   if (needed == 0) return wide;
   std::wstring full(needed, L'\0');
-  DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  DWORD length = Call<Sys::GetFullPathNameW>(dosPath, wide.c_str(), needed, full.data(), static_cast<LPWSTR*>(nullptr));
   if (length == 0 || length >= needed) return wide;
   full.resize(length);
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
@@ -43,10 +47,13 @@ bool OemText(const std::wstring& wide, std::string& oem) {
   oem.clear();
   if (wide.empty()) return true;
   int size = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  int length = WideCharToMultiByte(static_cast<UINT>(CP_OEMCP), DWORD{0}, wide.data(), size,
+                                               static_cast<LPSTR>(nullptr), 0, static_cast<LPCCH>(nullptr),
+                                               static_cast<LPBOOL>(nullptr));
   if (length <= 0) return false;
   oem.assign(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, oem.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(static_cast<UINT>(CP_OEMCP), DWORD{0}, wide.data(), size, oem.data(), length,
+                                 static_cast<LPCCH>(nullptr), static_cast<LPBOOL>(nullptr));
   // Spelt right only if the bytes give the same name back (no '?' for a
   // character the code page lacks, no best-fit letter in its place).
   return WideText(oem) == wide;
@@ -58,16 +65,18 @@ bool FileIsMissing(unsigned long error) {
 }
 
 bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info) {
-  if (PrimitiveFails(Primitive::LookAt, hostPath)) return false;
-  return GetFileAttributesExW(WidePath(hostPath).c_str(), GetFileExInfoStandard, &info) != FALSE;
+  return Call<Sys::GetFileAttributesExW>(hostPath, WidePath(hostPath).c_str(), GetFileExInfoStandard,
+                                         static_cast<LPVOID>(&info)) != FALSE;
 }
 
-HANDLE OpenExisting(const std::wstring& wide, DWORD access, DWORD share, DWORD flags) {
-  return CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+HANDLE OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags) {
+  return Call<Sys::CreateFileW>(path, WidePath(path).c_str(), access, share, static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
+                                static_cast<DWORD>(OPEN_EXISTING), flags, static_cast<HANDLE>(nullptr));
 }
 
 HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry) {
   std::wstring pattern = WidePath(JoinHost(directory, "*"));
-  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                          FIND_FIRST_EX_LARGE_FETCH);
+  return Call<Sys::FindFirstFileExW>(directory, pattern.c_str(), FindExInfoBasic, static_cast<LPVOID>(&entry),
+                                     FindExSearchNameMatch, static_cast<LPVOID>(nullptr),
+                                     static_cast<DWORD>(FIND_FIRST_EX_LARGE_FETCH));
 }

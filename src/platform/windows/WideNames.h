@@ -4,18 +4,11 @@
 // other.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 // The host layer has a DeleteFile of its own (Platform.h); the system's is
-// reached as DeleteFileW.
-#undef DeleteFile
-
+// reached as DeleteFileW (SystemCalls.h undefines the system's macro).
 #include <string>
+
+#include "platform/windows/SystemCalls.h"
 
 // The UTF-16 text of OEM code page bytes.
 std::wstring WideText(const std::string& oem);
@@ -34,13 +27,13 @@ bool OemText(const std::wstring& wide, std::string& oem);
 // cannot be, by its name: a DOS program could not have made it either).
 bool FileIsMissing(unsigned long error);
 
-// A look at what stands at a host path (GetFileAttributesExW), a fault of the
-// primitive LookAt included; false on a failure, with the system's error.
+// A look at what stands at a host path (GetFileAttributesExW); false on a
+// failure, with the system's error.
 bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info);
 
 // An existing file opened (CreateFileW, OPEN_EXISTING) with the access,
-// sharing and flags given.
-HANDLE OpenExisting(const std::wstring& wide, DWORD access, DWORD share, DWORD flags);
+// sharing and flags given; path is its host path, for the fault seam.
+HANDLE OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags);
 
 // The first entry of a directory's listing (FindFirstFileExW of "*").
 HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry);

@@ -26,7 +26,10 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  Call<Sys::closedir>({}, handle);
+  // The hook is asked, but the listing is let go whatever it answers, as a
+  // close lets its descriptor go (CloseFile): none is left to a test.
+  CallFails<Sys::closedir>();
+  CallUnasked<Sys::closedir>(handle);
   errno = error;
   if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;

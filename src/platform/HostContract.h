@@ -97,22 +97,63 @@ bool IsMissingNameError(int code);
 // umask), so that no call is spent to give it that mode once complete.
 enum class NewPurpose { Temporary, NewOutput, Record };
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken);
-// Opens a file for reading: a regular file only (on Windows a file on a
-// disk), never a directory, a device or a fifo, and never waiting on one. A
-// source follows links and is not read while another program writes it
-// (Windows); a record of the run (the pair journal) is never a link itself.
-// kNoHostFile on a failure, with missing true when nothing stands at the
-// name, else reason saying why (the system's, or "Is a directory", ...).
-// A source that is a symbolic link of another user to a file not that
-// user's is not opened (POSIX: the link's owner is neither the running user
-// nor the owner of the file it reaches); reason is then kForeignLinkReason.
-enum class ReadPurpose { Source, Record };
+// What stands at a name, as the host sees it: a regular file, a directory,
+// a link (a symbolic link or, on Windows, a reparse point), anything else (a
+// fifo, a device, a socket); Missing when nothing is there, Unknown when it
+// cannot be looked at (the system's error then tells why).
+enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
+// Who owns a file: the running user (or the owner this process gives its
+// new files), another user, or unknown where the file system keeps no
+// owners.
+enum class Owner { Ours, Other, Unknown };
+// The identity of a file (device and inode, or volume and file index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The facts of a file, as a look at its name or the opening of it found
+// them. Which of them are known depends on what was asked (NameDetail): on
+// POSIX one look tells all of them.
+struct EntryFacts {
+  EntryKind kind = EntryKind::Unknown;
+  std::uint64_t size = 0;
+  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
+  // A replacement would give the new file the same owner and permission
+  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
+  // sticky bit) and only root passes on the owner; always on Windows.
+  bool rightsPassOn = true;
+  Owner owner = Owner::Unknown;
+  std::uint64_t ownerId = 0;    // the same number for files of one owner (0 where the host has none)
+  bool othersMayWrite = false;  // the host's permission bits let others than the owner write
+  unsigned links = 0;           // its names (hard links); 0 where not asked
+  bool identityKnown = false;
+  FileIdentity identity;
+};
+
+// Opens a file for reading, with the facts of what was opened: for a
+// source or a record a regular file only (on Windows a file on a disk),
+// never a directory, a device or a fifo, and never waiting on one. A source
+// follows links and is not read while another program writes it (Windows);
+// a record of the run (the pair journal) is never a link itself. A file
+// compared with what would replace it (Compared) is opened as itself (never
+// through a link, never waiting on a fifo; on Windows not one that another
+// program writes, nor anything but a file on a disk), whatever it is: its
+// kind is in the facts. kNoHostFile on a failure, with missing true when
+// nothing stands at the name, else reason saying why (the system's, or "Is
+// a directory", ...). A source that is a symbolic link of another user to
+// a file not that user's is not opened (POSIX: the link's owner is neither
+// the running user nor the owner of the file it reaches); reason is then
+// kForeignLinkReason.
+enum class ReadPurpose { Source, Record, Compared };
 inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
-// With size given, the file's size as the look at the opened file found it
-// is put there (POSIX; on Windows it is left as it is), so that its reader
-// needs no read to find the end.
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
-                        std::uint64_t* size = nullptr);
+struct OpenedFile {
+  bool missing = false;
+  std::string reason;
+  EntryFacts facts;        // its kind (POSIX: all of them)
+  bool sizeKnown = false;  // facts.size is the file's size, so that its reader needs no read to find the end (POSIX)
+};
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened);
 // Reads up to size bytes (a read that a signal interrupts is made again):
 // the number read, 0 at the end of the file, -1 on a failure.
 long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
@@ -173,43 +214,12 @@ FileChange RenameReplacing(const std::string& from, const std::string& to);
 // directory keeps nothing back: true.
 bool FlushDirectoryToDisk(const std::string& directory);
 
-// What stands at a name, as the host sees it: a regular file, a directory,
-// a link (a symbolic link or, on Windows, a reparse point), anything else (a
-// fifo, a device, a socket); Missing when nothing is there, Unknown when it
-// cannot be looked at (the system's error then tells why).
-enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
-struct EntryFacts {
-  EntryKind kind = EntryKind::Unknown;
-  std::uint64_t size = 0;
-  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
-  // A replacement would give the new file the same owner and permission
-  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
-  // sticky bit) and only root passes on the owner; always on Windows.
-  bool rightsPassOn = true;
-};
 // Looks at the name itself (a link as a link) or, with follow, at what it
-// leads to.
-EntryFacts LookAtName(const std::string& hostPath, bool follow = false);
-// Opens the file at hostPath for reading as itself (never through a link,
-// never waiting on a fifo; on Windows not one that another program writes,
-// nor anything but a file on a disk), with the facts of the file opened.
-// A fault of the primitive OpenForReading; kNoHostFile on a failure.
-HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened);
-
-// Who owns the file at a name (never followed) and how many names it has:
-// the running user (or the owner this process gives its new files), another
-// user, or unknown where the file system keeps no owners; ownerId the same
-// number for files of one owner (0 where the host has none); othersMayWrite
-// where the host's permission bits let others than the owner write.
-enum class Owner { Ours, Other, Unknown };
-struct OwnerFacts {
-  EntryKind kind = EntryKind::Unknown;
-  Owner owner = Owner::Unknown;
-  std::uint64_t ownerId = 0;
-  bool othersMayWrite = false;
-  unsigned links = 0;
-};
-OwnerFacts LookAtOwner(const std::string& hostPath);
+// leads to. Where the host tells more only by opening the file (Windows),
+// the detail asked says what: its owner and names (a look at the name
+// itself), or its identity (followed).
+enum class NameDetail { Kind, Owner, Identity };
+EntryFacts LookAtName(const std::string& hostPath, bool follow = false, NameDetail detail = NameDetail::Kind);
 // Whether the run has the privileges of root (which gives a replaced file's
 // owner to its new file); never where files have no owners (Windows).
 bool RunsAsRoot();
@@ -219,22 +229,10 @@ bool RunsAsRoot();
 enum class Presence { Present, Absent, Unknown };
 Presence PresenceOf(const std::string& path);
 
-// The identity of the file a path leads to (device and inode, or volume and
-// file index); false when it cannot be looked at.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 // Sets the time of the last change of the file at hostPath (never through
 // a link) to now, its bytes and its identity kept; false on a failure. A
 // fault of the primitive GiveRights.
 bool TouchHostFile(const std::string& hostPath);
-// The identity of what standard output is; false when it has none to tell
-// (a Windows console or pipe).
-bool StandardOutputIdentity(FileIdentity& identity);
-
 // The directories a run works in (its home, the directory of a source
 // given, the directory its outputs go to) are held: opened once, the path
 // followed then and never again, and on POSIX every name in one is given to
@@ -346,10 +344,17 @@ enum class RangeCopy { Copied, SourceEnded, ReadFailed, WriteFailed };
 // The fault hook is asked as by a read (of from) and a write (to to).
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size);
 
-// The size of an open file and the times of its last change, as the host
-// keeps them: two stamps of one file that differ mean it was written in
-// between. False when the host cannot say.
-bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed);
+// The facts of an open file as the host keeps them: its size and the times
+// of its last change (two looks at one file that differ in them mean it
+// was written in between) and its identity. False when the host cannot say
+// (a Windows console or pipe).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  FileIdentity identity;
+};
+bool LookAtFile(HostFile file, FileStamp& stamp);
 
 // ---------------------------------------------------------------------------
 // Write-back started early.

@@ -102,7 +102,11 @@ InputStamp StampOfInput(const InputFile* file) {
     stamp.size = file->memorySize;
     return stamp;
   }
-  stamp.known = StampHostFile(file->host, stamp.size, stamp.modified, stamp.changed);
+  FileStamp facts;
+  stamp.known = LookAtFile(file->host, facts);
+  stamp.size = facts.size;
+  stamp.modified = facts.modified;
+  stamp.changed = facts.changed;
   return stamp;
 }
 

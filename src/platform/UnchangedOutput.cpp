@@ -41,10 +41,10 @@ bool KeptAsReplaced(const EntryFacts& facts) {
 // still such a file, of the size it had when the output began.
 bool OldFileOpen(OutputFile* file) {
   if (file->old != kNoHostFile) return true;
-  EntryFacts opened;
-  file->old = OpenAsItself(file->finalPath, opened);
+  OpenedFile opened;
+  file->old = OpenForReading(file->finalPath, ReadPurpose::Compared, opened);
   if (file->old == kNoHostFile) return false;
-  if (KeptAsReplaced(opened) && opened.size == file->oldSize) return true;
+  if (KeptAsReplaced(opened.facts) && opened.facts.size == file->oldSize) return true;
   CloseHostFile(file->old);
   file->old = kNoHostFile;
   return false;

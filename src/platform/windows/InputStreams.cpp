@@ -23,10 +23,36 @@ HANDLE OpenAsPurpose(const std::string& path, ReadPurpose purpose) {
   return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
+// A file compared is opened as itself and shared for reading only: one that
+// another program writes is not read; its facts are the opened file's.
+HostFile OpenCompared(const std::string& hostPath, OpenedFile& opened) {
+  HANDLE file = OpenExisting(hostPath, GENERIC_READ, FILE_SHARE_READ,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    opened.missing = FileIsMissing(GetLastError());
+    opened.reason = SystemFailureReason();
+    return kNoHostFile;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (Call<Sys::GetFileType>({}, file) != FILE_TYPE_DISK || !Call<Sys::GetFileInformationByHandle>({}, file, &info)) {
+    opened.reason = SystemFailureReason();
+    SystemErrorKept kept;
+    CloseFile(file);
+    return kNoHostFile;
+  }
+  opened.facts = FactsOfAttributes(info.dwFileAttributes, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                                   false);
+  opened.facts.identityKnown = true;
+  opened.facts.identity = IdentityOfInformation(info);
+  return file;
+}
+
 }  // namespace
 
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
-                        std::uint64_t*) {
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened) {
+  if (purpose == ReadPurpose::Compared) return OpenCompared(hostPath, opened);
+  std::string& reason = opened.reason;
+  bool& missing = opened.missing;
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;
   if (!AttributesOf(hostPath, info)) {
@@ -34,6 +60,8 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = SystemFailureReason();
     return kNoHostFile;
   }
+  opened.facts = FactsOfAttributes(info.dwFileAttributes, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                                   purpose == ReadPurpose::Source);
   DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (purpose == ReadPurpose::Record ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
   if ((info.dwFileAttributes & refused) != 0) {
     reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Not a regular file";

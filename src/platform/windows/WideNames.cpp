@@ -80,3 +80,20 @@ HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry) {
                                      FindExSearchNameMatch, static_cast<LPVOID>(nullptr),
                                      static_cast<DWORD>(FIND_FIRST_EX_LARGE_FETCH));
 }
+
+EntryFacts FactsOfAttributes(DWORD attributes, std::uint64_t size, bool follow) {
+  EntryFacts facts;
+  facts.kind = EntryKind::Regular;
+  facts.size = size;
+  facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = EntryKind::Directory;
+  } else if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.kind = EntryKind::Link;
+  }
+  return facts;
+}
+
+FileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}

@@ -36,7 +36,7 @@ std::string FollowLinks(std::string path) {
 
 bool IsStandardOutput(const std::string& path) {
   FileStamp output;
-  if (!LookAtFile(StandardOutputHandle(), output)) return false;
+  if (!LookAtFile(StandardHandle(StandardStream::Output), output)) return false;
   const EntryFacts named = LookAtName(path, true, NameDetail::Identity);
   return named.identityKnown && named.identity == output.identity;
 }

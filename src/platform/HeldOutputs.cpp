@@ -90,7 +90,7 @@ void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
 // directory's under one record (at most kPairsPerRecord, which the batch's
 // bound keeps).
 void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
-  HoldFatalSignals();
+  HoldFatalSignals(true);
   std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
   for (auto& entry : batch) {
     if (!entry->ready) continue;
@@ -102,7 +102,7 @@ void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
     }
   }
   for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
-  ReleaseFatalSignals();
+  HoldFatalSignals(false);
 }
 
 // Settles every output held: flushed, renamed, the --verbose lines of those

@@ -80,7 +80,7 @@ HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
 }
 
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made) {
-  CloseLock(lock);
+  CloseHostFile(lock);
   if (!made || LocksDirectories()) return;
   const std::string path = LockFilePath(directory);
   if (RemoveLockFileIfAlone(path)) NoteRemoved(path);

@@ -87,6 +87,10 @@ bool NameCanBeTakenAway(const std::string& hostPath) {
   return Host().nameCanBeTakenAway == nullptr || Host().nameCanBeTakenAway(hostPath);
 }
 
+bool FlushDirectoryToDisk(const std::string& directory) {
+  return Host().flushDirectory == nullptr || Host().flushDirectory(directory);
+}
+
 void MakeDurableLater(const OutputFile* file) {
   if (!Host().renamesDurable) unflushedRenames[DirectoryOf(file->finalPath)].push_back(BaseName(file->finalPath));
 }

@@ -182,10 +182,10 @@ void FlushOnThreadsOnly(bool threads);
 bool SeekHostFileStart(HostFile file);
 // Closes the file; false when the close reports a failure.
 bool CloseHostFile(HostFile file);
-// Standard output's handle, for the output that writes there.
-HostFile StandardOutputHandle();
-// Standard input's handle, for a source read from there.
-HostFile StandardInputHandle();
+// The handle of standard output (for the output that writes there) or of
+// standard input (for a source read from there).
+enum class StandardStream { Input, Output };
+HostFile StandardHandle(StandardStream stream);
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);
@@ -211,7 +211,9 @@ FileChange RemoveEntry(const std::string& path);
 FileChange RenameReplacing(const std::string& from, const std::string& to);
 // Flushes the directory's entries to disk, so that a power failure cannot
 // bring back what was renamed or removed. A file system that cannot flush a
-// directory keeps nothing back: true.
+// directory, or a host whose moves are on disk when they return (it has no
+// flush of directories, HostCapabilities), keeps nothing back: true.
+// Shared, from the host's flush.
 bool FlushDirectoryToDisk(const std::string& directory);
 
 // Looks at the name itself (a link as a link) or, with follow, at what it
@@ -282,8 +284,7 @@ HostFile OpenLockTarget(const std::string& path, bool make, bool& absent);
 // One try of the lock, exclusive or shared, without waiting.
 enum class LockTry { Had, Taken, Unsupported, Failed };
 LockTry TryHomeLock(HostFile lock, bool shared);
-// Closes the lock, which releases it.
-void CloseLock(HostFile lock);
+// Closing the lock (CloseHostFile) releases it.
 // Removes the lock file when no other run has it open; true when it did.
 bool RemoveLockFileIfAlone(const std::string& path);
 
@@ -435,11 +436,11 @@ enum class LinkMade { Made, Taken, Unsupported, Failed };
 enum class CopyMade { Flushed, NotFlushed, Failed };
 LinkMade MakeHardLink(const std::string& path, const std::string& backup);
 CopyMade CopyToNewName(const std::string& path, const std::string& backup);
-// While fatal signals (POSIX) or console controls (Windows) are held, their
-// handler waits: a pair's replacement runs held, so that no handler removes
-// a temporary file that the pair's record still counts on.
-void HoldFatalSignals();
-void ReleaseFatalSignals();
+// While fatal signals (POSIX) or console controls (Windows) are held (hold
+// true, until a call with false), their handler waits: a pair's replacement
+// runs held, so that no handler removes a temporary file that the pair's
+// record still counts on.
+void HoldFatalSignals(bool hold);
 
 // The state of the drive that a DOS path with a drive letter begins with
 // (HomeDriveState); Absent where the host has no drives.
@@ -503,6 +504,7 @@ struct HostCapabilities {
   DriveState (*stateOfDrive)(const char* dosPath) = nullptr;
   bool (*removeLockFileIfAlone)(const std::string& path) = nullptr;
   CopyMade (*copyToNewName)(const std::string& path, const std::string& backup) = nullptr;
+  bool (*flushDirectory)(const std::string& directory) = nullptr;  // none: moves are on disk when they return
   bool (*nameCanBeTakenAway)(const std::string& hostPath) = nullptr;
 };
 // Per host: its record, filled once.

@@ -42,7 +42,7 @@ bool ServingMemorySource() { return serving && servedOutputsNowhere; }
 bool ReadStandardInput(std::string& bytes) {
   char block[64 * 1024];
   for (;;) {
-    const long long got = ReadHostFile(StandardInputHandle(), block, sizeof block);
+    const long long got = ReadHostFile(StandardHandle(StandardStream::Input), block, sizeof block);
     if (got < 0) {
       ComplainUnreadable("standard input", SystemFailureReason());
       return false;

@@ -15,6 +15,7 @@ void StartWriteBackHere(HostFile file);              // WriteBack.cpp
 void FlushOnThreadsOnlyHere(bool threads);           // FlushTogether.cpp
 bool RunsAsRootHere();                               // Names.cpp
 LocaleCharset LocaleCharsetHere();                   // Console.cpp
+bool FlushDirectoryHere(const std::string& directory);  // Names.cpp
 
 const HostCapabilities& HostCapabilitiesOf() {
   static const HostCapabilities capabilities = [] {
@@ -31,6 +32,7 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.flushOnThreadsOnly = FlushOnThreadsOnlyHere;
     host.runsAsRoot = RunsAsRootHere;
     host.localeCharset = LocaleCharsetHere;
+    host.flushDirectory = FlushDirectoryHere;
     return host;
   }();
   return capabilities;

@@ -52,7 +52,7 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
 
 // EINVAL: a file system that cannot flush a directory. The directory is
 // named to the system without the separator that ends it ("/" stays "/").
-bool FlushDirectoryToDisk(const std::string& directory) {
+bool FlushDirectoryHere(const std::string& directory) {
   std::string named = directory;
   if (named.size() > 1 && named.back() == '/') named.pop_back();
   int fd = OpenDirectoryItself(directory, O_RDONLY);

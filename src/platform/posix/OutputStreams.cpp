@@ -37,8 +37,9 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
 
 bool FlushHostFile(HostFile file) { return Call<Sys::fsync>({}, file) == 0; }
 
-HostFile StandardOutputHandle() { return STDOUT_FILENO; }
-HostFile StandardInputHandle() { return STDIN_FILENO; }
+HostFile StandardHandle(StandardStream stream) {
+  return stream == StandardStream::Input ? STDIN_FILENO : STDOUT_FILENO;
+}
 
 // A fifo without a reader is waited for, as any writer of one waits.
 HostFile OpenStreamForWriting(const std::string& hostPath) {

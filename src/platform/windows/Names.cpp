@@ -137,7 +137,3 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
                                            static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)));
 }
 
-// The moves were written through and a new file's entry goes to disk with
-// the file's own flush (FlushFileBuffers): nothing is left to flush, and no
-// call is made.
-bool FlushDirectoryToDisk(const std::string&) { return true; }

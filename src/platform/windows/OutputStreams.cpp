@@ -72,8 +72,9 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
   for (std::size_t at = 0; at < count; ++at) errors[at] = FlushHostFile(files[at]) ? 0 : SystemErrorCode();
 }
 
-HostFile StandardOutputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_OUTPUT_HANDLE)); }
-HostFile StandardInputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_INPUT_HANDLE)); }
+HostFile StandardHandle(StandardStream stream) {
+  return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(stream == StandardStream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE));
+}
 
 HostFile OpenStreamForWriting(const std::string& hostPath) {
   return Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_WRITE),

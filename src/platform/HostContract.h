@@ -127,6 +127,8 @@ struct EntryFacts {
   std::uint64_t ownerId = 0;    // the same number for files of one owner (0 where the host has none)
   bool othersMayWrite = false;  // the host's permission bits let others than the owner write
   unsigned links = 0;           // its names (hard links); 0 where not asked
+  std::uint64_t groupId = 0;    // POSIX: its group
+  std::uint32_t rights = 0;     // the host's own: POSIX permission bits, Windows attributes
   bool identityKnown = false;
   FileIdentity identity;
 };
@@ -410,11 +412,21 @@ bool ListedAsOrdinary(const std::string& hostPath);
 
 // Everything of a commit but the flush and the move, in two parts around
 // the flush (which HeldOutputs.cpp makes for a batch at once): the rest
-// written and, where the host sets it before, the mode (and owner); then,
-// with whether the flush succeeded, the file closed and, where the host
-// sets them after, its attributes. False on a failure.
+// written and, where the host gives them before the flush, the rights of
+// the new file; then, with whether the flush succeeded, the file closed
+// and, where the host gives them after its close, its rights. False on a
+// failure. Shared (OutputCommit.cpp): the file a new one replaces is looked
+// at there, once, and never where the index knows its name to be free.
 bool PrepareFlush(OutputFile* file);
 bool FinishAfterFlush(OutputFile* file, bool flushed);
+// Gives an output's new file the rights of the file it replaces, as the
+// look at that file found them (replaced), as far as the host passes them
+// on: on POSIX those of a regular file (its permission bits, and its owner
+// and group as the system lets this user give them); on Windows its hidden,
+// system and not-indexed attributes, and the archive attribute of a file
+// changed. With replaced null, or not a regular file, the rights of a new
+// file (POSIX: 0666 less the umask, unless it was made with them).
+bool GiveRights(OutputFile* file, const EntryFacts* replaced);
 // The facts of the two above that only the host knows (NameFacts.cpp
 // decides): whether the file at the name can be taken away now (on Windows
 // not while another program holds it open without letting it go; true when
@@ -505,6 +517,10 @@ struct HostCapabilities {
   bool (*removeLockFileIfAlone)(const std::string& path) = nullptr;
   CopyMade (*copyToNewName)(const std::string& path, const std::string& backup) = nullptr;
   bool (*flushDirectory)(const std::string& directory) = nullptr;  // none: moves are on disk when they return
+  // An output's new file is given its rights after it is closed, by its
+  // name (Windows, whose temporary file stays hidden until then), not
+  // before its flush.
+  bool rightsAfterClose = false;
   bool (*nameCanBeTakenAway)(const std::string& hostPath) = nullptr;
 };
 // Per host: its record, filled once.

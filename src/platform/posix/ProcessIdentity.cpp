@@ -68,6 +68,8 @@ void FactsOfStatus(const struct stat& info, EntryFacts& facts) {
   facts.ownerId = info.st_uid;
   facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   facts.links = static_cast<unsigned>(info.st_nlink);
+  facts.groupId = info.st_gid;
+  facts.rights = static_cast<std::uint32_t>(info.st_mode & 07777);
   facts.identityKnown = true;
   facts.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }

@@ -28,6 +28,7 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.foldsCase = true;
     host.listingTellsKinds = true;
     host.renamesDurable = true;
+    host.rightsAfterClose = true;
     host.notSupported = ERROR_NOT_SUPPORTED;
     host.inputOutputError = ERROR_IO_DEVICE;
     host.writeConsoleCharacters = WriteConsoleCharactersHere;

@@ -86,6 +86,7 @@ EntryFacts FactsOfAttributes(DWORD attributes, std::uint64_t size, bool follow) 
   facts.kind = EntryKind::Regular;
   facts.size = size;
   facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  facts.rights = attributes;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     facts.kind = EntryKind::Directory;
   } else if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

@@ -82,6 +82,7 @@ struct SystemErrorKept {
 
 // True when the host's error code says that nothing stands at a name: no
 // such name or, on POSIX, a path through something that is no directory.
+// Shared, from the host's codes (HostCapabilities).
 bool IsMissingNameError(int code);
 
 // ---------------------------------------------------------------------------
@@ -95,7 +96,14 @@ bool IsMissingNameError(int code);
 // A new output (NewOutput) is a temporary file for a name known to be free:
 // on POSIX it is made with the mode a new file gets anyway (0666 less the
 // umask), so that no call is spent to give it that mode once complete.
-enum class NewPurpose { Temporary, NewOutput, Record };
+// A scratch file (Scratch; hostPath is not used) has no name, for bytes a
+// compiler sets aside and reads back within one compile: in the system's
+// directory of temporary files (POSIX: $TMPDIR when it is set, else /tmp;
+// Windows: the user's temporary folder), for its owner alone, and gone when
+// it is closed or the process ends, however it ends. Where no file can be
+// made without a name (POSIX without O_TMPFILE), a new name is made and
+// removed at once.
+enum class NewPurpose { Temporary, NewOutput, Record, Scratch };
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken);
 // What stands at a name, as the host sees it: a regular file, a directory,
 // a link (a symbolic link or, on Windows, a reparse point), anything else (a
@@ -156,17 +164,18 @@ struct OpenedFile {
   bool sizeKnown = false;  // facts.size is the file's size, so that its reader needs no read to find the end (POSIX)
 };
 HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened);
-// Reads up to size bytes (a read that a signal interrupts is made again):
-// the number read, 0 at the end of the file, -1 on a failure.
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
-// Reads size bytes at offset, wherever the file's position stands (which
-// is the host's business afterwards): the number read, fewer only where the
-// file ends; -1 on a failure. The fault hook is asked as by a read.
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size);
+// At the file's position (kAtPosition), reads up to size bytes (a read that
+// a signal interrupts is made again): the number read, 0 at the end of the
+// file, -1 on a failure. At an offset, reads size bytes there, wherever the
+// file's position stands (which is the host's business afterwards): the
+// number read, fewer only where the file ends; -1 on a failure.
+inline constexpr std::uint64_t kAtPosition = ~std::uint64_t{0};
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset = kAtPosition);
 // Writes all size bytes at the file's position (a write that stores only
 // part is continued); false on a failure.
 bool WriteHostFile(HostFile file, const char* data, std::size_t size);
-// Flushes the file's data to disk; false on a failure.
+// Flushes the file's data to disk; false on a failure. Shared, a batch of
+// one (FlushHostFilesTogether).
 bool FlushHostFile(HostFile file);
 // Flushes the data of count files to disk, all at once where the host can
 // (Linux: io_uring where the kernel allows it, else a few threads), so that
@@ -191,14 +200,6 @@ HostFile StandardHandle(StandardStream stream);
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);
-// Creates a file that has no name, for bytes a compiler sets aside and reads
-// back (ReadHostFileAt) within one compile: in the system's directory of
-// temporary files (POSIX: $TMPDIR when it is set, else /tmp; Windows: the
-// user's temporary folder), for its owner alone, and gone when it is closed
-// or the process ends, however it ends. Where no file can be made without a
-// name (POSIX without O_TMPFILE), a new name is made and removed at once.
-// A fault of CreateNew (with that directory); kNoHostFile on a failure.
-HostFile CreateScratchHostFile();
 
 // ---------------------------------------------------------------------------
 // Names.
@@ -243,10 +244,10 @@ bool TouchHostFile(const std::string& hostPath);
 // the system relative to that handle from then on, so that a directory
 // renamed or swapped for a link while the run works takes none of its later
 // steps elsewhere. On Windows the handle shares no deletion, so the
-// directory cannot be renamed or removed while it is held. Holds nest; a
-// directory is let go by its last holder. False when it cannot be opened.
-bool HoldDirectory(const std::string& directory);
-void ReleaseDirectory(const std::string& directory);
+// directory cannot be renamed or removed while it is held. Holds nest (hold
+// true); a directory is let go (hold false) by its last holder. False when
+// it cannot be opened.
+bool HoldDirectory(const std::string& directory, bool hold);
 
 // A number that differs between processes and between runs, to seed the
 // names of temporary files.
@@ -263,10 +264,9 @@ StreamKind StreamKindOf(ConsoleStream stream);
 // POSIX or none (always on Windows, whose consoles take characters).
 enum class LocaleCharset { Plain, Utf8, Other };
 LocaleCharset CurrentLocaleCharset();
-// Writes bytes to the stream as they are (no line ends added); false when
-// the write fails. Flushes the stream; false on a failure.
-bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes);
-bool FlushStream(ConsoleStream stream);
+// Writes bytes to the stream as they are (no line ends added), then with
+// flush true flushes the stream; false when the write or the flush fails.
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes, bool flush = false);
 // Writes characters to a console that takes them.
 void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text);
 // Clears the screen of the console on standard output.
@@ -501,6 +501,8 @@ struct HostCapabilities {
   int notSupported = 0;
   // The host's error code of an input/output error.
   int inputOutputError = 0;
+  // The host's error codes that say nothing stands at a name (0: none more).
+  int missingNameErrors[6] = {};
 
   // Facilities a host may lack (null).
   std::size_t (*heldFileLimit)(std::size_t ceiling) = nullptr;  // none: outputs are not held

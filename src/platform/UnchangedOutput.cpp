@@ -101,7 +101,7 @@ bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size) {
   char* block = OldBytesBlock();
   for (std::size_t done = 0; done < size;) {
     const std::size_t part = std::min(size - done, kComparedBlock);
-    if (ReadHostFileAt(file->old, at + done, block, part) != static_cast<long long>(part)) return false;
+    if (ReadHostFile(file->old, block, part, at + done) != static_cast<long long>(part)) return false;
     if (std::memcmp(block, data + done, part) != 0) return false;
     done += part;
   }

@@ -25,6 +25,8 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.hasOwners = true;
     host.notSupported = ENOTSUP;
     host.inputOutputError = EIO;
+    host.missingNameErrors[0] = ENOENT;
+    host.missingNameErrors[1] = ENOTDIR;
     host.heldFileLimit = HeldFileLimitHere;
     host.keepProcessIdentity = KeepProcessIdentityHere;
     host.writesBack = WritesBackHere;

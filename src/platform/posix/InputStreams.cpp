@@ -75,15 +75,9 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, Opened
   return fd;
 }
 
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = Call<Sys::read>({}, file, static_cast<void*>(buffer), size);
-    if (got >= 0) return got;
-    if (errno != EINTR) return -1;
-  }
-}
+namespace {
 
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+long long ReadAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
     ssize_t part = Call<Sys::pread>({}, file, static_cast<void*>(buffer + got), size - got, static_cast<off_t>(offset + got));
@@ -93,6 +87,17 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
     got += static_cast<std::size_t>(part);
   }
   return static_cast<long long>(got);
+}
+
+}  // namespace
+
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (offset != kAtPosition) return ReadAt(file, offset, buffer, size);
+  for (;;) {
+    ssize_t got = Call<Sys::read>({}, file, static_cast<void*>(buffer), size);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
 }
 
 bool SeekHostFileStart(HostFile file) { return Call<Sys::lseek>({}, file, off_t{0}, SEEK_SET) == 0; }

@@ -31,6 +31,11 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.rightsAfterClose = true;
     host.notSupported = ERROR_NOT_SUPPORTED;
     host.inputOutputError = ERROR_IO_DEVICE;
+    // A name not there, or one that cannot be there by its form: a DOS
+    // program could not have made it either.
+    const int missing[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_BAD_PATHNAME,
+                           ERROR_DIRECTORY};
+    for (std::size_t at = 0; at < std::size(missing); ++at) host.missingNameErrors[at] = missing[at];
     host.writeConsoleCharacters = WriteConsoleCharactersHere;
     host.clearConsoleScreen = ClearConsoleScreenHere;
     host.listedAsOrdinary = ListedAsOrdinaryHere;

@@ -82,17 +82,9 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, Opened
   return handle;
 }
 
-// A read of nothing that succeeds is the end of the file; so is a pipe
-// whose writer has closed it (standard input).
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  DWORD got = 0;
-  if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer), static_cast<DWORD>(std::min(size, kLargestRead)), &got,
-                           static_cast<LPOVERLAPPED>(nullptr)))
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
-  return got;
-}
+namespace {
 
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+long long ReadAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};
@@ -108,6 +100,19 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
     got += part;
   }
   return static_cast<long long>(got);
+}
+
+}  // namespace
+
+// A read of nothing that succeeds is the end of the file; so is a pipe
+// whose writer has closed it (standard input).
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (offset != kAtPosition) return ReadAt(file, offset, buffer, size);
+  DWORD got = 0;
+  if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer), static_cast<DWORD>(std::min(size, kLargestRead)), &got,
+                           static_cast<LPOVERLAPPED>(nullptr)))
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return got;
 }
 
 bool SeekHostFileStart(HostFile file) {

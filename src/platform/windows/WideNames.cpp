@@ -59,10 +59,7 @@ bool OemText(const std::wstring& wide, std::string& oem) {
   return WideText(oem) == wide;
 }
 
-bool FileIsMissing(unsigned long error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-         error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY;
-}
+bool FileIsMissing(unsigned long error) { return IsMissingNameError(static_cast<int>(error)); }
 
 bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info) {
   return Call<Sys::GetFileAttributesExW>(hostPath, WidePath(hostPath).c_str(), GetFileExInfoStandard,

@@ -27,13 +27,13 @@ bool OpenTableFiles(const RunContext& run, const std::string& name, const char* 
   return OpenTableFilesAt(run, sourcePath, HomePath(OutputDirectoryOf(run), outputName.c_str()), files);
 }
 
-bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, const std::string& outputPath,
+bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, std::string outputPath,
                       TableFiles& files) {
   files.reader.warnings = run.options.warnings;
   files.reader.file = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (files.reader.file == nullptr) return false;
-  files.outputPath = outputPath;
-  files.output = CreateOutput(outputPath.c_str(), OutputMode::Binary);
+  files.outputPath = std::move(outputPath);
+  files.output = CreateOutput(files.outputPath.c_str(), OutputMode::Binary);
   if (files.output == nullptr) {
     CloseInput(files.reader.file);
     files.reader.file = nullptr;

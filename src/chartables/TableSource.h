@@ -46,7 +46,7 @@ std::vector<std::string> FindTableSources(const RunContext& run, const char* pat
 // nothing left open, when either fails; the caller goes on with the next one.
 bool OpenTableFiles(const RunContext& run, const std::string& name, const char* extension, TableFiles& files);
 // The same for a source and an output given by their DOS paths.
-bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, const std::string& outputPath,
+bool OpenTableFilesAt(const RunContext& run, const std::string& sourcePath, std::string outputPath,
                       TableFiles& files);
 
 // Prints the source's warnings, writes the compiled image with one write and

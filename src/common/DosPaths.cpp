@@ -45,10 +45,24 @@ PathParts SplitPath(const char* dosPath) {
 
 std::string_view BaseNameOfPath(std::string_view dosPath) { return SplitPathViews(dosPath).name; }
 
-std::string MergePath(const PathParts& parts) { return parts.drive + parts.directory + parts.name + parts.extension; }
+namespace {
+
+// The parts one after another, in one string made at its size.
+std::string Merged(std::string_view drive, std::string_view directory, std::string_view name,
+                   std::string_view extension) {
+  std::string path;
+  path.reserve(drive.size() + directory.size() + name.size() + extension.size());
+  path.append(drive).append(directory).append(name).append(extension);
+  return path;
+}
+
+}  // namespace
+
+std::string MergePath(const PathParts& parts) {
+  return Merged(parts.drive, parts.directory, parts.name, parts.extension);
+}
 
 std::string ReplaceExtension(const char* dosPath, const char* extension) {
-  PathParts parts = SplitPath(dosPath);
-  parts.extension = extension;
-  return MergePath(parts);
+  const PathViews parts = SplitPathViews(dosPath);
+  return Merged(parts.drive, parts.directory, parts.name, extension);
 }

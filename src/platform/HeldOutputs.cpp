@@ -86,10 +86,30 @@ void FlushAll(std::vector<std::unique_ptr<Held>>& batch) {
   }
 }
 
+// The old files that the renames of the batch replace, held (on a file
+// system with a disk, where freeing a file may wait for it) so that each is
+// freed when they are let go together, not by its rename one after another.
+// A name the index knows to be free has none.
+std::vector<HostFile> KeepReplacedFiles(const std::vector<std::unique_ptr<Held>>& batch) {
+  std::vector<HostFile> kept;
+  if (!FlushedTogether()) return kept;
+  for (const auto& entry : batch) {
+    if (!entry->ready) continue;
+    for (const OutputFile* file : {entry->outputs.first, entry->outputs.second}) {
+      if (file == nullptr || NameKnownAbsent(file->finalPath)) continue;
+      const HostFile old = KeepReplacedFile(file->finalPath);
+      if (old != kNoHostFile) kept.push_back(old);
+    }
+  }
+  return kept;
+}
+
 // Every output flushed renamed into place; the pairs by directory, each
 // directory's under one record (at most kPairsPerRecord, which the batch's
-// bound keeps).
+// bound keeps). The old files are let go after the fatal signals are
+// released: their freeing is no step of the replacement.
 void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
+  const std::vector<HostFile> kept = KeepReplacedFiles(batch);
   HoldFatalSignals(true);
   std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
   for (auto& entry : batch) {
@@ -103,6 +123,7 @@ void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
   }
   for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
   HoldFatalSignals(false);
+  LetGoKeptFiles(kept.data(), kept.size());
 }
 
 // Settles every output held: flushed, renamed, the --verbose lines of those

@@ -32,7 +32,10 @@ std::string NewTemporaryPath(const std::string& directory) {
   // A 64-bit linear congruential step: different names in a row and across
   // processes; the file is created exclusively, so a clash is harmless.
   state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-  std::string name = kHiddenPrefix;
-  for (std::size_t i = 0; i < kTemporaryLetters; ++i) name.push_back(kAlphabet[(state >> (16 + 6 * i)) % 36]);
-  return JoinHost(directory, name);
+  // The path made once with room for the letters, which are put in place.
+  static const std::string kPattern = std::string(kHiddenPrefix) + std::string(kTemporaryLetters, '-');
+  std::string path = JoinHost(directory, kPattern);
+  char* letters = path.data() + path.size() - kTemporaryLetters;
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) letters[i] = kAlphabet[(state >> (16 + 6 * i)) % 36];
+  return path;
 }

@@ -63,6 +63,14 @@ void FlushOnThreadsOnly(bool threads) {
   if (Host().flushOnThreadsOnly) Host().flushOnThreadsOnly(threads);
 }
 
+HostFile KeepReplacedFile(const std::string& hostPath) {
+  return Host().keepReplacedFile ? Host().keepReplacedFile(hostPath) : kNoHostFile;
+}
+
+void LetGoKeptFiles(const HostFile* files, std::size_t count) {
+  if (Host().letGoKeptFiles) Host().letGoKeptFiles(files, count);
+}
+
 bool RunsAsRoot() { return Host().hasOwners && Host().runsAsRoot != nullptr && Host().runsAsRoot(); }
 
 LocaleCharset CurrentLocaleCharset() { return Host().localeCharset ? Host().localeCharset() : LocaleCharset::Plain; }

@@ -189,6 +189,13 @@ void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t coun
 // For the tests of the fallback: true flushes on threads even where
 // io_uring is there (nothing on a host without either).
 void FlushOnThreadsOnly(bool threads);
+// The old file at a name that a rename is about to replace, held so that
+// the rename does not free it (kNoHostFile where nothing is there, or the
+// host holds none); LetGoKeptFiles lets go of a batch of them at once, so
+// that their freeing, which on some file systems waits for the disk,
+// overlaps (POSIX: O_PATH descriptors, closed on a few threads).
+HostFile KeepReplacedFile(const std::string& hostPath);
+void LetGoKeptFiles(const HostFile* files, std::size_t count);
 // Moves the file's position back to its first byte; false on a failure.
 bool SeekHostFileStart(HostFile file);
 // Closes the file; false when the close reports a failure.
@@ -510,6 +517,8 @@ struct HostCapabilities {
   bool (*writesBack)(HostFile file) = nullptr;  // none: no write-back started early
   void (*startWriteBack)(HostFile file) = nullptr;
   void (*flushOnThreadsOnly)(bool threads) = nullptr;
+  HostFile (*keepReplacedFile)(const std::string& hostPath) = nullptr;  // none: a rename frees the old file
+  void (*letGoKeptFiles)(const HostFile* files, std::size_t count) = nullptr;
   bool (*runsAsRoot)() = nullptr;
   LocaleCharset (*localeCharset)() = nullptr;  // none: Plain (consoles take characters)
   void (*writeConsoleCharacters)(ConsoleStream stream, const std::u16string& text) = nullptr;

@@ -46,6 +46,12 @@ std::string BaseName(const std::string& hostPath);
 std::string_view DirectoryPart(std::string_view hostPath);
 std::string_view NamePart(std::string_view hostPath);
 
+// A table of the layer that cannot grow further (past what its records
+// can tell): as a failed allocation of operator new, the new handler (the
+// run's end with "Not enough memory", MemoryFailure.cpp), else
+// std::bad_alloc.
+[[noreturn]] void FailAllocation();
+
 // Joins a host directory and a name.
 std::string JoinHost(const std::string& directory, const std::string& name);
 

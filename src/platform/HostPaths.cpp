@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 
 #include "report/Complaints.h"
@@ -95,9 +94,9 @@ bool ExactNameThere(std::string_view directory, std::string_view name, const std
 // entry it calls a regular file is taken so; its opening says any failure.
 bool SearchYields(const std::string& directory, std::string_view name, bool ordinary,
                   std::vector<std::string>* unreadable) {
-  if (HostCapabilitiesOf().listingTellsKinds) return ordinary;
+  if (HostCapabilitiesOf().listingTellsKinds || ordinary) return ordinary;
   const std::string host = JoinHost(directory, std::string(name));
-  const EntryKind kind = ordinary ? EntryKind::Regular : LookAtName(host, true).kind;
+  const EntryKind kind = LookAtName(host, true).kind;
   if (kind == EntryKind::Unknown) {
     ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), SystemFailureReason().c_str());
     if (unreadable != nullptr) unreadable->emplace_back(name);
@@ -148,7 +147,7 @@ void SetStepSources(const std::vector<std::string>& names, const std::vector<std
   stepBaseStarts.reserve(names.size() + more.size());
   for (const auto* list : {&names, &more}) {
     for (const std::string& name : *list) {
-      if (stepBaseBytes.size() + name.size() >= UINT32_MAX) throw std::bad_alloc();
+      if (stepBaseBytes.size() + name.size() >= UINT32_MAX) FailAllocation();
       stepBaseStarts.push_back(static_cast<std::uint32_t>(stepBaseBytes.size()));
       stepBaseBytes.append(BaseOf(name));
       stepBaseBytes.push_back('\0');

@@ -5,6 +5,7 @@
 // editor's unsaved source is served from memory instead.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "report/Complaints.h"
@@ -19,6 +20,28 @@ std::string servedPath;
 const char* servedBytes = nullptr;
 std::size_t servedSize = 0;
 bool servedOutputsNowhere = true;  // an editor's check; false for standard input
+
+// The record of the last source closed, kept for the next one opened: a
+// run reads a source or two at a time, so opening one makes no record of
+// its own. It is made afresh in place (its buffer goes back to the kept
+// buffers and comes out again), so nothing of the last source stays.
+InputFile* spareRecord = nullptr;
+
+InputFile* NewInputRecord() {
+  if (spareRecord == nullptr) return new InputFile;
+  InputFile* file = spareRecord;
+  spareRecord = nullptr;
+  file->~InputFile();
+  return new (file) InputFile;
+}
+
+void ReleaseInputRecord(InputFile* file) {
+  if (spareRecord == nullptr) {
+    spareRecord = file;
+    return;
+  }
+  delete file;
+}
 
 }  // namespace
 
@@ -69,7 +92,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   BeginSourceReports();
   if (serving) {
     if (servedPath != dosPath) return nullptr;  // nothing else is read
-    auto* file = new InputFile;
+    InputFile* file = NewInputRecord();
     file->mode = mode;
     file->name = servedPath;
     file->memory = servedBytes == nullptr ? "" : servedBytes;
@@ -92,10 +115,10 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
     }
     return nullptr;
   }
-  auto* file = new InputFile;
+  InputFile* file = NewInputRecord();
   file->host = opened;
   file->mode = mode;
-  file->name = host;
+  file->name = std::move(host);
   file->size = facts.facts.size;
   file->sizeKnown = facts.sizeKnown;
   return file;
@@ -104,5 +127,5 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
 void CloseInput(InputFile* file) {
   if (file == nullptr) return;
   if (file->memory == nullptr) CloseHostFile(file->host);
-  delete file;
+  ReleaseInputRecord(file);
 }

@@ -13,6 +13,7 @@
 
 #include "report/Complaints.h"
 #include "platform/HiddenFiles.h"
+#include "platform/HostFiles.h"
 #include "platform/RunHost.h"
 
 namespace {
@@ -43,4 +44,9 @@ void EndRunWhenMemoryRunsOut() {
 #endif
   if (reserve == nullptr) reserve = new (std::nothrow) char[kReserve];
   std::set_new_handler(OnMemoryRunOut);
+}
+
+void FailAllocation() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
 }

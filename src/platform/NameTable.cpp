@@ -4,9 +4,9 @@
 #include "platform/NameTable.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/HostContract.h"
+#include "platform/HostFiles.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void Compact(NameTable& table) {
 
 NameId AddName(NameTable& table, std::string_view name, std::uint8_t flags) {
   if (name.size() > UINT16_MAX || table.arena.size() + name.size() > UINT32_MAX || table.records.size() >= kNoName)
-    throw std::bad_alloc();
+    FailAllocation();
   NameRecord record;
   record.offset = static_cast<std::uint32_t>(table.arena.size());
   record.length = static_cast<std::uint16_t>(name.size());

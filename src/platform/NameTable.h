@@ -43,7 +43,7 @@ inline bool NamePresent(const NameTable& table, NameId id) { return (table.recor
 
 // Adds a name the table does not hold (spelt so), with its flags; its place.
 // A name longer than a record can tell (65,535 bytes), or a table past
-// 4 GB of names, is a failure to allocate (std::bad_alloc).
+// 4 GB of names, is a failure to allocate (FailAllocation).
 NameId AddName(NameTable& table, std::string_view name, std::uint8_t flags);
 // The place of the name spelt exactly so, or kNoName. The first look-up
 // makes the hash of the names listed.

@@ -68,7 +68,7 @@ OutputFile* StartCheckedOutput(const std::string& hostPath, OutputMode mode) {
 // forgotten at once, before the next is tried.
 bool MakeTemporaryFile(OutputFile* file) {
   HostFile made = kNoHostFile;
-  const std::string temp = MakeUnderFreshName(file->directory, [&](const std::string& path, bool& taken) {
+  std::string temp = MakeUnderFreshName(file->directory, [&](const std::string& path, bool& taken) {
     RememberTemporary(path);
     made = CreateNewHostFile(path, file->modeGiven ? NewPurpose::NewOutput : NewPurpose::Temporary, taken);
     if (made == kNoHostFile) ForgetTemporary(path);
@@ -76,7 +76,7 @@ bool MakeTemporaryFile(OutputFile* file) {
   });
   if (made == kNoHostFile) return false;
   file->host = made;
-  file->tempPath = temp;
+  file->tempPath = std::move(temp);
   return true;
 }
 
@@ -107,14 +107,14 @@ OutputFile* CreateOutput(const char* dosPath, OutputMode mode) {
   SettleIfHeld(host);
   auto* file = new OutputFile;
   file->mode = mode;
-  file->finalPath = host;
-  file->directory = DirectoryPart(host);  // the directory of dosPath, as LocateHost spells it
+  file->finalPath = std::move(host);
+  file->directory = DirectoryPart(file->finalPath);  // the directory of dosPath, as LocateHost spells it
   if (MayComeOutUnchanged(file)) return file;
   // A name known to be free: the new file's mode is the usual one, given as
   // it is made.
-  file->modeGiven = NameKnownAbsent(host);
+  file->modeGiven = NameKnownAbsent(file->finalPath);
   if (!MakeTemporaryFile(file)) {
-    ComplainUnwritable(host);
+    ComplainUnwritable(file->finalPath);
     delete file;
     return nullptr;
   }

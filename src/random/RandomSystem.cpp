@@ -38,7 +38,6 @@ void ReportPair(const std::string& textPath, std::uint64_t textBytes, const std:
 // old index must never stand beside a new text file, nor a new index beside
 // an old one.
 void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath, const std::string& indexPath) {
-  const std::string fileName = SplitPath(sourcePath.c_str()).name + SplitPath(sourcePath.c_str()).extension;
   const std::string textPath = ReplaceExtension(indexPath.c_str(), EntryOf(FileKind::Random).companion);
   InputFile* source = OpenInput(sourcePath.c_str(), InputMode::Text);
   if (source == nullptr) return;
@@ -54,8 +53,9 @@ void CompileRandomSourceAt(const RunContext& run, const std::string& sourcePath,
   } else if (OutputPosition(textFile) > randomTextLimit) {
     // Offsets past the limit would wrap in the index: the source is refused
     // whole, and its old pair stays.
+    const PathParts source = SplitPath(sourcePath.c_str());
     ReportFailure("Random text file of %s too large: offsets past 4 GB do not fit the index",
-                  VisibleName(fileName).c_str());
+                  VisibleName(source.name + source.extension).c_str());
     DiscardOutput(textFile);
   } else if (OutputFile* index = CreateOutput(indexPath.c_str(), OutputMode::Binary)) {
     WriteRandomIndex(index);

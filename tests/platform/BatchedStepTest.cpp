@@ -2,10 +2,14 @@
 // a batch of several compiled files and random pairs (replacing some, new
 // ones besides), every file is its old or its new self and every pair both
 // old or both new once the next run has started; with the program's own
-// signal handling not even a temporary file stays. And a home of many
-// sources compiles under a small limit of open files.
+// signal handling not even a temporary file stays. The old files a changed
+// batch replaces are let go. And a home of many sources compiles under a
+// small limit of open files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +229,59 @@ TEST(BatchedStep, AFileThatCannotBeRenamedKeepsItsOldSelfAndTheOthersGoIn) {
   EXPECT_EQ(home.Read("C.CHX"), old);
   EXPECT_FALSE(AnyHiddenFile(home));
   ResetRunStatus();
+}
+
+// The old files that a changed batch replaces are held through its renames
+// on a disk and let go together: no descriptor stays open after the step,
+// and where none can be held (each refused) the same files are written. A
+// hold is an opening that opens nothing (O_PATH), which only a stand-in of
+// openat tells from the others.
+int keptOldFiles = 0;
+int refusedKeep = 0;
+int OpenAtCountingHolds(int directory, const char* name, int flags, mode_t mode) {
+  if ((flags & O_PATH) != 0) {
+    ++keptOldFiles;
+    if (refusedKeep != 0) {
+      errno = refusedKeep;
+      return -1;
+    }
+  }
+  return openat(directory, name, flags, mode);
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(BatchedStep, TheOldFilesOfAChangedBatchAreLetGoAndNoneHeldChangesNothing) {
+  Files fresh;
+  for (int refused : {0, EMFILE}) {
+    SCOPED_TRACE(refused);
+    TempHome home;
+    WriteOldSources(home);
+    RunInHome(home, TablesAndRandomSystem);
+    WriteNewSources(home);
+    const std::size_t open = OpenDescriptors();
+    keptOldFiles = 0;
+    refusedKeep = refused;
+    SetSystemCall("openat", reinterpret_cast<AnySystemCall>(OpenAtCountingHolds));
+    RunInHome(home, TablesAndRandomSystem);
+    SetSystemCall("openat", nullptr);
+    EXPECT_EQ(OpenDescriptors(), open);
+    EXPECT_FALSE(RunFailed());
+    EXPECT_FALSE(AnyHiddenFile(home));
+    struct statfs system {};
+    const bool inMemory = statfs(home.path.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC;
+    EXPECT_EQ(keptOldFiles, inMemory ? 0 : 6) << "A.CHX, B.CHX and the two files of P and of Q";
+    if (fresh.empty()) fresh = Outputs(home);
+    EXPECT_EQ(Outputs(home), fresh);
+  }
+  for (const auto& [name, bytes] : fresh) EXPECT_FALSE(bytes.empty()) << name;
 }
 
 // 20,000 sources, more than the open files allowed: the batch is settled

@@ -13,6 +13,8 @@ void KeepProcessIdentityHere(bool keep);             // ProcessIdentity.cpp
 bool WritesBackHere(HostFile file);                  // WriteBack.cpp
 void StartWriteBackHere(HostFile file);              // WriteBack.cpp
 void FlushOnThreadsOnlyHere(bool threads);           // FlushTogether.cpp
+HostFile KeepReplacedFileHere(const std::string& hostPath);         // ReplacedFiles.cpp
+void LetGoKeptFilesHere(const HostFile* files, std::size_t count);  // ReplacedFiles.cpp
 bool RunsAsRootHere();                               // Names.cpp
 LocaleCharset LocaleCharsetHere();                   // Console.cpp
 bool FlushDirectoryHere(const std::string& directory);  // Names.cpp
@@ -32,6 +34,8 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.writesBack = WritesBackHere;
     host.startWriteBack = StartWriteBackHere;
     host.flushOnThreadsOnly = FlushOnThreadsOnlyHere;
+    host.keepReplacedFile = KeepReplacedFileHere;
+    host.letGoKeptFiles = LetGoKeptFilesHere;
     host.runsAsRoot = RunsAsRootHere;
     host.localeCharset = LocaleCharsetHere;
     host.flushDirectory = FlushDirectoryHere;

@@ -1,8 +1,9 @@
 // The flushes of a batch of files at once on a POSIX host: through io_uring
 // where the build has liburing and the kernel allows it (each fsync a
 // request, the kernel's workers run them side by side), else on a few
-// threads of the run's own, else one after another. docs/performance.md
-// has the measurements that chose the order.
+// threads of the run's own, else one after another; and the sharing of a
+// batch's work among those threads (SharedWork.h). docs/performance.md has
+// the measurements that chose the order.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/HostContract.h"
+#include "platform/posix/SharedWork.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
@@ -99,35 +101,36 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
 
 #endif
 
-// The flushes shared among a few threads, each taking the next file. The
-// threads start with every signal blocked, so that a signal is always taken
-// by the run's own thread, whose holds (HoldFatalSignals) then cover it.
-// A thread that cannot be started leaves its share to the others, and to
-// this thread.
+// The flushes shared among a few threads, each taking the next file.
 void FlushOnThreads(const HostFile* files, int* errors, const std::vector<std::size_t>& asked) {
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t which; (which = next.fetch_add(1)) < asked.size();) errors[asked[which]] = FlushOne(files[asked[which]]);
-  };
-  sigset_t all, before;
-  sigfillset(&all);
-  if (Call<Sys::pthread_sigmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&all), &before) != 0)
-    return FlushInTurn(files, errors, asked);  // no thread may take a signal
-  std::vector<std::thread> threads;
-  const std::size_t wanted = std::min(kFlushThreads, asked.size()) - 1;
-  try {
-    threads.reserve(wanted);
-    for (std::size_t started = 0; started < wanted; ++started) threads.emplace_back(work);
-  } catch (...) {  // no thread, or no memory for one: the others and this thread go on
-  }
-  Call<Sys::pthread_sigmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&before), static_cast<sigset_t*>(nullptr));
-  work();
-  for (std::thread& thread : threads) thread.join();
+  ShareAmongThreads(asked.size(), kFlushThreads,
+                    [&](std::size_t which) { errors[asked[which]] = FlushOne(files[asked[which]]); });
 }
 
 bool threadsChosen = false;
 
 }  // namespace
+
+void ShareAmongThreads(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  auto share = [&] {
+    for (std::size_t which; (which = next.fetch_add(1)) < count;) work(which);
+  };
+  sigset_t all, before;
+  sigfillset(&all);
+  if (Call<Sys::pthread_sigmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&all), &before) != 0)
+    return share();  // no thread may take a signal: all on this one
+  std::vector<std::thread> started;
+  const std::size_t wanted = count == 0 ? 0 : std::min(threads, count) - 1;
+  try {
+    started.reserve(wanted);
+    for (std::size_t at = 0; at < wanted; ++at) started.emplace_back(share);
+  } catch (...) {  // no thread, or no memory for one: the others and this thread go on
+  }
+  Call<Sys::pthread_sigmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&before), static_cast<sigset_t*>(nullptr));
+  share();
+  for (std::thread& thread : started) thread.join();
+}
 
 void FlushOnThreadsOnlyHere(bool threads) { threadsChosen = threads; }
 

@@ -70,9 +70,12 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
       ++next;
       ++pending;
     }
-    // Waiting for every request in flight, not the first to end, makes the
-    // calls of a batch the same from run to run (a test stops at each).
-    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, static_cast<unsigned>(pending));
+    // While requests wait for room in the ring, the first to end makes room
+    // for the next; once all are in, the wait is for every one in flight,
+    // which makes the calls of a batch that fits the ring the same from run
+    // to run (a test stops at each).
+    const unsigned wanted = next < asked.size() ? 1u : static_cast<unsigned>(pending);
+    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, wanted);
     if (submitted == -EINTR) continue;  // what was submitted stays submitted
     if (submitted < 0) break;
     io_uring_cqe* answer = nullptr;

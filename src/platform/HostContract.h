@@ -363,6 +363,8 @@ struct FileStamp {
   std::int64_t modified = 0;
   std::int64_t changed = 0;
   FileIdentity identity;
+  std::uint32_t rights = 0;   // as EntryFacts::rights
+  std::uint64_t groupId = 0;  // POSIX: its group
 };
 bool LookAtFile(HostFile file, FileStamp& stamp);
 
@@ -426,14 +428,19 @@ bool ListedAsOrdinary(const std::string& hostPath);
 // at there, once, and never where the index knows its name to be free.
 bool PrepareFlush(OutputFile* file);
 bool FinishAfterFlush(OutputFile* file, bool flushed);
-// Gives an output's new file the rights of the file it replaces, as the
-// look at that file found them (replaced), as far as the host passes them
-// on: on POSIX those of a regular file (its permission bits, and its owner
-// and group as the system lets this user give them); on Windows its hidden,
-// system and not-indexed attributes, and the archive attribute of a file
-// changed. With replaced null, or not a regular file, the rights of a new
-// file (POSIX: 0666 less the umask, unless it was made with them).
-bool GiveRights(OutputFile* file, const EntryFacts* replaced);
+// Gives an output's new file rights (OutputCommit.cpp decides which): the
+// rights of a new file (usual: POSIX 0666 less the umask; Windows the
+// archive attribute), or rights as EntryFacts::rights tells them (on
+// Windows those of its attributes that pass on to a replacement: hidden,
+// system, not indexed; with the archive attribute of a file changed); or
+// (POSIX) an owner and a group, or a group alone. False on a failure.
+struct RightsChange {
+  enum class What { Usual, Rights, OwnerAndGroup, Group } what = What::Usual;
+  std::uint32_t rights = 0;
+  std::uint64_t ownerId = 0;
+  std::uint64_t groupId = 0;
+};
+bool GiveRights(OutputFile* file, const RightsChange& change);
 // The facts of the two above that only the host knows (NameFacts.cpp
 // decides): whether the file at the name can be taken away now (on Windows
 // not while another program holds it open without letting it go; true when

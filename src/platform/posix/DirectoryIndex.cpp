@@ -26,7 +26,7 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  Call<Sys::closedir>({}, handle);
+  CallLettingGo<Sys::closedir>(handle);
   errno = error;
   if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;

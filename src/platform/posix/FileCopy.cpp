@@ -144,5 +144,7 @@ bool LookAtFile(HostFile file, FileStamp& stamp) {
   stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   stamp.changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   stamp.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  stamp.rights = static_cast<std::uint32_t>(info.st_mode & 07777);
+  stamp.groupId = info.st_gid;
   return true;
 }

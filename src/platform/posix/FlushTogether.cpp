@@ -46,7 +46,7 @@ pid_t ringOwner = 0;
 
 bool RingReady() {
   if (ringState == Ring::Ready && ringOwner != Call<Sys::getpid>({})) {
-    Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
+    CallLettingGo<Sys::io_uring_queue_exit>(static_cast<void*>(&ring));
     ringState = Ring::Unasked;
   }
   if (ringState == Ring::Unasked) {
@@ -95,7 +95,7 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
   // from the failure, so none is waited for (one that never did would be
   // waited for forever): the ring is let go, and every flush that has not
   // ended is made again in turn (a second flush of a file costs only time).
-  Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
+  CallLettingGo<Sys::io_uring_queue_exit>(static_cast<void*>(&ring));
   ringState = Ring::Refused;
   for (std::size_t which = 0; which < asked.size(); ++which)
     if (!done[which]) errors[asked[which]] = FlushOne(files[asked[which]]);

@@ -10,34 +10,19 @@
 #include "platform/posix/ProcessIdentity.h"
 #include "platform/posix/SystemCalls.h"
 
-// A regular file that is replaced passes on its permission bits alone (never
-// setuid, setgid or sticky) and, when root runs, its owner and group, so an
-// editor's files stay their user's. Another user keeps the group too where
-// the system lets it (a member of that group), as sed -i does; where it does
-// not, the new file is of the user's group, which gets no read or write bit
-// that it did not have on the old file. A symbolic link, or no file at all,
-// gives a new file of the usual mode: 0666 less the umask (the look that
-// found it never followed a link: nothing is ever taken from what a link
-// points to), unless its file was made with that mode already (modeGiven).
-// A mode the new file has already is not set again.
-bool GiveRights(OutputFile* file, const EntryFacts* replaced) {
-  if (replaced == nullptr && file->modeGiven) return true;  // made with it
-  if (replaced == nullptr || replaced->kind != EntryKind::Regular)
-    return Call<Sys::fchmod>({}, file->host, 0666 & ~ProcessUmask()) == 0;
-  const auto owner = static_cast<uid_t>(replaced->ownerId);
-  const auto group = static_cast<gid_t>(replaced->groupId);
-  mode_t mode = replaced->rights & 0777;
-  if (EffectiveUser() == 0) {
-    if (Call<Sys::fchown>({}, file->host, owner, group) != 0) return false;
-  } else {
-    struct stat made;
-    if (Call<Sys::fstat>({}, file->host, &made) != 0) return false;
-    if (made.st_gid != group && Call<Sys::fchown>({}, file->host, static_cast<uid_t>(-1), group) != 0)
-      mode &= ~(S_IRGRP | S_IWGRP);
-    else if ((made.st_mode & 07777) == mode)
-      return true;
+// The usual rights: those of a new file, 0666 less the umask. Only root
+// gives an owner; another user gives a group where a member of it.
+bool GiveRights(OutputFile* file, const RightsChange& change) {
+  using What = RightsChange::What;
+  switch (change.what) {
+    case What::Usual: return Call<Sys::fchmod>({}, file->host, 0666 & ~ProcessUmask()) == 0;
+    case What::Rights: return Call<Sys::fchmod>({}, file->host, static_cast<mode_t>(change.rights)) == 0;
+    case What::OwnerAndGroup:
+      return Call<Sys::fchown>({}, file->host, static_cast<uid_t>(change.ownerId), static_cast<gid_t>(change.groupId)) == 0;
+    case What::Group:
+      return Call<Sys::fchown>({}, file->host, static_cast<uid_t>(-1), static_cast<gid_t>(change.groupId)) == 0;
   }
-  return Call<Sys::fchmod>({}, file->host, mode) == 0;
+  return false;
 }
 
 // Every file system the run writes to here has links: a link that fails is

@@ -41,5 +41,6 @@ bool LookAtFile(HostFile file, FileStamp& stamp) {
                                              info.ftLastWriteTime.dwLowDateTime);
   stamp.changed = stamp.modified;
   stamp.identity = IdentityOfInformation(info);
+  stamp.rights = info.dwFileAttributes;
   return true;
 }

@@ -18,10 +18,15 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 }  // namespace
 
 // After the file is closed (the temporary file is hidden until then,
-// HostCapabilities): the attributes of the file it replaces, and the
-// archive attribute of a file changed since the last backup.
-bool GiveRights(OutputFile* file, const EntryFacts* replaced) {
-  const DWORD kept = replaced != nullptr ? replaced->rights & kKeptAttributes : 0;
+// HostCapabilities): the attributes of the file it replaces that pass on,
+// and the archive attribute of a file changed since the last backup. No
+// file has an owner or a group here.
+bool GiveRights(OutputFile* file, const RightsChange& change) {
+  if (change.what == RightsChange::What::OwnerAndGroup || change.what == RightsChange::What::Group) {
+    RestoreSystemError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  const DWORD kept = change.what == RightsChange::What::Rights ? change.rights & kKeptAttributes : 0;
   return Call<Sys::SetFileAttributesW>(file->tempPath, WidePath(file->tempPath).c_str(),
                                        static_cast<DWORD>(kept | FILE_ATTRIBUTE_ARCHIVE)) != FALSE;
 }

@@ -431,13 +431,17 @@ TEST(PrimitiveFaults, WhicheverCallOfTheTableFailsEachFileIsOldOrNew) {
     SetSystemCallFault(nullptr);
     const bool failed = RunFailed();
     ResetRunStatus();
-    if (failed) EXPECT_NE(console.find("\n  "), std::string::npos) << "a failure not said";
+    if (failed) {
+      EXPECT_NE(console.find("\n  "), std::string::npos) << "a failure not said";
+    }
     SettleAsTheNextRun(home);
     ResetRunStatus();
     for (const char* name : outputs) {
       const std::string now = home.Read(name);
       EXPECT_TRUE(now == before[name] || now == fresh[name]) << name << " half written";
-      if (!failed) EXPECT_EQ(now, fresh[name]) << name << ": a failure taken for success";
+      if (!failed) {
+        EXPECT_EQ(now, fresh[name]) << name << ": a failure taken for success";
+      }
     }
     EXPECT_EQ(home.Read("MARLIX.RLN") == fresh["MARLIX.RLN"], home.Read("MARLIX.RDX") == fresh["MARLIX.RDX"])
         << "a parted pair";

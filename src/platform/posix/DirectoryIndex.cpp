@@ -26,7 +26,10 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  Call<Sys::closedir>({}, handle);
+  // The listing is complete whatever the close answers; a close the hook
+  // fails is made all the same, as the system lets the handle go either way.
+  (void)CallFails<Sys::closedir>();
+  CallUnasked<Sys::closedir>(handle);
   errno = error;
   if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;

@@ -65,7 +65,7 @@ bool ServingMemorySource() { return serving && servedOutputsNowhere; }
 bool ReadStandardInput(std::string& bytes) {
   char block[64 * 1024];
   for (;;) {
-    const long long got = ReadHostFile(StandardInputHandle(), block, sizeof block);
+    const long long got = ReadHostFile(StandardHandle(StandardStream::Input), block, sizeof block);
     if (got < 0) {
       ComplainUnreadable("standard input", SystemFailureReason());
       return false;
@@ -102,19 +102,16 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   }
   std::string host = HostPath(dosPath);
   if (host.empty()) return nullptr;
-  bool missing = false;
-  std::string reason;
-  const std::uint64_t unknown = ~std::uint64_t{0};
-  std::uint64_t size = unknown;  // left so where the host gives none
-  HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason, &size);
-  if (!missing) NoteSourceFound();
+  OpenedFile facts;
+  HostFile opened = OpenForReading(host, ReadPurpose::Source, facts);
+  if (!facts.missing) NoteSourceFound();
   if (opened == kNoHostFile) {
     // Another user's link is passed over: its compiled files stay, and the
     // run goes on unfailed (--strict fails on it, as on any report).
-    if (reason == kForeignLinkReason) {
+    if (facts.reason == kForeignLinkReason) {
       ReportCaution("Passed over %s, %s", VisibleName(host).c_str(), kForeignLinkReason);
-    } else if (!missing) {
-      ComplainUnreadable(host, reason);
+    } else if (!facts.missing) {
+      ComplainUnreadable(host, facts.reason);
     }
     return nullptr;
   }
@@ -122,8 +119,8 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   file->host = opened;
   file->mode = mode;
   file->name = std::move(host);
-  file->size = size;
-  file->sizeKnown = size != unknown;
+  file->size = facts.facts.size;
+  file->sizeKnown = facts.sizeKnown;
   return file;
 }
 

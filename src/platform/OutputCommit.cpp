@@ -81,6 +81,15 @@ void RenamePair(HeldPair& pair) {
   if (pair.firstPlaced && !pair.placed) pair.reason = SystemFailureReason();
 }
 
+// The rights of an output's new file, from one look at the file it
+// replaces; none where the index knows the name to be free.
+bool GiveReplacedRights(OutputFile* file) {
+  if (NameKnownAbsent(file->finalPath)) return GiveRights(file, nullptr);
+  const EntryFacts replaced = LookAtName(file->finalPath);
+  const bool there = replaced.kind != EntryKind::Missing && replaced.kind != EntryKind::Unknown;
+  return GiveRights(file, there ? &replaced : nullptr);
+}
+
 }  // namespace
 
 bool ReadyToHold(OutputFile* file) {
@@ -227,4 +236,14 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   MakeTemporaryNow(first);
   MakeTemporaryNow(second);
   return HoldOutput(first, second);
+}
+
+bool PrepareFlush(OutputFile* file) {
+  FlushOutput(file);
+  return !file->failed && (HostCapabilitiesOf().rightsAfterClose || GiveReplacedRights(file));
+}
+
+bool FinishAfterFlush(OutputFile* file, bool flushed) {
+  const bool closed = CloseHostFile(file->host) && flushed;
+  return closed && (!HostCapabilitiesOf().rightsAfterClose || GiveReplacedRights(file));
 }

@@ -108,7 +108,7 @@ void ShowOnOutput(const std::string& bytes) { Show(ConsoleStream::Output, bytes,
 void ShowOnError(const std::string& bytes) {
   Show(ConsoleStream::Error, bytes, ErrorForm());
   bool& ended = gone[static_cast<int>(ConsoleStream::Error)];
-  if (!ended && !FlushStream(ConsoleStream::Error)) ended = true;
+  if (!ended && !WriteStreamBytes(ConsoleStream::Error, {}, true)) ended = true;
 }
 
 // A console takes the characters; a terminal UTF-8, or ASCII with '?' for

@@ -12,7 +12,7 @@ namespace {
 // delete: it is named once and left alone, and fails nothing. A root run
 // tends the files of the home's user, so it deletes them as before.
 bool OthersFile(const std::string& host) {
-  if (RunsAsRoot() || LookAtOwner(host).owner != Owner::Other) return false;
+  if (RunsAsRoot() || LookAtName(host, false, NameDetail::Owner).owner != Owner::Other) return false;
   ReportCaution("Passed over %s, a file of another user: it is not deleted", VisibleName(host).c_str());
   return true;
 }

@@ -35,8 +35,10 @@ std::string FollowLinks(std::string path) {
 }
 
 bool IsStandardOutput(const std::string& path) {
-  FileIdentity output, named;
-  return StandardOutputIdentity(output) && IdentityOf(path, named) && output == named;
+  FileStamp output;
+  if (!LookAtFile(StandardHandle(StandardStream::Output), output)) return false;
+  const EntryFacts named = LookAtName(path, true, NameDetail::Identity);
+  return named.identityKnown && named.identity == output.identity;
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ std::vector<HostFile> KeepReplacedFiles(const std::vector<std::unique_ptr<Held>>
 // released: their freeing is no step of the replacement.
 void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
   const std::vector<HostFile> kept = KeepReplacedFiles(batch);
-  HoldFatalSignals();
+  HoldFatalSignals(true);
   std::map<std::string, std::vector<HeldPair*>> pairsByDirectory;
   for (auto& entry : batch) {
     if (!entry->ready) continue;
@@ -122,7 +122,7 @@ void RenameAll(std::vector<std::unique_ptr<Held>>& batch) {
     }
   }
   for (auto& [directory, pairs] : pairsByDirectory) ReplacePairs(directory, pairs);
-  ReleaseFatalSignals();
+  HoldFatalSignals(false);
   LetGoKeptFiles(kept.data(), kept.size());
 }
 

@@ -36,7 +36,7 @@ bool lockMade = false;  // by a run that writes: its lock file goes at its end
 std::vector<std::string> heldDirectories;
 
 void Hold(const std::string& directory) {
-  if (HoldDirectory(directory)) heldDirectories.push_back(directory);
+  if (HoldDirectory(directory, true)) heldDirectories.push_back(directory);
 }
 
 // The run cannot be sure it is alone: it compiles nothing.
@@ -80,7 +80,7 @@ HostFile OpenHomeLock(const std::string& directory, bool shared, bool& absent) {
 }
 
 void CloseHomeLock(HostFile lock, const std::string& directory, bool made) {
-  CloseLock(lock);
+  CloseHostFile(lock);
   if (!made || LocksDirectories()) return;
   const std::string path = LockFilePath(directory);
   if (RemoveLockFileIfAlone(path)) NoteRemoved(path);
@@ -148,6 +148,6 @@ void EndHomeRun() {
   lockHandle = kNoHostFile;
   lockDirectory.clear();
   lockMade = false;
-  for (const std::string& directory : heldDirectories) ReleaseDirectory(directory);
+  for (const std::string& directory : heldDirectories) HoldDirectory(directory, false);
   heldDirectories.clear();
 }

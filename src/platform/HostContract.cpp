@@ -33,6 +33,20 @@ std::map<std::string, std::vector<std::string>> unflushedRenames;
 
 int InputOutputErrorCode() { return Host().inputOutputError; }
 
+bool IsMissingNameError(int code) {
+  for (int missing : Host().missingNameErrors) {
+    if (missing != 0 && missing == code) return true;
+  }
+  return false;
+}
+
+bool FlushHostFile(HostFile file) {
+  int error = 0;
+  FlushHostFilesTogether(&file, &error, 1, false);
+  if (error != 0) RestoreSystemError(error);
+  return error == 0;
+}
+
 std::size_t HeldFileLimit(std::size_t ceiling) { return Host().heldFileLimit ? Host().heldFileLimit(ceiling) : 0; }
 
 void KeepProcessIdentity(bool keep) {
@@ -93,6 +107,10 @@ CopyMade CopyToNewName(const std::string& path, const std::string& backup) {
 // Where nothing holds a file against its removal, it can always be taken away.
 bool NameCanBeTakenAway(const std::string& hostPath) {
   return Host().nameCanBeTakenAway == nullptr || Host().nameCanBeTakenAway(hostPath);
+}
+
+bool FlushDirectoryToDisk(const std::string& directory) {
+  return Host().flushDirectory == nullptr || Host().flushDirectory(directory);
 }
 
 void MakeDurableLater(const OutputFile* file) {

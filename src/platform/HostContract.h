@@ -82,6 +82,7 @@ struct SystemErrorKept {
 
 // True when the host's error code says that nothing stands at a name: no
 // such name or, on POSIX, a path through something that is no directory.
+// Shared, from the host's codes (HostCapabilities).
 bool IsMissingNameError(int code);
 
 // ---------------------------------------------------------------------------
@@ -95,35 +96,86 @@ bool IsMissingNameError(int code);
 // A new output (NewOutput) is a temporary file for a name known to be free:
 // on POSIX it is made with the mode a new file gets anyway (0666 less the
 // umask), so that no call is spent to give it that mode once complete.
-enum class NewPurpose { Temporary, NewOutput, Record };
+// A scratch file (Scratch; hostPath is not used) has no name, for bytes a
+// compiler sets aside and reads back within one compile: in the system's
+// directory of temporary files (POSIX: $TMPDIR when it is set, else /tmp;
+// Windows: the user's temporary folder), for its owner alone, and gone when
+// it is closed or the process ends, however it ends. Where no file can be
+// made without a name (POSIX without O_TMPFILE), a new name is made and
+// removed at once.
+enum class NewPurpose { Temporary, NewOutput, Record, Scratch };
 HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken);
-// Opens a file for reading: a regular file only (on Windows a file on a
-// disk), never a directory, a device or a fifo, and never waiting on one. A
-// source follows links and is not read while another program writes it
-// (Windows); a record of the run (the pair journal) is never a link itself.
-// kNoHostFile on a failure, with missing true when nothing stands at the
-// name, else reason saying why (the system's, or "Is a directory", ...).
-// A source that is a symbolic link of another user to a file not that
-// user's is not opened (POSIX: the link's owner is neither the running user
-// nor the owner of the file it reaches); reason is then kForeignLinkReason.
-enum class ReadPurpose { Source, Record };
+// What stands at a name, as the host sees it: a regular file, a directory,
+// a link (a symbolic link or, on Windows, a reparse point), anything else (a
+// fifo, a device, a socket); Missing when nothing is there, Unknown when it
+// cannot be looked at (the system's error then tells why).
+enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
+// Who owns a file: the running user (or the owner this process gives its
+// new files), another user, or unknown where the file system keeps no
+// owners.
+enum class Owner { Ours, Other, Unknown };
+// The identity of a file (device and inode, or volume and file index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The facts of a file, as a look at its name or the opening of it found
+// them. Which of them are known depends on what was asked (NameDetail): on
+// POSIX one look tells all of them.
+struct EntryFacts {
+  EntryKind kind = EntryKind::Unknown;
+  std::uint64_t size = 0;
+  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
+  // A replacement would give the new file the same owner and permission
+  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
+  // sticky bit) and only root passes on the owner; always on Windows.
+  bool rightsPassOn = true;
+  Owner owner = Owner::Unknown;
+  std::uint64_t ownerId = 0;    // the same number for files of one owner (0 where the host has none)
+  bool othersMayWrite = false;  // the host's permission bits let others than the owner write
+  unsigned links = 0;           // its names (hard links); 0 where not asked
+  std::uint64_t groupId = 0;    // POSIX: its group
+  std::uint32_t rights = 0;     // the host's own: POSIX permission bits, Windows attributes
+  bool identityKnown = false;
+  FileIdentity identity;
+};
+
+// Opens a file for reading, with the facts of what was opened: for a
+// source or a record a regular file only (on Windows a file on a disk),
+// never a directory, a device or a fifo, and never waiting on one. A source
+// follows links and is not read while another program writes it (Windows);
+// a record of the run (the pair journal) is never a link itself. A file
+// compared with what would replace it (Compared) is opened as itself (never
+// through a link, never waiting on a fifo; on Windows not one that another
+// program writes, nor anything but a file on a disk), whatever it is: its
+// kind is in the facts. kNoHostFile on a failure, with missing true when
+// nothing stands at the name, else reason saying why (the system's, or "Is
+// a directory", ...). A source that is a symbolic link of another user to
+// a file not that user's is not opened (POSIX: the link's owner is neither
+// the running user nor the owner of the file it reaches); reason is then
+// kForeignLinkReason.
+enum class ReadPurpose { Source, Record, Compared };
 inline constexpr char kForeignLinkReason[] = "a link of another user to a file not theirs";
-// With size given, the file's size as the look at the opened file found it
-// is put there (POSIX; on Windows it is left as it is), so that its reader
-// needs no read to find the end.
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
-                        std::uint64_t* size = nullptr);
-// Reads up to size bytes (a read that a signal interrupts is made again):
-// the number read, 0 at the end of the file, -1 on a failure.
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size);
-// Reads size bytes at offset, wherever the file's position stands (which
-// is the host's business afterwards): the number read, fewer only where the
-// file ends; -1 on a failure. The fault hook is asked as by a read.
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size);
+struct OpenedFile {
+  bool missing = false;
+  std::string reason;
+  EntryFacts facts;        // its kind (POSIX: all of them)
+  bool sizeKnown = false;  // facts.size is the file's size, so that its reader needs no read to find the end (POSIX)
+};
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened);
+// At the file's position (kAtPosition), reads up to size bytes (a read that
+// a signal interrupts is made again): the number read, 0 at the end of the
+// file, -1 on a failure. At an offset, reads size bytes there, wherever the
+// file's position stands (which is the host's business afterwards): the
+// number read, fewer only where the file ends; -1 on a failure.
+inline constexpr std::uint64_t kAtPosition = ~std::uint64_t{0};
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset = kAtPosition);
 // Writes all size bytes at the file's position (a write that stores only
 // part is continued); false on a failure.
 bool WriteHostFile(HostFile file, const char* data, std::size_t size);
-// Flushes the file's data to disk; false on a failure.
+// Flushes the file's data to disk; false on a failure. Shared, a batch of
+// one (FlushHostFilesTogether).
 bool FlushHostFile(HostFile file);
 // Flushes the data of count files to disk, all at once where the host can
 // (Linux: io_uring where the kernel allows it, else a few threads), so that
@@ -148,21 +200,13 @@ void LetGoKeptFiles(const HostFile* files, std::size_t count);
 bool SeekHostFileStart(HostFile file);
 // Closes the file; false when the close reports a failure.
 bool CloseHostFile(HostFile file);
-// Standard output's handle, for the output that writes there.
-HostFile StandardOutputHandle();
-// Standard input's handle, for a source read from there.
-HostFile StandardInputHandle();
+// The handle of standard output (for the output that writes there) or of
+// standard input (for a source read from there).
+enum class StandardStream { Input, Output };
+HostFile StandardHandle(StandardStream stream);
 // Opens an existing device, fifo or socket for writing, as it is (no
 // temporary, nothing truncated); kNoHostFile on a failure.
 HostFile OpenStreamForWriting(const std::string& hostPath);
-// Creates a file that has no name, for bytes a compiler sets aside and reads
-// back (ReadHostFileAt) within one compile: in the system's directory of
-// temporary files (POSIX: $TMPDIR when it is set, else /tmp; Windows: the
-// user's temporary folder), for its owner alone, and gone when it is closed
-// or the process ends, however it ends. Where no file can be made without a
-// name (POSIX without O_TMPFILE), a new name is made and removed at once.
-// A fault of CreateNew (with that directory); kNoHostFile on a failure.
-HostFile CreateScratchHostFile();
 
 // ---------------------------------------------------------------------------
 // Names.
@@ -177,46 +221,17 @@ FileChange RemoveEntry(const std::string& path);
 FileChange RenameReplacing(const std::string& from, const std::string& to);
 // Flushes the directory's entries to disk, so that a power failure cannot
 // bring back what was renamed or removed. A file system that cannot flush a
-// directory keeps nothing back: true.
+// directory, or a host whose moves are on disk when they return (it has no
+// flush of directories, HostCapabilities), keeps nothing back: true.
+// Shared, from the host's flush.
 bool FlushDirectoryToDisk(const std::string& directory);
 
-// What stands at a name, as the host sees it: a regular file, a directory,
-// a link (a symbolic link or, on Windows, a reparse point), anything else (a
-// fifo, a device, a socket); Missing when nothing is there, Unknown when it
-// cannot be looked at (the system's error then tells why).
-enum class EntryKind { Missing, Regular, Directory, Link, Other, Unknown };
-struct EntryFacts {
-  EntryKind kind = EntryKind::Unknown;
-  std::uint64_t size = 0;
-  bool readOnly = false;  // Windows: the read-only attribute (DOS never replaces such a file)
-  // A replacement would give the new file the same owner and permission
-  // bits: on POSIX the permission bits alone pass on (no setuid, setgid or
-  // sticky bit) and only root passes on the owner; always on Windows.
-  bool rightsPassOn = true;
-};
 // Looks at the name itself (a link as a link) or, with follow, at what it
-// leads to.
-EntryFacts LookAtName(const std::string& hostPath, bool follow = false);
-// Opens the file at hostPath for reading as itself (never through a link,
-// never waiting on a fifo; on Windows not one that another program writes,
-// nor anything but a file on a disk), with the facts of the file opened.
-// A fault of the primitive OpenForReading; kNoHostFile on a failure.
-HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened);
-
-// Who owns the file at a name (never followed) and how many names it has:
-// the running user (or the owner this process gives its new files), another
-// user, or unknown where the file system keeps no owners; ownerId the same
-// number for files of one owner (0 where the host has none); othersMayWrite
-// where the host's permission bits let others than the owner write.
-enum class Owner { Ours, Other, Unknown };
-struct OwnerFacts {
-  EntryKind kind = EntryKind::Unknown;
-  Owner owner = Owner::Unknown;
-  std::uint64_t ownerId = 0;
-  bool othersMayWrite = false;
-  unsigned links = 0;
-};
-OwnerFacts LookAtOwner(const std::string& hostPath);
+// leads to. Where the host tells more only by opening the file (Windows),
+// the detail asked says what: its owner and names (a look at the name
+// itself), or its identity (followed).
+enum class NameDetail { Kind, Owner, Identity };
+EntryFacts LookAtName(const std::string& hostPath, bool follow = false, NameDetail detail = NameDetail::Kind);
 // Whether the run has the privileges of root (which gives a replaced file's
 // owner to its new file); never where files have no owners (Windows).
 bool RunsAsRoot();
@@ -226,32 +241,20 @@ bool RunsAsRoot();
 enum class Presence { Present, Absent, Unknown };
 Presence PresenceOf(const std::string& path);
 
-// The identity of the file a path leads to (device and inode, or volume and
-// file index); false when it cannot be looked at.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-bool IdentityOf(const std::string& hostPath, FileIdentity& identity);
 // Sets the time of the last change of the file at hostPath (never through
 // a link) to now, its bytes and its identity kept; false on a failure. A
 // fault of the primitive GiveRights.
 bool TouchHostFile(const std::string& hostPath);
-// The identity of what standard output is; false when it has none to tell
-// (a Windows console or pipe).
-bool StandardOutputIdentity(FileIdentity& identity);
-
 // The directories a run works in (its home, the directory of a source
 // given, the directory its outputs go to) are held: opened once, the path
 // followed then and never again, and on POSIX every name in one is given to
 // the system relative to that handle from then on, so that a directory
 // renamed or swapped for a link while the run works takes none of its later
 // steps elsewhere. On Windows the handle shares no deletion, so the
-// directory cannot be renamed or removed while it is held. Holds nest; a
-// directory is let go by its last holder. False when it cannot be opened.
-bool HoldDirectory(const std::string& directory);
-void ReleaseDirectory(const std::string& directory);
+// directory cannot be renamed or removed while it is held. Holds nest (hold
+// true); a directory is let go (hold false) by its last holder. False when
+// it cannot be opened.
+bool HoldDirectory(const std::string& directory, bool hold);
 
 // A number that differs between processes and between runs, to seed the
 // names of temporary files.
@@ -268,10 +271,9 @@ StreamKind StreamKindOf(ConsoleStream stream);
 // POSIX or none (always on Windows, whose consoles take characters).
 enum class LocaleCharset { Plain, Utf8, Other };
 LocaleCharset CurrentLocaleCharset();
-// Writes bytes to the stream as they are (no line ends added); false when
-// the write fails. Flushes the stream; false on a failure.
-bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes);
-bool FlushStream(ConsoleStream stream);
+// Writes bytes to the stream as they are (no line ends added), then with
+// flush true flushes the stream; false when the write or the flush fails.
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes, bool flush = false);
 // Writes characters to a console that takes them.
 void WriteConsoleCharacters(ConsoleStream stream, const std::u16string& text);
 // Clears the screen of the console on standard output.
@@ -291,8 +293,7 @@ HostFile OpenLockTarget(const std::string& path, bool make, bool& absent);
 // One try of the lock, exclusive or shared, without waiting.
 enum class LockTry { Had, Taken, Unsupported, Failed };
 LockTry TryHomeLock(HostFile lock, bool shared);
-// Closes the lock, which releases it.
-void CloseLock(HostFile lock);
+// Closing the lock (CloseHostFile) releases it.
 // Removes the lock file when no other run has it open; true when it did.
 bool RemoveLockFileIfAlone(const std::string& path);
 
@@ -353,10 +354,19 @@ enum class RangeCopy { Copied, SourceEnded, ReadFailed, WriteFailed };
 // The fault hook is asked as by a read (of from) and a write (to to).
 RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, std::uint64_t size);
 
-// The size of an open file and the times of its last change, as the host
-// keeps them: two stamps of one file that differ mean it was written in
-// between. False when the host cannot say.
-bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed);
+// The facts of an open file as the host keeps them: its size and the times
+// of its last change (two looks at one file that differ in them mean it
+// was written in between) and its identity. False when the host cannot say
+// (a Windows console or pipe).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  FileIdentity identity;
+  std::uint32_t rights = 0;   // as EntryFacts::rights
+  std::uint64_t groupId = 0;  // POSIX: its group
+};
+bool LookAtFile(HostFile file, FileStamp& stamp);
 
 // ---------------------------------------------------------------------------
 // Write-back started early.
@@ -411,11 +421,26 @@ bool ListedAsOrdinary(const std::string& hostPath);
 
 // Everything of a commit but the flush and the move, in two parts around
 // the flush (which HeldOutputs.cpp makes for a batch at once): the rest
-// written and, where the host sets it before, the mode (and owner); then,
-// with whether the flush succeeded, the file closed and, where the host
-// sets them after, its attributes. False on a failure.
+// written and, where the host gives them before the flush, the rights of
+// the new file; then, with whether the flush succeeded, the file closed
+// and, where the host gives them after its close, its rights. False on a
+// failure. Shared (OutputCommit.cpp): the file a new one replaces is looked
+// at there, once, and never where the index knows its name to be free.
 bool PrepareFlush(OutputFile* file);
 bool FinishAfterFlush(OutputFile* file, bool flushed);
+// Gives an output's new file rights (OutputCommit.cpp decides which): the
+// rights of a new file (usual: POSIX 0666 less the umask; Windows the
+// archive attribute), or rights as EntryFacts::rights tells them (on
+// Windows those of its attributes that pass on to a replacement: hidden,
+// system, not indexed; with the archive attribute of a file changed); or
+// (POSIX) an owner and a group, or a group alone. False on a failure.
+struct RightsChange {
+  enum class What { Usual, Rights, OwnerAndGroup, Group } what = What::Usual;
+  std::uint32_t rights = 0;
+  std::uint64_t ownerId = 0;
+  std::uint64_t groupId = 0;
+};
+bool GiveRights(OutputFile* file, const RightsChange& change);
 // The facts of the two above that only the host knows (NameFacts.cpp
 // decides): whether the file at the name can be taken away now (on Windows
 // not while another program holds it open without letting it go; true when
@@ -437,11 +462,11 @@ enum class LinkMade { Made, Taken, Unsupported, Failed };
 enum class CopyMade { Flushed, NotFlushed, Failed };
 LinkMade MakeHardLink(const std::string& path, const std::string& backup);
 CopyMade CopyToNewName(const std::string& path, const std::string& backup);
-// While fatal signals (POSIX) or console controls (Windows) are held, their
-// handler waits: a pair's replacement runs held, so that no handler removes
-// a temporary file that the pair's record still counts on.
-void HoldFatalSignals();
-void ReleaseFatalSignals();
+// While fatal signals (POSIX) or console controls (Windows) are held (hold
+// true, until a call with false), their handler waits: a pair's replacement
+// runs held, so that no handler removes a temporary file that the pair's
+// record still counts on.
+void HoldFatalSignals(bool hold);
 
 // The state of the drive that a DOS path with a drive letter begins with
 // (HomeDriveState); Absent where the host has no drives.
@@ -490,6 +515,8 @@ struct HostCapabilities {
   int notSupported = 0;
   // The host's error code of an input/output error.
   int inputOutputError = 0;
+  // The host's error codes that say nothing stands at a name (0: none more).
+  int missingNameErrors[6] = {};
 
   // Facilities a host may lack (null).
   std::size_t (*heldFileLimit)(std::size_t ceiling) = nullptr;  // none: outputs are not held
@@ -507,6 +534,11 @@ struct HostCapabilities {
   DriveState (*stateOfDrive)(const char* dosPath) = nullptr;
   bool (*removeLockFileIfAlone)(const std::string& path) = nullptr;
   CopyMade (*copyToNewName)(const std::string& path, const std::string& backup) = nullptr;
+  bool (*flushDirectory)(const std::string& directory) = nullptr;  // none: moves are on disk when they return
+  // An output's new file is given its rights after it is closed, by its
+  // name (Windows, whose temporary file stays hidden until then), not
+  // before its flush.
+  bool rightsAfterClose = false;
   bool (*nameCanBeTakenAway)(const std::string& hostPath) = nullptr;
 };
 // Per host: its record, filled once.

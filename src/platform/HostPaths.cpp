@@ -94,9 +94,9 @@ bool ExactNameThere(std::string_view directory, std::string_view name, const std
 // entry it calls a regular file is taken so; its opening says any failure.
 bool SearchYields(const std::string& directory, std::string_view name, bool ordinary,
                   std::vector<std::string>* unreadable) {
-  if (HostCapabilitiesOf().listingTellsKinds) return ordinary;
+  if (HostCapabilitiesOf().listingTellsKinds || ordinary) return ordinary;
   const std::string host = JoinHost(directory, std::string(name));
-  const EntryKind kind = ordinary ? EntryKind::Regular : LookAtName(host, true).kind;
+  const EntryKind kind = LookAtName(host, true).kind;
   if (kind == EntryKind::Unknown) {
     ReportFailure("Cannot read %s: %s", VisibleName(host).c_str(), SystemFailureReason().c_str());
     if (unreadable != nullptr) unreadable->emplace_back(name);

@@ -5,6 +5,7 @@
 // editor's unsaved source is served from memory instead.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "report/Complaints.h"
@@ -19,6 +20,28 @@ std::string servedPath;
 const char* servedBytes = nullptr;
 std::size_t servedSize = 0;
 bool servedOutputsNowhere = true;  // an editor's check; false for standard input
+
+// The record of the last source closed, kept for the next one opened: a
+// run reads a source or two at a time, so opening one makes no record of
+// its own. It is made afresh in place (its buffer goes back to the kept
+// buffers and comes out again), so nothing of the last source stays.
+InputFile* spareRecord = nullptr;
+
+InputFile* NewInputRecord() {
+  if (spareRecord == nullptr) return new InputFile;
+  InputFile* file = spareRecord;
+  spareRecord = nullptr;
+  file->~InputFile();
+  return new (file) InputFile;
+}
+
+void ReleaseInputRecord(InputFile* file) {
+  if (spareRecord == nullptr) {
+    spareRecord = file;
+    return;
+  }
+  delete file;
+}
 
 }  // namespace
 
@@ -42,7 +65,7 @@ bool ServingMemorySource() { return serving && servedOutputsNowhere; }
 bool ReadStandardInput(std::string& bytes) {
   char block[64 * 1024];
   for (;;) {
-    const long long got = ReadHostFile(StandardInputHandle(), block, sizeof block);
+    const long long got = ReadHostFile(StandardHandle(StandardStream::Input), block, sizeof block);
     if (got < 0) {
       ComplainUnreadable("standard input", SystemFailureReason());
       return false;
@@ -69,7 +92,7 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   BeginSourceReports();
   if (serving) {
     if (servedPath != dosPath) return nullptr;  // nothing else is read
-    auto* file = new InputFile;
+    InputFile* file = NewInputRecord();
     file->mode = mode;
     file->name = servedPath;
     file->memory = servedBytes == nullptr ? "" : servedBytes;
@@ -79,33 +102,30 @@ InputFile* OpenInput(const char* dosPath, InputMode mode) {
   }
   std::string host = HostPath(dosPath);
   if (host.empty()) return nullptr;
-  bool missing = false;
-  std::string reason;
-  const std::uint64_t unknown = ~std::uint64_t{0};
-  std::uint64_t size = unknown;  // left so where the host gives none
-  HostFile opened = OpenForReading(host, ReadPurpose::Source, missing, reason, &size);
-  if (!missing) NoteSourceFound();
+  OpenedFile facts;
+  HostFile opened = OpenForReading(host, ReadPurpose::Source, facts);
+  if (!facts.missing) NoteSourceFound();
   if (opened == kNoHostFile) {
     // Another user's link is passed over: its compiled files stay, and the
     // run goes on unfailed (--strict fails on it, as on any report).
-    if (reason == kForeignLinkReason) {
+    if (facts.reason == kForeignLinkReason) {
       ReportCaution("Passed over %s, %s", VisibleName(host).c_str(), kForeignLinkReason);
-    } else if (!missing) {
-      ComplainUnreadable(host, reason);
+    } else if (!facts.missing) {
+      ComplainUnreadable(host, facts.reason);
     }
     return nullptr;
   }
-  auto* file = new InputFile;
+  InputFile* file = NewInputRecord();
   file->host = opened;
   file->mode = mode;
   file->name = std::move(host);
-  file->size = size;
-  file->sizeKnown = size != unknown;
+  file->size = facts.facts.size;
+  file->sizeKnown = facts.sizeKnown;
   return file;
 }
 
 void CloseInput(InputFile* file) {
   if (file == nullptr) return;
   if (file->memory == nullptr) CloseHostFile(file->host);
-  delete file;
+  ReleaseInputRecord(file);
 }

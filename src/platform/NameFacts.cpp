@@ -1,5 +1,5 @@
 // What the layer decides from what stands at a name, the same on every host
-// above the facts the host gives (LookAtName, LookAtOwner): whether
+// above the facts the host gives (LookAtName): whether
 // something is there, whether a hidden file is one this user's runs made,
 // whether an output's name can be replaced, what check mode foresees, and
 // whether two paths lead to one file.
@@ -24,9 +24,9 @@ std::string RefusalOf(const EntryFacts& facts) {
 // When root runs, a hidden file may also be owned by the owner of the
 // regular file at companion, since a root run gives a replaced file's owner
 // to its new file.
-bool OwnedAsItsCompanion(const OwnerFacts& facts, const std::string& companion) {
+bool OwnedAsItsCompanion(const EntryFacts& facts, const std::string& companion) {
   if (!RunsAsRoot() || companion.empty()) return false;
-  OwnerFacts other = LookAtOwner(companion);
+  const EntryFacts other = LookAtName(companion, false, NameDetail::Owner);
   return other.kind == EntryKind::Regular && other.ownerId == facts.ownerId;
 }
 
@@ -41,7 +41,7 @@ Presence PresenceOf(const std::string& path) {
 }
 
 Trust TrustOf(const std::string& path, unsigned links, bool ownerAloneWrites, const std::string& companion) {
-  const OwnerFacts facts = LookAtOwner(path);
+  const EntryFacts facts = LookAtName(path, false, NameDetail::Owner);
   switch (facts.kind) {
     case EntryKind::Missing: return Trust::Missing;
     case EntryKind::Unknown: return Trust::Unknown;
@@ -71,6 +71,8 @@ std::string ForeseenWriteFailure(const std::string& hostPath) {
 
 bool SameFile(const char* dosPathA, const char* dosPathB) {
   const std::string a = HostPath(dosPathA), b = HostPath(dosPathB);
-  FileIdentity first, second;
-  return !a.empty() && !b.empty() && IdentityOf(a, first) && IdentityOf(b, second) && first == second;
+  if (a.empty() || b.empty()) return false;
+  const EntryFacts first = LookAtName(a, true, NameDetail::Identity);
+  const EntryFacts second = LookAtName(b, true, NameDetail::Identity);
+  return first.identityKnown && second.identityKnown && first.identity == second.identity;
 }

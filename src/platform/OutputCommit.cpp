@@ -81,6 +81,45 @@ void RenamePair(HeldPair& pair) {
   if (pair.firstPlaced && !pair.placed) pair.reason = SystemFailureReason();
 }
 
+// The rights of an output's new file, from one look at the file it
+// replaces (never through a link: nothing is ever taken from what a link
+// points to); none where the index knows the name to be free. Where files
+// have no owners (Windows) the attributes of whatever stands there pass on.
+// Else a regular file that is replaced passes on its permission bits alone
+// (never setuid, setgid or sticky) and, when root runs, its owner and
+// group, so an editor's files stay their user's. Another user keeps the
+// group too where the system lets it (a member of that group), as sed -i
+// does; where it does not, the new file is of the user's group, which gets
+// no read or write bit that it did not have on the old file. A symbolic
+// link, or no file at all, gives a new file the usual rights, unless it was
+// made with them (modeGiven). Rights the new file has already are not set
+// again.
+constexpr std::uint32_t kPermissionBits = 0777;
+constexpr std::uint32_t kGroupReadWrite = 0060;
+
+bool GiveReplacedRights(OutputFile* file) {
+  EntryFacts replaced;
+  replaced.kind = EntryKind::Missing;
+  if (!NameKnownAbsent(file->finalPath)) replaced = LookAtName(file->finalPath);
+  const bool there = replaced.kind != EntryKind::Missing && replaced.kind != EntryKind::Unknown;
+  if (!HostCapabilitiesOf().hasOwners) {
+    return GiveRights(file, there ? RightsChange{RightsChange::What::Rights, replaced.rights} : RightsChange{});
+  }
+  if (replaced.kind != EntryKind::Regular) return (!there && file->modeGiven) || GiveRights(file, {});
+  std::uint32_t mode = replaced.rights & kPermissionBits;
+  if (RunsAsRoot()) {
+    if (!GiveRights(file, {RightsChange::What::OwnerAndGroup, 0, replaced.ownerId, replaced.groupId})) return false;
+  } else {
+    FileStamp made;
+    if (!LookAtFile(file->host, made)) return false;
+    if (made.groupId != replaced.groupId && !GiveRights(file, {RightsChange::What::Group, 0, 0, replaced.groupId}))
+      mode &= ~kGroupReadWrite;
+    else if (made.rights == mode)
+      return true;
+  }
+  return GiveRights(file, {RightsChange::What::Rights, mode});
+}
+
 }  // namespace
 
 bool ReadyToHold(OutputFile* file) {
@@ -227,4 +266,14 @@ bool CommitOutputPair(OutputFile* first, OutputFile* second) {
   MakeTemporaryNow(first);
   MakeTemporaryNow(second);
   return HoldOutput(first, second);
+}
+
+bool PrepareFlush(OutputFile* file) {
+  FlushOutput(file);
+  return !file->failed && (HostCapabilitiesOf().rightsAfterClose || GiveReplacedRights(file));
+}
+
+bool FinishAfterFlush(OutputFile* file, bool flushed) {
+  const bool closed = CloseHostFile(file->host) && flushed;
+  return closed && (!HostCapabilitiesOf().rightsAfterClose || GiveReplacedRights(file));
 }

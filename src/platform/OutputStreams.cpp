@@ -27,7 +27,7 @@ bool IsStandardOutputPath(const char* dosPath) { return std::strcmp(dosPath, kSt
 OutputFile* StartStandardOutput(OutputMode mode) {
   if (CheckMode()) return NowhereOutput(kStandardOutputPath, mode);
   auto* file = new OutputFile;
-  file->host = StandardOutputHandle();
+  file->host = StandardHandle(StandardStream::Output);
   file->mode = mode;
   file->finalPath = std::string(kStandardOutputPath);  // a move: GCC 12 takes the copy from a pointer for an overlap (-Wrestrict)
   file->toStandardOutput = true;

@@ -151,10 +151,9 @@ long long ReadUpTo(HostFile file, char* buffer, std::size_t size) {
 // a longer file shows as longer). Never opens anything but a regular file.
 enum class SmallFileRead { Read, Missing, Unreadable };
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  bool missing = false;
-  std::string reason;
-  HostFile file = OpenForReading(path, ReadPurpose::Record, missing, reason);
-  if (file == kNoHostFile) return missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  OpenedFile opened;
+  HostFile file = OpenForReading(path, ReadPurpose::Record, opened);
+  if (file == kNoHostFile) return opened.missing ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   bytes.assign(limit + 1, '\0');
   const long long got = ReadUpTo(file, bytes.data(), bytes.size());
   if (got < 0) {

@@ -1,5 +1,5 @@
 // Scratch files, the same on every host: bytes a compiler sets aside in a
-// file without a name (CreateScratchHostFile) and reads back, with the
+// file without a name (CreateNewHostFile, Scratch) and reads back, with the
 // reason of the last failure kept for its complaint.
 #include <string>
 
@@ -12,7 +12,8 @@ struct ScratchFile {
 };
 
 ScratchFile* OpenScratchFile() {
-  const HostFile host = CreateScratchHostFile();
+  bool taken = false;
+  const HostFile host = CreateNewHostFile({}, NewPurpose::Scratch, taken);
   if (host == kNoHostFile) return nullptr;
   auto* file = new ScratchFile;
   file->host = host;
@@ -26,7 +27,7 @@ bool WriteScratch(ScratchFile* file, const void* data, std::size_t size) {
 }
 
 bool ReadScratch(ScratchFile* file, std::uint64_t offset, void* data, std::size_t size) {
-  const long long got = ReadHostFileAt(file->host, offset, static_cast<char*>(data), size);
+  const long long got = ReadHostFile(file->host, static_cast<char*>(data), size, offset);
   if (got == static_cast<long long>(size)) return true;
   file->reason = got < 0 ? SystemFailureReason() : "the file was cut short";
   return false;

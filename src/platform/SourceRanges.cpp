@@ -29,7 +29,7 @@ RangeCopy CompareSourceRange(OutputFile* file, InputFile* source, std::uint64_t 
   char* block = SourceBytesBlock();
   while (done < size) {
     const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kComparedBlock));
-    const long long got = ReadHostFileAt(source->host, offset + done, block, part);
+    const long long got = ReadHostFile(source->host, block, part, offset + done);
     if (got < 0) return RangeCopy::ReadFailed;
     if (got < static_cast<long long>(part)) return RangeCopy::SourceEnded;
     if (!StillTheOldBytes(file, block, part)) return MakeTemporaryNow(file) ? RangeCopy::Copied : RangeCopy::WriteFailed;
@@ -102,7 +102,11 @@ InputStamp StampOfInput(const InputFile* file) {
     stamp.size = file->memorySize;
     return stamp;
   }
-  stamp.known = StampHostFile(file->host, stamp.size, stamp.modified, stamp.changed);
+  FileStamp facts;
+  stamp.known = LookAtFile(file->host, facts);
+  stamp.size = facts.size;
+  stamp.modified = facts.modified;
+  stamp.changed = facts.changed;
   return stamp;
 }
 

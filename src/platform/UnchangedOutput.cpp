@@ -41,10 +41,10 @@ bool KeptAsReplaced(const EntryFacts& facts) {
 // still such a file, of the size it had when the output began.
 bool OldFileOpen(OutputFile* file) {
   if (file->old != kNoHostFile) return true;
-  EntryFacts opened;
-  file->old = OpenAsItself(file->finalPath, opened);
+  OpenedFile opened;
+  file->old = OpenForReading(file->finalPath, ReadPurpose::Compared, opened);
   if (file->old == kNoHostFile) return false;
-  if (KeptAsReplaced(opened) && opened.size == file->oldSize) return true;
+  if (KeptAsReplaced(opened.facts) && opened.facts.size == file->oldSize) return true;
   CloseHostFile(file->old);
   file->old = kNoHostFile;
   return false;
@@ -101,7 +101,7 @@ bool StillTheOldBytes(OutputFile* file, const char* data, std::size_t size) {
   char* block = OldBytesBlock();
   for (std::size_t done = 0; done < size;) {
     const std::size_t part = std::min(size - done, kComparedBlock);
-    if (ReadHostFileAt(file->old, at + done, block, part) != static_cast<long long>(part)) return false;
+    if (ReadHostFile(file->old, block, part, at + done) != static_cast<long long>(part)) return false;
     if (std::memcmp(block, data + done, part) != 0) return false;
     done += part;
   }

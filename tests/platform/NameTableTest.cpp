@@ -59,7 +59,9 @@ TEST(NameTable, EveryNameThereIsFoundAndNoNameRemovedAfterAddsRemovalsAndCompact
       const std::string probe = NameOf(n);
       const NameId id = FindExactName(table, probe);
       ASSERT_EQ(id != kNoName, model.count(probe) != 0) << probe << " at step " << step;
-      if (id != kNoName) ASSERT_EQ(NameAt(table, id), probe);
+      if (id != kNoName) {
+        ASSERT_EQ(NameAt(table, id), probe);
+      }
       FindNamesOfKey(table, probe, found);
       std::vector<std::string> names;
       for (NameId each : found) names.emplace_back(NameAt(table, each));

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,27 @@
 #include "random/RandomSystem.h"
 
 namespace fs = std::filesystem;
+
+// The allocations of operator new while counting (not below 0), made as
+// the library's own: from malloc (which the library's delete frees), the
+// new handler asked while there is none. Not under the address sanitizer,
+// whose own operator new is what it checks.
+int allocationsCounted = -1;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllocationsCounted = false;
+#else
+constexpr bool kAllocationsCounted = true;
+
+void* operator new(std::size_t size) {
+  if (allocationsCounted >= 0) ++allocationsCounted;
+  for (;;) {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+#endif
 
 namespace {
 
@@ -81,6 +104,34 @@ struct SearchFixture {
   TempHome home;
   const Names found = {"A.CHS", "a.chs", "b.chs", "C.Chs", "link.chs", "Z.chs", "_x.chs"};
 };
+
+// A look-up in a directory's index makes no string and allocates nothing,
+// and resolving a name that stands as spelt costs the one path it gives.
+TEST(HostPath, ALookUpInTheIndexAllocatesNothing) {
+  POSIX_ONLY("Windows makes the key of a name for each look-up");
+  if (!kAllocationsCounted) GTEST_SKIP() << "the sanitizer's operator new is its own";
+  TempHome home;
+  for (int source = 0; source < 100; ++source) home.Write("S" + std::to_string(source) + ".CHS", "x");
+  const std::string there = home.DosFile("S7.CHS"), free = home.DosFile("S7.CHX");
+  ASSERT_EQ(FindFiles(home.DosFile("*.CHS").c_str()).size(), 100u);  // the directory read into the index
+  const std::string host = HostPath(there.c_str()), absent = HostPath(free.c_str());
+  ASSERT_GT(host.size(), 15u);  // longer than a string holds in itself
+  allocationsCounted = 0;
+  const Presence found = IndexedPresence(host);
+  const bool known = NameKnownAbsent(absent);
+  const bool written = WrittenThisRun(host);
+  const int lookUps = allocationsCounted;
+  allocationsCounted = 0;
+  const std::string resolved = HostPath(there.c_str());
+  const int resolving = allocationsCounted;
+  allocationsCounted = -1;
+  EXPECT_EQ(found, Presence::Present);
+  EXPECT_TRUE(known);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(lookUps, 0);
+  EXPECT_EQ(resolved, host);
+  EXPECT_EQ(resolving, 1);
+}
 
 TEST(FindFiles, RegularFilesOnlyInFoldedThenRawOrder) {
   POSIX_ONLY("symbolic links, names with a backslash and names differing only in case");

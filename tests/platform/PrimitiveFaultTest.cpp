@@ -380,6 +380,30 @@ TEST(PrimitiveFaults, TheTableListsEachCallOnceAndTakesStandIns) {
   EXPECT_EQ(SetSystemCall("no such call", nullptr), nullptr);
 }
 
+#ifndef _WIN32
+// A stand-in for write that stores at most a few bytes a call, as a pipe or
+// a file system under pressure may: every output is written whole all the
+// same, byte for byte as by whole writes.
+ssize_t WriteAFewBytes(int file, const void* data, size_t size) { return write(file, data, size < 7 ? size : 7); }
+
+TEST(PrimitiveFaults, WritesThatStoreOnlyPartAreContinued) {
+  TempHome whole, parted;
+  for (const TempHome* home : {&whole, &parted}) {
+    home->Write("MARLIX.HLP", "*B 1,One\r\nText of the first block\r\n*E\r\n");
+    home->Write("MARLIX.RAN", "G\n- a text\n- another text\n");
+  }
+  RunInHome(whole, TablesPairAndHelp);
+  SetSystemCall("write", reinterpret_cast<AnySystemCall>(&WriteAFewBytes));
+  RunInHome(parted, TablesPairAndHelp);
+  SetSystemCall("write", nullptr);
+  EXPECT_FALSE(RunFailed());
+  for (const char* name : {"MARLIX.HLX", "MARLIX.RLN", "MARLIX.RDX"}) {
+    EXPECT_FALSE(whole.Read(name).empty()) << name;
+    EXPECT_EQ(parted.Read(name), whole.Read(name)) << name;
+  }
+}
+#endif
+
 // The calls of one run, counted; the one numbered failingAt fails.
 int callsCounted = 0;
 int failingAt = 0;
@@ -431,13 +455,17 @@ TEST(PrimitiveFaults, WhicheverCallOfTheTableFailsEachFileIsOldOrNew) {
     SetSystemCallFault(nullptr);
     const bool failed = RunFailed();
     ResetRunStatus();
-    if (failed) EXPECT_NE(console.find("\n  "), std::string::npos) << "a failure not said";
+    if (failed) {
+      EXPECT_NE(console.find("\n  "), std::string::npos) << "a failure not said";
+    }
     SettleAsTheNextRun(home);
     ResetRunStatus();
     for (const char* name : outputs) {
       const std::string now = home.Read(name);
       EXPECT_TRUE(now == before[name] || now == fresh[name]) << name << " half written";
-      if (!failed) EXPECT_EQ(now, fresh[name]) << name << ": a failure taken for success";
+      if (!failed) {
+        EXPECT_EQ(now, fresh[name]) << name << ": a failure taken for success";
+      }
     }
     EXPECT_EQ(home.Read("MARLIX.RLN") == fresh["MARLIX.RLN"], home.Read("MARLIX.RDX") == fresh["MARLIX.RDX"])
         << "a parted pair";

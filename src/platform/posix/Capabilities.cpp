@@ -17,6 +17,7 @@ HostFile KeepReplacedFileHere(const std::string& hostPath);         // ReplacedF
 void LetGoKeptFilesHere(const HostFile* files, std::size_t count);  // ReplacedFiles.cpp
 bool RunsAsRootHere();                               // Names.cpp
 LocaleCharset LocaleCharsetHere();                   // Console.cpp
+bool FlushDirectoryHere(const std::string& directory);  // Names.cpp
 
 const HostCapabilities& HostCapabilitiesOf() {
   static const HostCapabilities capabilities = [] {
@@ -26,6 +27,8 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.hasOwners = true;
     host.notSupported = ENOTSUP;
     host.inputOutputError = EIO;
+    host.missingNameErrors[0] = ENOENT;
+    host.missingNameErrors[1] = ENOTDIR;
     host.heldFileLimit = HeldFileLimitHere;
     host.keepProcessIdentity = KeepProcessIdentityHere;
     host.writesBack = WritesBackHere;
@@ -35,6 +38,7 @@ const HostCapabilities& HostCapabilitiesOf() {
     host.letGoKeptFiles = LetGoKeptFilesHere;
     host.runsAsRoot = RunsAsRootHere;
     host.localeCharset = LocaleCharsetHere;
+    host.flushDirectory = FlushDirectoryHere;
     return host;
   }();
   return capabilities;

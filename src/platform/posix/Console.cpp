@@ -35,13 +35,14 @@ LocaleCharset LocaleCharsetHere() {
   return lowered == "c" || lowered == "posix" ? LocaleCharset::Plain : LocaleCharset::Other;
 }
 
-bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes, bool flush) {
   std::FILE* file = FileOf(stream);
-  return Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) == bytes.size() &&
-         !std::ferror(file);
+  const bool written =
+      bytes.empty() ||
+      (Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) == bytes.size() &&
+       !std::ferror(file));
+  return written && (!flush || Call<Sys::fflush>({}, file) == 0);
 }
-
-bool FlushStream(ConsoleStream stream) { return Call<Sys::fflush>({}, FileOf(stream)) == 0; }
 
 bool ErrorsShareOutput() {
   static const bool shared = [] {

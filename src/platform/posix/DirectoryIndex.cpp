@@ -26,10 +26,9 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
     errno = 0;
   }
   int error = errno;  // readdir leaves errno alone at the end
-  // The hook is asked, but the listing is let go whatever it answers, as a
-  // close lets its descriptor go (CloseFile): none is left to a test.
-  CallFails<Sys::closedir>();
-  CallUnasked<Sys::closedir>(handle);
+  // The listing is complete whatever the close answers; a close the hook
+  // fails is made all the same, as the system lets the handle go either way.
+  CallLettingGo<Sys::closedir>(handle);
   errno = error;
   if (error != 0) return IsMissingNameError(error) ? Listing::Missing : Listing::Failed;
   return Listing::Listed;

@@ -9,4 +9,3 @@
 std::string SystemFailureReason() { return errno == 0 ? std::string() : std::strerror(errno); }
 int SystemErrorCode() { return errno; }
 void RestoreSystemError(int code) { errno = code; }
-bool IsMissingNameError(int code) { return code == ENOENT || code == ENOTDIR; }

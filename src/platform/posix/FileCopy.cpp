@@ -137,11 +137,14 @@ RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, st
   return CopyRead(from, offset, to, size);
 }
 
-bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed) {
+bool LookAtFile(HostFile file, FileStamp& stamp) {
   struct stat info;
   if (Call<Sys::fstat>({}, file, &info) != 0) return false;
-  size = static_cast<std::uint64_t>(info.st_size);
-  modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  stamp.changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  stamp.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  stamp.rights = static_cast<std::uint32_t>(info.st_mode & 07777);
+  stamp.groupId = info.st_gid;
   return true;
 }

@@ -46,7 +46,7 @@ pid_t ringOwner = 0;
 
 bool RingReady() {
   if (ringState == Ring::Ready && ringOwner != Call<Sys::getpid>({})) {
-    Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
+    CallLettingGo<Sys::io_uring_queue_exit>(static_cast<void*>(&ring));
     ringState = Ring::Unasked;
   }
   if (ringState == Ring::Unasked) {
@@ -70,9 +70,12 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
       ++next;
       ++pending;
     }
-    // Waiting for every request in flight, not the first to end, makes the
-    // calls of a batch the same from run to run (a test stops at each).
-    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, static_cast<unsigned>(pending));
+    // While requests wait for room in the ring, the first to end makes room
+    // for the next; once all are in, the wait is for every one in flight,
+    // which makes the calls of a batch that fits the ring the same from run
+    // to run (a test stops at each).
+    const unsigned wanted = next < asked.size() ? 1u : static_cast<unsigned>(pending);
+    const int submitted = Call<Sys::io_uring_submit_and_wait>({}, &ring, wanted);
     if (submitted == -EINTR) continue;  // what was submitted stays submitted
     if (submitted < 0) break;
     io_uring_cqe* answer = nullptr;
@@ -92,7 +95,7 @@ bool FlushThroughRing(const HostFile* files, int* errors, const std::vector<std:
   // from the failure, so none is waited for (one that never did would be
   // waited for forever): the ring is let go, and every flush that has not
   // ended is made again in turn (a second flush of a file costs only time).
-  Call<Sys::io_uring_queue_exit>({}, static_cast<void*>(&ring));
+  CallLettingGo<Sys::io_uring_queue_exit>(static_cast<void*>(&ring));
   ringState = Ring::Refused;
   for (std::size_t which = 0; which < asked.size(); ++which)
     if (!done[which]) errors[asked[which]] = FlushOne(files[asked[which]]);

@@ -66,11 +66,29 @@ int OpenDirectoryItself(const std::string& directory, int flags) {
   return Call<Sys::open>(directory, KeyOf(directory).c_str(), flags | O_DIRECTORY | O_CLOEXEC, mode_t{0});
 }
 
+namespace {
+
+void ReleaseDirectory(const std::string& directory) {
+  const std::string key = KeyOf(directory);
+  for (auto entry = held.begin(); entry != held.end(); ++entry) {
+    if (entry->directory != key || --entry->holders > 0) continue;
+    CloseFile(entry->descriptor);
+    held.erase(entry);
+    return;
+  }
+}
+
+}  // namespace
+
 // Opened for reading where the user may read it (a listing and a lock need
 // that), else as a place only (O_PATH), which every call made relative to
 // it takes as well. The path is followed once, here: a home given as a
 // link is the directory it led to when the run began.
-bool HoldDirectory(const std::string& directory) {
+bool HoldDirectory(const std::string& directory, bool hold) {
+  if (!hold) {
+    ReleaseDirectory(directory);
+    return true;
+  }
   const std::string key = KeyOf(directory);
   if (HeldDirectory* entry = Find(key)) {
     ++entry->holders;
@@ -84,14 +102,4 @@ bool HoldDirectory(const std::string& directory) {
   if (descriptor < 0) return false;
   held.push_back({key, descriptor, 1});
   return true;
-}
-
-void ReleaseDirectory(const std::string& directory) {
-  const std::string key = KeyOf(directory);
-  for (auto entry = held.begin(); entry != held.end(); ++entry) {
-    if (entry->directory != key || --entry->holders > 0) continue;
-    CloseFile(entry->descriptor);
-    held.erase(entry);
-    return;
-  }
 }

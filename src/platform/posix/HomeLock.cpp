@@ -29,5 +29,5 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
   return LocksUnsupported(errno) ? LockTry::Unsupported : LockTry::Failed;
 }
 
-// Closing the only descriptor releases the lock; no lock file is ever made.
-void CloseLock(HostFile lock) { CloseFile(lock); }
+// Closing the only descriptor (CloseHostFile) releases the lock; no lock
+// file is ever made.

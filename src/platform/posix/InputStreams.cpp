@@ -7,6 +7,7 @@
 
 #include "platform/HostContract.h"
 #include "platform/posix/HeldDirectories.h"
+#include "platform/posix/ProcessIdentity.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
@@ -42,44 +43,41 @@ int OpenThroughLink(const std::string& path, const AtPath& at, int flags, bool& 
 // The file is opened and looked at once: a name that is not there fails
 // the open itself; O_NONBLOCK keeps a fifo from blocking the open, and stays
 // set on the regular file that alone is read (where it changes nothing). A
-// record is never opened through a link (O_NOFOLLOW); a source is opened
-// through one only as OpenThroughLink allows.
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
-                        std::uint64_t* size) {
+// record, and a file compared, is never opened through a link (O_NOFOLLOW);
+// a source is opened through one only as OpenThroughLink allows.
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened) {
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   const AtPath at = Relative(hostPath);
   bool foreign = false;
   int fd = Call<Sys::openat>(hostPath, at.dirfd, at.name, flags | O_NOFOLLOW, mode_t{0});
   if (fd < 0 && errno == ELOOP && purpose == ReadPurpose::Source) fd = OpenThroughLink(hostPath, at, flags, foreign);
-  missing = fd < 0 && !foreign && IsMissingNameError(errno);
+  opened.missing = fd < 0 && !foreign && IsMissingNameError(errno);
   if (foreign) {
-    reason = kForeignLinkReason;
+    opened.reason = kForeignLinkReason;
     return kNoHostFile;
   }
   struct stat info;
   if (fd < 0 || Call<Sys::fstat>({}, fd, &info) != 0) {
-    reason = SystemFailureReason();
-    if (fd >= 0) CloseFile(fd);
+    opened.reason = SystemFailureReason();
+    if (fd >= 0) {
+      SystemErrorKept kept;
+      CloseFile(fd);
+    }
     return kNoHostFile;
   }
-  if (!S_ISREG(info.st_mode)) {
+  FactsOfStatus(info, opened.facts);
+  opened.sizeKnown = true;
+  if (purpose != ReadPurpose::Compared && !S_ISREG(info.st_mode)) {
     CloseFile(fd);
-    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    opened.reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     return kNoHostFile;
   }
-  if (size != nullptr) *size = static_cast<std::uint64_t>(info.st_size);
   return fd;
 }
 
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = Call<Sys::read>({}, file, static_cast<void*>(buffer), size);
-    if (got >= 0) return got;
-    if (errno != EINTR) return -1;
-  }
-}
+namespace {
 
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+long long ReadAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
     ssize_t part = Call<Sys::pread>({}, file, static_cast<void*>(buffer + got), size - got, static_cast<off_t>(offset + got));
@@ -89,6 +87,17 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
     got += static_cast<std::size_t>(part);
   }
   return static_cast<long long>(got);
+}
+
+}  // namespace
+
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (offset != kAtPosition) return ReadAt(file, offset, buffer, size);
+  for (;;) {
+    ssize_t got = Call<Sys::read>({}, file, static_cast<void*>(buffer), size);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
 }
 
 bool SeekHostFileStart(HostFile file) { return Call<Sys::lseek>({}, file, off_t{0}, SEEK_SET) == 0; }

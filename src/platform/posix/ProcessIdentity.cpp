@@ -52,3 +52,24 @@ bool InGroup(gid_t group) {
   }
   return false;
 }
+
+// Only the permission bits pass on to a replacement, and only root passes
+// on the owner; another user passes on the group only where a member of
+// it (else the replacement has the user's group, without group bits).
+void FactsOfStatus(const struct stat& info, EntryFacts& facts) {
+  const uid_t user = EffectiveUser();
+  facts.kind = S_ISREG(info.st_mode)   ? EntryKind::Regular
+               : S_ISDIR(info.st_mode) ? EntryKind::Directory
+               : S_ISLNK(info.st_mode) ? EntryKind::Link
+                                       : EntryKind::Other;
+  facts.size = static_cast<std::uint64_t>(info.st_size);
+  facts.rightsPassOn = (info.st_mode & 07000) == 0 && (user == 0 || (info.st_uid == user && InGroup(info.st_gid)));
+  facts.owner = info.st_uid == user ? Owner::Ours : Owner::Other;
+  facts.ownerId = info.st_uid;
+  facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  facts.links = static_cast<unsigned>(info.st_nlink);
+  facts.groupId = info.st_gid;
+  facts.rights = static_cast<std::uint32_t>(info.st_mode & 07777);
+  facts.identityKnown = true;
+  facts.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}

@@ -37,13 +37,14 @@ sigset_t maskBeforeHolding;  // holds never nest: one pair is replaced at a time
 
 }  // namespace
 
-void HoldFatalSignals() {
+void HoldFatalSignals(bool hold) {
+  if (!hold) {
+    Call<Sys::sigprocmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&maskBeforeHolding),
+                           static_cast<sigset_t*>(nullptr));
+    return;
+  }
   sigset_t set = FatalSignalSet();
   Call<Sys::sigprocmask>({}, SIG_BLOCK, static_cast<const sigset_t*>(&set), &maskBeforeHolding);
-}
-
-void ReleaseFatalSignals() {
-  Call<Sys::sigprocmask>({}, SIG_SETMASK, static_cast<const sigset_t*>(&maskBeforeHolding), static_cast<sigset_t*>(nullptr));
 }
 
 void InstallSignalHandling() {

@@ -161,11 +161,13 @@ auto Call(const std::string& path, Arguments... arguments) {
   return CallUnasked<call>(arguments...);
 }
 
-// A close that the hook fails is made all the same: the system lets the
-// descriptor go whatever its close answers, and so no descriptor is left
-// open by a test.
-inline int CloseFile(int file) {
-  const bool failed = CallFails<Sys::close>();
-  const int closed = CallUnasked<Sys::close>(file);
-  return failed ? -1 : closed;
+// A call that lets something go (a close) is made even when the hook
+// fails it, as the system lets a descriptor go whatever its close answers,
+// so that a test leaves nothing open; it then answers the failure.
+template <Sys call, typename... Arguments>
+auto CallLettingGo(Arguments... arguments) {
+  const bool failed = CallFails<call>();
+  const auto result = CallUnasked<call>(arguments...);
+  return failed ? SysEntry<call>::Failure() : result;
 }
+inline int CloseFile(int file) { return CallLettingGo<Sys::close>(file); }

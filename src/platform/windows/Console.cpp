@@ -72,17 +72,17 @@ StreamKind StreamKindOf(ConsoleStream stream) {
 }
 
 // Binary, so that the C runtime adds no CR before a line feed.
-bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes) {
+bool WriteStreamBytes(ConsoleStream stream, const std::string& bytes, bool flush) {
   static const bool binary = Call<Sys::_setmode>({}, _fileno(stdout), _O_BINARY) != -1 &&
                              Call<Sys::_setmode>({}, _fileno(stderr), _O_BINARY) != -1;
   (void)binary;
   std::FILE* file = FileOf(stream);
-  return Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) ==
-             bytes.size() &&
-         !std::ferror(file);
+  const bool written =
+      bytes.empty() ||
+      (Call<Sys::fwrite>({}, static_cast<const void*>(bytes.data()), std::size_t{1}, bytes.size(), file) == bytes.size() &&
+       !std::ferror(file));
+  return written && (!flush || Call<Sys::fflush>({}, file) == 0);
 }
-
-bool FlushStream(ConsoleStream stream) { return Call<Sys::fflush>({}, FileOf(stream)) == 0; }
 
 // A console that refuses a write may take the next one: it is never given up.
 void WriteConsoleCharactersHere(ConsoleStream stream, const std::u16string& text) {

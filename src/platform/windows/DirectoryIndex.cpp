@@ -52,7 +52,7 @@ Listing ListHostDirectory(const std::string& directory, NameTable& names) {
       AddName(names, oem, Ordinary(found.dwFileAttributes) ? kNameOrdinary : 0);
   } while (Call<Sys::FindNextFileW>(directory, search, &found));
   DWORD error = GetLastError();
-  Call<Sys::FindClose>({}, search);
+  CallLettingGo<Sys::FindClose>(search);
   SetLastError(error);
   if (error == ERROR_NO_MORE_FILES) return Listing::Listed;
   return FileIsMissing(error) ? Listing::Missing : Listing::Failed;

@@ -27,4 +27,3 @@ std::string SystemFailureReason() {
     reason.pop_back();
   return reason.empty() ? "error " + std::to_string(code) : reason;
 }
-bool IsMissingNameError(int code) { return FileIsMissing(static_cast<DWORD>(code)); }

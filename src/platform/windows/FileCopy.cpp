@@ -8,6 +8,7 @@
 
 #include "platform/HostContract.h"
 #include "platform/windows/SystemCalls.h"
+#include "platform/windows/WideNames.h"
 
 namespace {
 
@@ -32,12 +33,14 @@ RangeCopy CopyHostFileRange(HostFile from, std::uint64_t offset, HostFile to, st
   return RangeCopy::Copied;
 }
 
-bool StampHostFile(HostFile file, std::uint64_t& size, std::int64_t& modified, std::int64_t& changed) {
+bool LookAtFile(HostFile file, FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!Call<Sys::GetFileInformationByHandle>({}, file, &info)) return false;
-  size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                       info.ftLastWriteTime.dwLowDateTime);
-  changed = modified;
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             info.ftLastWriteTime.dwLowDateTime);
+  stamp.changed = stamp.modified;
+  stamp.identity = IdentityOfInformation(info);
+  stamp.rights = info.dwFileAttributes;
   return true;
 }

@@ -18,9 +18,22 @@ struct HeldDirectory {
 };
 std::vector<HeldDirectory> held;
 
+void ReleaseDirectory(const std::string& directory) {
+  for (auto entry = held.begin(); entry != held.end(); ++entry) {
+    if (entry->directory != directory || --entry->holders > 0) continue;
+    CloseFile(entry->handle);
+    held.erase(entry);
+    return;
+  }
+}
+
 }  // namespace
 
-bool HoldDirectory(const std::string& directory) {
+bool HoldDirectory(const std::string& directory, bool hold) {
+  if (!hold) {
+    ReleaseDirectory(directory);
+    return true;
+  }
   for (HeldDirectory& entry : held) {
     if (entry.directory == directory) {
       ++entry.holders;
@@ -33,13 +46,4 @@ bool HoldDirectory(const std::string& directory) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   held.push_back({directory, handle, 1});
   return true;
-}
-
-void ReleaseDirectory(const std::string& directory) {
-  for (auto entry = held.begin(); entry != held.end(); ++entry) {
-    if (entry->directory != directory || --entry->holders > 0) continue;
-    CloseFile(entry->handle);
-    held.erase(entry);
-    return;
-  }
 }

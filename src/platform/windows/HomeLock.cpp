@@ -64,8 +64,6 @@ LockTry TryHomeLock(HostFile lock, bool shared) {
   return LocksUnsupported(error) ? LockTry::Unsupported : LockTry::Failed;
 }
 
-// Closing the handle releases its lock.
-void CloseLock(HostFile lock) { CloseFile(lock); }
 
 // Opened alone, to be removed when it is closed, the lock file fails with a
 // sharing violation while any other handle has it open.

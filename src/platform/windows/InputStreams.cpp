@@ -23,10 +23,36 @@ HANDLE OpenAsPurpose(const std::string& path, ReadPurpose purpose) {
   return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
+// A file compared is opened as itself and shared for reading only: one that
+// another program writes is not read; its facts are the opened file's.
+HostFile OpenCompared(const std::string& hostPath, OpenedFile& opened) {
+  HANDLE file = OpenExisting(hostPath, GENERIC_READ, FILE_SHARE_READ,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    opened.missing = FileIsMissing(GetLastError());
+    opened.reason = SystemFailureReason();
+    return kNoHostFile;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (Call<Sys::GetFileType>({}, file) != FILE_TYPE_DISK || !Call<Sys::GetFileInformationByHandle>({}, file, &info)) {
+    opened.reason = SystemFailureReason();
+    SystemErrorKept kept;
+    CloseFile(file);
+    return kNoHostFile;
+  }
+  opened.facts = FactsOfAttributes(info.dwFileAttributes, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                                   false);
+  opened.facts.identityKnown = true;
+  opened.facts.identity = IdentityOfInformation(info);
+  return file;
+}
+
 }  // namespace
 
-HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& missing, std::string& reason,
-                        std::uint64_t*) {
+HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, OpenedFile& opened) {
+  if (purpose == ReadPurpose::Compared) return OpenCompared(hostPath, opened);
+  std::string& reason = opened.reason;
+  bool& missing = opened.missing;
   WIN32_FILE_ATTRIBUTE_DATA info;
   missing = false;
   if (!AttributesOf(hostPath, info)) {
@@ -34,6 +60,8 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
     reason = SystemFailureReason();
     return kNoHostFile;
   }
+  opened.facts = FactsOfAttributes(info.dwFileAttributes, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                                   purpose == ReadPurpose::Source);
   DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (purpose == ReadPurpose::Record ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
   if ((info.dwFileAttributes & refused) != 0) {
     reason = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "Is a directory" : "Not a regular file";
@@ -54,17 +82,9 @@ HostFile OpenForReading(const std::string& hostPath, ReadPurpose purpose, bool& 
   return handle;
 }
 
-// A read of nothing that succeeds is the end of the file; so is a pipe
-// whose writer has closed it (standard input).
-long long ReadHostFile(HostFile file, char* buffer, std::size_t size) {
-  DWORD got = 0;
-  if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer), static_cast<DWORD>(std::min(size, kLargestRead)), &got,
-                           static_cast<LPOVERLAPPED>(nullptr)))
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
-  return got;
-}
+namespace {
 
-long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+long long ReadAt(HostFile file, std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};
@@ -80,6 +100,19 @@ long long ReadHostFileAt(HostFile file, std::uint64_t offset, char* buffer, std:
     got += part;
   }
   return static_cast<long long>(got);
+}
+
+}  // namespace
+
+// A read of nothing that succeeds is the end of the file; so is a pipe
+// whose writer has closed it (standard input).
+long long ReadHostFile(HostFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (offset != kAtPosition) return ReadAt(file, offset, buffer, size);
+  DWORD got = 0;
+  if (!Call<Sys::ReadFile>({}, file, static_cast<LPVOID>(buffer), static_cast<DWORD>(std::min(size, kLargestRead)), &got,
+                           static_cast<LPOVERLAPPED>(nullptr)))
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return got;
 }
 
 bool SeekHostFileStart(HostFile file) {

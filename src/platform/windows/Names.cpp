@@ -61,78 +61,59 @@ FileChange ChangeMade(bool done) {
 
 EntryKind Failed() { return FileIsMissing(GetLastError()) ? EntryKind::Missing : EntryKind::Unknown; }
 
-// A directory (a junction too), a link (any other reparse point, unless
-// what it leads to is asked for) or a file.
-EntryFacts FactsOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, bool follow) {
-  EntryFacts facts{EntryKind::Regular, (std::uint64_t{sizeHigh} << 32) | sizeLow,
-                   (attributes & FILE_ATTRIBUTE_READONLY) != 0};
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    facts.kind = EntryKind::Directory;
-  } else if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    facts.kind = EntryKind::Link;
+// The owner and the names of the file at a name, a link (a reparse point)
+// before a directory. The file is opened as itself to read them: its owner
+// may always read that, so a file that denies it is another's. A file
+// system without owners (FAT) has an unknown owner; "writable by its owner
+// alone" is a matter of ACLs here and is not looked at (docs/windows.md).
+void LookAtOwner(const std::string& hostPath, EntryFacts& facts) {
+  if (facts.kind != EntryKind::Regular) return;
+  HANDLE file = OpenExisting(hostPath, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_ACCESS_DENIED) facts.owner = Owner::Other;
+    else facts.kind = Failed();
+    return;
   }
-  return facts;
+  DWORD names = 0;
+  int owned = -1;
+  const bool inspected = Inspect(file, names, owned);
+  CloseFile(file);
+  if (!inspected) {
+    facts.kind = EntryKind::Unknown;
+    return;
+  }
+  facts.owner = owned < 0 ? Owner::Unknown : owned == 0 ? Owner::Other : Owner::Ours;
+  facts.links = names;
+}
+
+// The volume and file index of the file a path leads to.
+void LookAtIdentity(const std::string& hostPath, EntryFacts& facts) {
+  HANDLE handle = OpenExisting(hostPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  facts.identityKnown = Call<Sys::GetFileInformationByHandle>({}, handle, &info) != 0;
+  CloseFile(handle);
+  if (facts.identityKnown) facts.identity = IdentityOfInformation(info);
 }
 
 }  // namespace
 
 // The attributes never follow a link, which leads where a DOS program could
 // not go anyway.
-EntryFacts LookAtName(const std::string& hostPath, bool follow) {
+EntryFacts LookAtName(const std::string& hostPath, bool follow, NameDetail detail) {
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!AttributesOf(hostPath, info)) return {Failed()};
-  return FactsOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, follow);
-}
-
-// Shared for reading only: a file that another program writes is not read.
-HostFile OpenAsItself(const std::string& hostPath, EntryFacts& opened) {
-  HANDLE file = OpenExisting(hostPath, GENERIC_READ, FILE_SHARE_READ,
-                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (file == INVALID_HANDLE_VALUE) return kNoHostFile;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (Call<Sys::GetFileType>({}, file) != FILE_TYPE_DISK || !Call<Sys::GetFileInformationByHandle>({}, file, &info)) {
-    SystemErrorKept kept;
-    CloseFile(file);
-    return kNoHostFile;
+  EntryFacts facts;
+  if (!AttributesOf(hostPath, info)) {
+    facts.kind = Failed();
+    return facts;
   }
-  opened = FactsOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, false);
-  return file;
-}
-
-// A link (a reparse point) before a directory. The file is opened as itself
-// to read its owner and links: its owner may always read that, so a file
-// that denies it is another's. A file system without owners (FAT) has an
-// unknown owner; "writable by its owner alone" is a matter of ACLs here and
-// is not looked at (docs/windows.md).
-OwnerFacts LookAtOwner(const std::string& hostPath) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!AttributesOf(hostPath, info)) return {Failed()};
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {EntryKind::Link};
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {EntryKind::Directory};
-  HANDLE file = OpenExisting(hostPath, READ_CONTROL | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_ACCESS_DENIED) return {EntryKind::Regular, Owner::Other};
-    return {Failed()};
-  }
-  DWORD names = 0;
-  int owned = -1;
-  bool inspected = Inspect(file, names, owned);
-  CloseFile(file);
-  if (!inspected) return {EntryKind::Unknown};
-  return {EntryKind::Regular, owned < 0 ? Owner::Unknown : owned == 0 ? Owner::Other : Owner::Ours, 0, false, names};
-}
-
-// The volume and file index of the file a path leads to.
-bool IdentityOf(const std::string& hostPath, FileIdentity& identity) {
-  HANDLE handle = OpenExisting(hostPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               FILE_FLAG_BACKUP_SEMANTICS);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool known = Call<Sys::GetFileInformationByHandle>({}, handle, &info) != 0;
-  CloseFile(handle);
-  if (known) identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  return known;
+  facts = FactsOfAttributes(info.dwFileAttributes, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                            follow && detail != NameDetail::Owner);
+  if (detail == NameDetail::Owner) LookAtOwner(hostPath, facts);
+  if (detail == NameDetail::Identity) LookAtIdentity(hostPath, facts);
+  return facts;
 }
 
 bool TouchHostFile(const std::string& hostPath) {
@@ -147,13 +128,6 @@ bool TouchHostFile(const std::string& hostPath) {
   return set;
 }
 
-bool StandardOutputIdentity(FileIdentity& identity) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!Call<Sys::GetFileInformationByHandle>({}, StandardOutputHandle(), &info)) return false;
-  identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  return true;
-}
-
 FileChange RemoveEntry(const std::string& path) {
   return ChangeMade(Call<Sys::DeleteFileW>(path, WidePath(path).c_str()));
 }
@@ -163,7 +137,3 @@ FileChange RenameReplacing(const std::string& from, const std::string& to) {
                                            static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)));
 }
 
-// The moves were written through and a new file's entry goes to disk with
-// the file's own flush (FlushFileBuffers): nothing is left to flush, and no
-// call is made.
-bool FlushDirectoryToDisk(const std::string&) { return true; }

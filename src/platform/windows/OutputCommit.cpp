@@ -15,27 +15,20 @@ namespace {
 // read-only file is never replaced.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The attributes of the new file: those of the file it replaces, and the
-// archive attribute of a file changed since the last backup.
-DWORD AttributesForNewFile(const std::string& finalPath) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  DWORD kept = AttributesOf(finalPath, info) ? info.dwFileAttributes & kKeptAttributes : 0;
-  return kept | FILE_ATTRIBUTE_ARCHIVE;
-}
-
 }  // namespace
 
-// The rest written; after the flush the file closed and given its
-// attributes (the temporary file is hidden until then).
-bool PrepareFlush(OutputFile* file) {
-  FlushOutput(file);
-  return !file->failed;
-}
-
-bool FinishAfterFlush(OutputFile* file, bool flushed) {
-  const bool ok = CloseHostFile(file->host) && flushed;
-  return ok && Call<Sys::SetFileAttributesW>(file->tempPath, WidePath(file->tempPath).c_str(),
-                                             AttributesForNewFile(file->finalPath));
+// After the file is closed (the temporary file is hidden until then,
+// HostCapabilities): the attributes of the file it replaces that pass on,
+// and the archive attribute of a file changed since the last backup. No
+// file has an owner or a group here.
+bool GiveRights(OutputFile* file, const RightsChange& change) {
+  if (change.what == RightsChange::What::OwnerAndGroup || change.what == RightsChange::What::Group) {
+    RestoreSystemError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  const DWORD kept = change.what == RightsChange::What::Rights ? change.rights & kKeptAttributes : 0;
+  return Call<Sys::SetFileAttributesW>(file->tempPath, WidePath(file->tempPath).c_str(),
+                                       static_cast<DWORD>(kept | FILE_ATTRIBUTE_ARCHIVE)) != FALSE;
 }
 
 // Not a file that another program holds open without letting it go (the

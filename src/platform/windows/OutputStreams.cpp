@@ -16,22 +16,11 @@ constexpr std::size_t kLargestWrite = 1u << 30;
 
 }  // namespace
 
-// CREATE_NEW never opens what stands at the name, a link included. Shared for
-// deletion, so that a console's Ctrl+C handler can remove the file while it
-// is being written; hidden until it is committed.
-HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose, bool& nameTaken) {
-  HANDLE handle = Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE),
-                                         static_cast<DWORD>(FILE_SHARE_DELETE), static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
-                                         static_cast<DWORD>(CREATE_NEW), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN),
-                                         static_cast<HANDLE>(nullptr));
-  DWORD error = GetLastError();
-  nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-  return handle;
-}
+namespace {
 
 // A new name in the user's temporary folder, shared with no one and deleted
 // by the system when its last handle closes, the process's end included.
-HostFile CreateScratchHostFile() {
+HostFile CreateScratchFile() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = Call<Sys::GetTempPathW>({}, static_cast<DWORD>(MAX_PATH + 1), static_cast<LPWSTR>(folder));
   if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
@@ -51,6 +40,24 @@ HostFile CreateScratchHostFile() {
   return INVALID_HANDLE_VALUE;
 }
 
+}  // namespace
+
+// CREATE_NEW never opens what stands at the name, a link included. Shared for
+// deletion, so that a console's Ctrl+C handler can remove the file while it
+// is being written; hidden until it is committed.
+HostFile CreateNewHostFile(const std::string& hostPath, NewPurpose purpose, bool& nameTaken) {
+  nameTaken = false;
+  if (purpose == NewPurpose::Scratch) return CreateScratchFile();
+  HANDLE handle = Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE),
+                                         static_cast<DWORD>(FILE_SHARE_DELETE), static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
+                                         static_cast<DWORD>(CREATE_NEW), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN),
+                                         static_cast<HANDLE>(nullptr));
+  DWORD error = GetLastError();
+  nameTaken = handle == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+  return handle;
+}
+
+
 bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
@@ -64,16 +71,17 @@ bool WriteHostFile(HostFile file, const char* data, std::size_t size) {
   return true;
 }
 
-bool FlushHostFile(HostFile file) { return Call<Sys::FlushFileBuffers>({}, file) != FALSE; }
 
 // A step holds no outputs here (each move is written through to disk on its
 // own, HeldFileLimit), so a batch is one output or one pair: flushed in turn.
 void FlushHostFilesTogether(const HostFile* files, int* errors, std::size_t count, bool) {
-  for (std::size_t at = 0; at < count; ++at) errors[at] = FlushHostFile(files[at]) ? 0 : SystemErrorCode();
+  for (std::size_t at = 0; at < count; ++at)
+    errors[at] = Call<Sys::FlushFileBuffers>({}, files[at]) != FALSE ? 0 : SystemErrorCode();
 }
 
-HostFile StandardOutputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_OUTPUT_HANDLE)); }
-HostFile StandardInputHandle() { return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(STD_INPUT_HANDLE)); }
+HostFile StandardHandle(StandardStream stream) {
+  return Call<Sys::GetStdHandle>({}, static_cast<DWORD>(stream == StandardStream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE));
+}
 
 HostFile OpenStreamForWriting(const std::string& hostPath) {
   return Call<Sys::CreateFileW>(hostPath, WidePath(hostPath).c_str(), static_cast<DWORD>(GENERIC_WRITE),

@@ -28,7 +28,7 @@ BOOL WINAPI OnConsoleControl(DWORD control) {
     default:
       return FALSE;
   }
-  HoldFatalSignals();  // never released: the process ends
+  HoldFatalSignals(true);  // never released: the process ends
   RemoveRememberedTemporaries();
   CallUnasked<Sys::TerminateProcess>(CallUnasked<Sys::GetCurrentProcess>(), kControlExit);
   return TRUE;

@@ -94,13 +94,10 @@ enum class Sys {
 #undef WINDOWS_FAILING_ENTRY
 #undef WINDOWS_NEVER_FAILING_ENTRY
 
-// The result of a call of a given type.
-template <typename Type>
-struct ResultOfCall;
+// The result of a call (by deduction from the function itself, whose
+// attributes a template argument would drop).
 template <typename Result, typename... Parameters>
-struct ResultOfCall<Result (*)(Parameters...)> {
-  using Type = Result;
-};
+Result ResultOfCall(Result (*)(Parameters...));
 
 template <Sys call>
 struct SysEntry;
@@ -108,7 +105,7 @@ struct SysEntry;
   template <>                                                                    \
   struct SysEntry<Sys::name> {                                                   \
     using Type = decltype(&::name);                                              \
-    using Result = ResultOfCall<Type>::Type;                                     \
+    using Result = decltype(ResultOfCall(&::name));                              \
     static constexpr bool kFails = true;                                         \
     static Result Failure() { return (Result)(failure); }                        \
   };
@@ -116,7 +113,7 @@ struct SysEntry;
   template <>                                                                    \
   struct SysEntry<Sys::name> {                                                   \
     using Type = decltype(&::name);                                              \
-    using Result = ResultOfCall<Type>::Type;                                     \
+    using Result = decltype(ResultOfCall(&::name));                              \
     static constexpr bool kFails = false;                                        \
     static Result Failure() { return Result(); }                                 \
   };
@@ -146,11 +143,13 @@ auto Call(const std::string& path, Arguments... arguments) {
   return CallUnasked<call>(arguments...);
 }
 
-// A close that the hook fails is made all the same: the system lets the
-// handle go whatever its close answers, and so no handle is left open by a
-// test.
-inline bool CloseFile(HANDLE file) {
-  const bool failed = CallFails<Sys::CloseHandle>();
-  const BOOL closed = CallUnasked<Sys::CloseHandle>(file);
-  return !failed && closed != FALSE;
+// A call that lets something go (a close) is made even when the hook
+// fails it, as the system lets a handle go whatever its close answers, so
+// that a test leaves nothing open; it then answers the failure.
+template <Sys call, typename... Arguments>
+auto CallLettingGo(Arguments... arguments) {
+  const bool failed = CallFails<call>();
+  const auto result = CallUnasked<call>(arguments...);
+  return failed ? SysEntry<call>::Failure() : result;
 }
+inline bool CloseFile(HANDLE file) { return CallLettingGo<Sys::CloseHandle>(file) != FALSE; }

@@ -29,5 +29,7 @@ bool PrepareRemovalName(const std::string& hostPath, std::basic_string<RemovalCh
 void RemoveInHandler(const RemovalChar* name) { CallUnasked<Sys::DeleteFileW>(static_cast<LPCWSTR>(name)); }
 
 // Taken by the handler's thread too, which asks no hook.
-void HoldFatalSignals() { CallUnasked<Sys::AcquireSRWLockExclusive>(&pairLock); }
-void ReleaseFatalSignals() { CallUnasked<Sys::ReleaseSRWLockExclusive>(&pairLock); }
+void HoldFatalSignals(bool hold) {
+  if (hold) CallUnasked<Sys::AcquireSRWLockExclusive>(&pairLock);
+  else CallUnasked<Sys::ReleaseSRWLockExclusive>(&pairLock);
+}

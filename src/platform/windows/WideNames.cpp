@@ -59,10 +59,7 @@ bool OemText(const std::wstring& wide, std::string& oem) {
   return WideText(oem) == wide;
 }
 
-bool FileIsMissing(unsigned long error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-         error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY;
-}
+bool FileIsMissing(unsigned long error) { return IsMissingNameError(static_cast<int>(error)); }
 
 bool AttributesOf(const std::string& hostPath, WIN32_FILE_ATTRIBUTE_DATA& info) {
   return Call<Sys::GetFileAttributesExW>(hostPath, WidePath(hostPath).c_str(), GetFileExInfoStandard,
@@ -79,4 +76,22 @@ HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry) {
   return Call<Sys::FindFirstFileExW>(directory, pattern.c_str(), FindExInfoBasic, static_cast<LPVOID>(&entry),
                                      FindExSearchNameMatch, static_cast<LPVOID>(nullptr),
                                      static_cast<DWORD>(FIND_FIRST_EX_LARGE_FETCH));
+}
+
+EntryFacts FactsOfAttributes(DWORD attributes, std::uint64_t size, bool follow) {
+  EntryFacts facts;
+  facts.kind = EntryKind::Regular;
+  facts.size = size;
+  facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  facts.rights = attributes;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = EntryKind::Directory;
+  } else if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.kind = EntryKind::Link;
+  }
+  return facts;
+}
+
+FileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }

@@ -37,3 +37,11 @@ HANDLE OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD fl
 
 // The first entry of a directory's listing (FindFirstFileExW of "*").
 HANDLE FindFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry);
+
+// The facts that a file's attributes tell: a directory (a junction too), a
+// link (any other reparse point, unless what it leads to is asked for) or a
+// file, its size and whether it is read-only.
+EntryFacts FactsOfAttributes(DWORD attributes, std::uint64_t size, bool follow);
+
+// The identity (volume and file index) in an open file's information.
+FileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& info);

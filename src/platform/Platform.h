@@ -253,7 +253,8 @@ struct InputStamp {
   std::int64_t modified = 0;
   std::int64_t changed = 0;
 };
-InputStamp StampOfInput(const InputFile* file);
+// A look at the source that fails marks it failed, with the reason.
+InputStamp StampOfInput(InputFile* file);
 // Both stamps known and alike.
 bool SameStamp(const InputStamp& a, const InputStamp& b);
 

@@ -95,7 +95,7 @@ bool AppendSourceRange(OutputFile* file, InputFile* source, std::uint64_t offset
   return true;
 }
 
-InputStamp StampOfInput(const InputFile* file) {
+InputStamp StampOfInput(InputFile* file) {
   InputStamp stamp;
   if (file->memory != nullptr) {  // bytes in memory do not change while they are read
     stamp.known = true;
@@ -104,6 +104,9 @@ InputStamp StampOfInput(const InputFile* file) {
   }
   FileStamp facts;
   stamp.known = LookAtFile(file->host, facts);
+  // A look that fails is a failure to read the source, said with its reason,
+  // not a sign that the source was written to.
+  if (!stamp.known) MarkInputFailed(file);
   stamp.size = facts.size;
   stamp.modified = facts.modified;
   stamp.changed = facts.changed;

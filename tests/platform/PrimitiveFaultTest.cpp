@@ -172,6 +172,52 @@ TEST(PrimitiveFaults, AReadThatFailsInTheMiddleOfASourceKeepsTheOldFiles) {
   }
 }
 
+int failingLook = 0;
+int looksAsked = 0;
+// Looks at an open file: the source's stamps.
+#ifdef _WIN32
+constexpr std::string_view kLookAtOpenFile = "GetFileInformationByHandle";
+#else
+constexpr std::string_view kLookAtOpenFile = "fstat";
+#endif
+int FailTheNthLook(std::string_view call, const std::string&) {
+  if (call != kLookAtOpenFile) return 0;
+  return ++looksAsked == failingLook ? IoError() : 0;
+}
+
+// A help source is looked at before and after its one reading, to tell a
+// source written to meanwhile. Whichever look fails, the run says so as a
+// source it cannot read, with the reason, never as a source that changed,
+// and the old compiled file stays.
+TEST(PrimitiveFaults, AFailedLookAtAHelpSourceIsSaidAsAFailedRead) {
+  TempHome home;
+  home.Write("MARLIX.HLP", "*B 1,One\r\n" + Repeat("a line of help text\r\n", 16000) + "*E\r\n");
+  failingLook = 0;
+  looksAsked = 0;
+  SetSystemCallFault(FailTheNthLook);
+  RunInHome(home, CompileHelpFile);
+  SetSystemCallFault(nullptr);
+  ASSERT_FALSE(RunFailed());
+  const int looks = looksAsked;
+  int failedRuns = 0;
+  for (failingLook = 1; failingLook <= looks; ++failingLook) {
+    SCOPED_TRACE("look " + std::to_string(failingLook) + " of " + std::to_string(looks));
+    home.Write("MARLIX.HLX", "old");
+    looksAsked = 0;
+    SetSystemCallFault(FailTheNthLook);
+    const std::string console = RunInHome(home, CompileHelpFile);
+    SetSystemCallFault(nullptr);
+    EXPECT_EQ(console.find("Changed while being read"), std::string::npos) << console;
+    if (RunFailed()) {
+      ++failedRuns;
+      EXPECT_NE(console.find(ReasonOf(IoError())), std::string::npos) << console;
+      EXPECT_EQ(home.Read("MARLIX.HLX"), "old");
+    }
+    ResetRunStatus();
+  }
+  EXPECT_GT(failedRuns, 0) << "no look of the source was failed";
+}
+
 // The copy of a help source's blocks into the compiled file where the file
 // systems do not splice (either side refusing, as EINVAL or ENOSYS say), and
 // where a signal interrupts every read or every splice once: the compiled

@@ -5,7 +5,7 @@
 // index also marks the outputs the run wrote, on their own entries. Each
 // directory's names are a flat table (NameTable.h); a look-up by a host
 // path takes views of its parts and allocates nothing.
-#include "platform/DirectoryIndex.h"
+#include "platform/NameTable.h"
 
 #include <algorithm>
 #include <map>

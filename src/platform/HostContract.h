@@ -382,7 +382,7 @@ void StartHostWriteBack(HostFile file);
 bool HostWritesBack(HostFile file);
 
 // ---------------------------------------------------------------------------
-// The directory index (DirectoryIndex.h): each host's listing of a
+// The directory index (NameTable.h): each host's listing of a
 // directory and its matching of names.
 
 // The key of a name: the same for names that match (NamesMatch), so that

@@ -76,7 +76,7 @@ bool WrittenThisRun(const std::string& hostPath);
 // the layer's one removal of a file. A name already gone is no fault: true.
 bool RemoveNoted(const std::string& hostPath);
 
-// The index of the directories a run reads (DirectoryIndex.h), so that no
+// The index of the directories a run reads (NameTable.h), so that no
 // directory is read twice in a run; the two notes above keep it true, and a
 // new run (ResetRunStatus) drops it, since files may change between runs.
 void IndexNameAdded(const std::string& hostPath);

@@ -1,5 +1,5 @@
 // DOS names resolved to host names and the "*.EXT" directory search, the
-// same on every host: through the run's directory index (DirectoryIndex.h),
+// same on every host: through the run's directory index (NameTable.h),
 // whose names a DOS name matches by the host's rule (NamesMatch), and in
 // the search order (SearchOrderLess). Deletion is shared too (Deletion.cpp).
 
@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "report/Complaints.h"
-#include "platform/DirectoryIndex.h"
+#include "platform/NameTable.h"
 #include "platform/HostFiles.h"
 #include "platform/Platform.h"
 

@@ -1,10 +1,13 @@
-// The flat table of a directory's names (NameTable.h): the arena, the
-// records, and the hash of the keys, open addressing with linear probing
-// and removals that shift the following slots back (no tombstones).
+// The names of a directory (NameTable.h): the flat table, its arena, records
+// and hash of the keys, open addressing with linear probing and removals
+// that shift the following slots back (no tombstones); and the order names
+// compare in on every host (HostFiles.h): the ASCII letters a-z taken as A-Z,
+// the order in which a directory search yields files.
 #include "platform/NameTable.h"
 
 #include <algorithm>
 
+#include "common/Utils.h"
 #include "platform/HostContract.h"
 #include "platform/HostFiles.h"
 
@@ -148,3 +151,25 @@ void RemoveName(NameTable& table, NameId id) {
   ++table.gone;
   if (table.gone > kCompactAfter && table.gone > table.records.size() - table.gone) Compact(table);
 }
+
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](char c) { return static_cast<char>(FoldAsciiLetter(static_cast<unsigned char>(c))); });
+  return folded;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return CompareSearchOrder(a, b, true) == 0; }
+
+int CompareSearchOrder(std::string_view a, std::string_view b, bool foldedOnly) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const int x = FoldAsciiLetter(static_cast<unsigned char>(a[i]));
+    const int y = FoldAsciiLetter(static_cast<unsigned char>(b[i]));
+    if (x != y) return x - y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return foldedOnly ? 0 : a.compare(b);
+}
+
+bool SearchOrderLess(const std::string& a, const std::string& b) { return CompareSearchOrder(a, b, false) < 0; }

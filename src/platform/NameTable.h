@@ -1,9 +1,14 @@
-// Internal to the host layer: the names of one directory in a flat table.
-// Every name's bytes stand once, one after another, in one arena; a record
-// of fixed size per name says where, with the name's facts; names are found
-// through an open-addressing hash of their keys (the host's folding of a
-// name, HostContract.h), so that a look-up copies nothing and allocates
-// nothing. A directory of 300,000 names takes about 30 bytes a name.
+// Internal to the host layer: the names of each directory a run touches.
+// The directory index reads each directory from the disk once and then keeps
+// it true by the run's own renames and removals, so that resolving a name or
+// searching a directory never reads the directory again; the index is the
+// same on every host, each host lists a directory and says which names match
+// (HostContract.h). A directory's names are a flat table: every name's bytes
+// stand once, one after another, in one arena; a record of fixed size per
+// name says where, with the name's facts; names are found through an
+// open-addressing hash of their keys (the host's folding of a name), so that
+// a look-up copies nothing and allocates nothing. A directory of 300,000
+// names takes about 30 bytes a name.
 #pragma once
 
 #include <cstdint>
@@ -53,3 +58,21 @@ NameId FindExactName(NameTable& table, std::string_view name);
 void FindNamesOfKey(NameTable& table, std::string_view name, std::vector<NameId>& found);
 // Removes the name at id. May compact the table, which moves places.
 void RemoveName(NameTable& table, NameId id);
+
+// The directory index (DirectoryIndex.cpp): a table for each directory read.
+
+// The names of a host directory (as LocateHost spells it), "." and ".."
+// left out; read on first use in the run. Null when the directory is not
+// there (nothing is kept then, so a later call tries again) or cannot be
+// listed: "\n  Cannot read <directory>: <reason>", the run marked as failed,
+// and null for it for the rest of the run. The table is the index's own:
+// a caller only looks names up in it (which may hash it) and walks it.
+NameTable* IndexedDirectory(std::string_view directory);
+
+// A name that turned out to be gone although the index held it (another
+// program removed it during the run): the index forgets it.
+void ForgetIndexedName(std::string_view directory, std::string_view name);
+
+// The places of the names of the table that match name (NamesMatch), in the
+// index's order (IndexOrderLess), put into found.
+void MatchingNames(NameTable& names, std::string_view name, std::vector<NameId>& found);

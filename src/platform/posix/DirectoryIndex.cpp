@@ -1,8 +1,6 @@
 // What the directory index (DirectoryIndex.cpp) asks of a POSIX host: a
 // directory read into its names, and names matched with a-z taken as A-Z
 // (the file system itself tells every byte apart).
-#include "platform/DirectoryIndex.h"
-
 #include <cerrno>
 
 #include "common/Utils.h"

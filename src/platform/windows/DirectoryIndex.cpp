@@ -1,8 +1,6 @@
 // What the directory index (DirectoryIndex.cpp) asks of a Windows host: a
 // directory listed (FindFirstFileExW) with each entry's attributes, and
 // names matched as the system's case-insensitive matching takes them.
-#include "platform/DirectoryIndex.h"
-
 #include "platform/HostFiles.h"
 #include "platform/NameTable.h"
 #include "platform/windows/WideNames.h"

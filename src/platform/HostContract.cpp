@@ -1,7 +1,7 @@
-// The host contract's shared side: what the code above the hosts asks of a
-// facility that one host has and another lacks (HostCapabilities), answered
-// from the host's record, and the durability of a step's renames, kept here
-// for every host whose moves into place are not on disk by themselves.
+// The host contract's shared side (HostContract.h), written once for every
+// host: the fault seam's hook and stand-ins, the facilities a host may lack
+// answered from its record (HostCapabilities), and the durability of a
+// step's renames where moves into place are not on disk by themselves.
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +12,10 @@
 #include "platform/OutputFile.h"
 
 namespace {
+
+// The fault seam's hook, asked before each call through the host's table of
+// system calls (null: none installed).
+SystemCallFault installed = nullptr;
 
 const HostCapabilities& Host() { return HostCapabilitiesOf(); }
 
@@ -30,6 +34,32 @@ bool NotSupported() {
 std::map<std::string, std::vector<std::string>> unflushedRenames;
 
 }  // namespace
+
+SystemCallFault SetSystemCallFault(SystemCallFault fault) {
+  SystemCallFault before = installed;
+  installed = fault;
+  return before;
+}
+
+AnySystemCall SetSystemCall(std::string_view name, AnySystemCall standIn) {
+  for (SystemCall& call : SystemCalls()) {
+    if (name != call.name) continue;
+    AnySystemCall before = call.current;
+    call.current = standIn != nullptr ? standIn : call.original;
+    return before;
+  }
+  return nullptr;
+}
+
+// The system's error is the hook's when it fails the call, else as it was
+// before the hook (whose own calls may have changed it).
+bool SystemCallFails(const SystemCall& call, const std::string& hostPath) {
+  if (installed == nullptr) return false;
+  const int before = SystemErrorCode();
+  const int error = installed(call.name, hostPath);
+  RestoreSystemError(error != 0 ? error : before);
+  return error != 0;
+}
 
 int InputOutputErrorCode() { return Host().inputOutputError; }
 

@@ -5,8 +5,8 @@
 // gives them); wide names and the system's own path forms stay inside each
 // host. What differs between hosts as a fact, or as a facility one of them
 // lacks, is the host's capabilities record (HostCapabilities, at the end);
-// the shared functions that answer from it are defined in HostContract.cpp,
-// the rest by each host.
+// the shared functions (those that answer from it, and the fault seam) are
+// defined in HostContract.cpp, the rest by each host.
 #pragma once
 
 #include <cstddef>
